@@ -1,0 +1,124 @@
+#include "application.h"
+#include "error.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+
+namespace plat {
+
+QString messageOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+Application::Application(const QString &title, QMdiArea *mdiArea)
+    : m_title(title), m_mdiArea(mdiArea)
+{
+}
+
+Application::~Application()
+{
+    // Newest first: a window goes before the connection that its lists use.
+    while (!m_owned.isEmpty()) {
+        QPointer<QObject> p = m_owned.takeLast();
+        delete p.data();
+    }
+}
+
+QWidget *Application::mainWindow() const
+{
+    return m_mdiArea ? m_mdiArea->window() : nullptr;
+}
+
+QString Application::exeName() const
+{
+    return m_exeName.isEmpty() ? QCoreApplication::applicationFilePath() : m_exeName;
+}
+
+int Application::messageBox(const QString &text, const QString &caption, unsigned short style)
+{
+    QMessageBox box(mainWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (style & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    switch (style & 0x0F) {
+    case MB_YESNO: {
+        QPushButton *yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        box.setDefaultButton((style & 0x0100) ? no : yes);
+        box.exec();
+        // Without a cancel button the box closes only with Yes or No.
+        return box.clickedButton() == yes ? IDYES : IDNO;
+    }
+    case MB_OKCANCEL: {
+        QPushButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == ok ? IDOK : IDCANCEL;
+    }
+    default:
+        box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.exec();
+        return IDOK;
+    }
+}
+
+void Application::showException(const QString &message)
+{
+    messageBox(message, m_title, MB_ICONERROR);
+}
+
+void Application::handleException(const std::exception_ptr &error)
+{
+    showException(messageOf(error));
+}
+
+void Application::own(QObject *object)
+{
+    if (object && !owns(object))
+        m_owned.append(object);
+}
+
+bool Application::owns(const QObject *object) const
+{
+    for (const auto &p : m_owned)
+        if (p.data() == object)
+            return true;
+    return false;
+}
+
+void runGuarded(Application *app, const std::function<void()> &handler) noexcept
+{
+    try {
+        handler();
+    } catch (...) {
+        const auto error = std::current_exception();
+        if (app) {
+            try {
+                app->handleException(error);
+                return;
+            } catch (...) {
+            }
+        }
+        std::fprintf(stderr, "%s\n", messageOf(error).toLocal8Bit().constData());
+    }
+}
+
+} // namespace plat

@@ -1,0 +1,79 @@
+#pragma once
+// The application object: what a library knows of the program it runs in. Every library keeps
+// one current application object of its own (an ApplicationSlot); a host hands its object to a
+// plug-in library, which may later return to the one it had when it was loaded.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <exception>
+#include <functional>
+
+#include <QMdiArea>
+class QWidget;
+
+namespace plat {
+
+// Message box styles and results, with the values of the standard message-box call.
+enum : unsigned short {
+    MB_OK = 0,
+    MB_OKCANCEL = 1,
+    MB_YESNO = 4,
+    MB_ICONERROR = 16,
+    MB_ICONQUESTION = 32,
+    MB_ICONWARNING = 48,
+    MB_ICONINFORMATION = 64,
+};
+enum : unsigned short { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+class Application : public QObject {
+    Q_OBJECT
+public:
+    // mdiArea: the client area of the program's main window of the multiple-document interface,
+    // or nullptr for a library's own application object, which has no main window.
+    explicit Application(const QString &title = QString(), QMdiArea *mdiArea = nullptr);
+    // Frees every object that it owns.
+    ~Application() override;
+
+    QString title() const { return m_title; }
+    QMdiArea *mdiArea() const { return m_mdiArea; }
+    // The main window that holds the client area, or nullptr.
+    QWidget *mainWindow() const;
+
+    // Path of the process's executable file. Tests may put another path in.
+    QString exeName() const;
+    void setExeName(const QString &path) { m_exeName = path; }
+
+    // The system's modal message box; returns the pressed button's code (IDOK, IDYES, IDNO ...).
+    virtual int messageBox(const QString &text, const QString &caption, unsigned short style);
+    // The general error report for an error that no routine caught.
+    virtual void showException(const QString &message);
+    void handleException(const std::exception_ptr &error);
+
+    // The application frees `object` when it is destroyed (unless it went before).
+    void own(QObject *object);
+    bool owns(const QObject *object) const;
+
+private:
+    QString m_title;
+    QPointer<QMdiArea> m_mdiArea;
+    QString m_exeName;
+    QList<QPointer<QObject>> m_owned;
+};
+
+// One library's current application object.
+class ApplicationSlot {
+public:
+    Application *current() const { return m_current; }
+    void setCurrent(Application *app) { m_current = app; }
+
+private:
+    QPointer<Application> m_current;
+};
+
+// Runs a handler of a window so that no error crosses into the event loop: an escaping error
+// goes to the general error report of `app` (or, without one, to the standard error stream).
+void runGuarded(Application *app, const std::function<void()> &handler) noexcept;
+
+} // namespace plat

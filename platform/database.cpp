@@ -1,0 +1,363 @@
+#include "database.h"
+#include "error.h"
+#include "sql_text.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QSettings>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace plat {
+namespace {
+QHash<QString, AliasDefinition> &definedAliases()
+{
+    static QHash<QString, AliasDefinition> map;
+    return map;
+}
+
+QHash<QString, Connection *> &openConnections()
+{
+    static QHash<QString, Connection *> map;
+    return map;
+}
+
+QString aliasFile()
+{
+    const QString env = qEnvironmentVariable("VPLATFORM_ALIASES");
+    if (!env.isEmpty())
+        return env;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/db-aliases.ini");
+}
+
+int connectionSerial = 0;
+
+// SQL types of fixed-width text columns in ODBC, whose values come back padded with blanks.
+constexpr int kSqlChar = 1;
+constexpr int kSqlWChar = -8;
+} // namespace
+
+namespace aliases {
+void define(const QString &alias, const AliasDefinition &definition)
+{
+    definedAliases().insert(alias.toLower(), definition);
+}
+
+void undefine(const QString &alias)
+{
+    definedAliases().remove(alias.toLower());
+}
+
+std::optional<AliasDefinition> find(const QString &alias)
+{
+    if (alias.isEmpty())
+        return std::nullopt;
+    auto it = definedAliases().constFind(alias.toLower());
+    if (it != definedAliases().constEnd())
+        return *it;
+    const QString file = aliasFile();
+    if (!QFileInfo::exists(file))
+        return std::nullopt;
+    QSettings ini(file, QSettings::IniFormat);
+    for (const QString &group : ini.childGroups()) {
+        if (group.compare(alias, Qt::CaseInsensitive) != 0)
+            continue;
+        ini.beginGroup(group);
+        AliasDefinition def;
+        const QString driver = ini.value(QStringLiteral("Driver")).toString();
+        if (driver.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0) {
+            def.kind = AliasDefinition::Kind::Odbc;
+            def.target = ini.value(QStringLiteral("DataSource")).toString();
+        } else {
+            def.kind = AliasDefinition::Kind::Sqlite;
+            def.target = ini.value(QStringLiteral("Database")).toString();
+        }
+        return def;
+    }
+    return std::nullopt;
+}
+} // namespace aliases
+
+// ---- Connection ----
+
+Connection::Connection(QObject *parent) : QObject(parent)
+{
+    m_qtName = QStringLiteral("plat-connection-%1").arg(++connectionSerial);
+}
+
+Connection::~Connection()
+{
+    close();
+    if (QSqlDatabase::contains(m_qtName))
+        QSqlDatabase::removeDatabase(m_qtName);
+}
+
+void Connection::setParam(const QString &name, const QString &value)
+{
+    if (name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0)
+        m_password = value;
+}
+
+void Connection::setDatabaseName(const QString &name)
+{
+    if (openConnections().value(m_name.toLower()) == this)
+        openConnections().remove(m_name.toLower());
+    m_name = name;
+    if (isOpen())
+        openConnections().insert(m_name.toLower(), this);
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(m_qtName) && QSqlDatabase::database(m_qtName, false).isOpen();
+}
+
+void Connection::open()
+{
+    if (isOpen())
+        return;
+    const auto def = aliases::find(m_alias);
+    if (!def)
+        throw Error(QStringLiteral("Unknown database alias: \"%1\"").arg(m_alias));
+    m_kind = def->kind;
+    if (QSqlDatabase::contains(m_qtName))
+        QSqlDatabase::removeDatabase(m_qtName);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            def->kind == AliasDefinition::Kind::Odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"),
+            m_qtName);
+        if (!db.isValid())
+            throw Error(QStringLiteral("The database driver for alias \"%1\" is not installed").arg(m_alias));
+        db.setDatabaseName(def->target);
+        if (def->kind == AliasDefinition::Kind::Sqlite) {
+            // An embedded database must exist: opening never creates an empty one by mistake.
+            if (!QFileInfo::exists(def->target))
+                throw Error(QStringLiteral("Database file not found: %1").arg(def->target));
+        } else {
+            db.setPassword(m_password);
+        }
+        if (!db.open()) {
+            const QString why = db.lastError().text();
+            throw Error(QStringLiteral("Cannot connect to database \"%1\": %2").arg(m_alias, why));
+        }
+        if (def->kind == AliasDefinition::Kind::Sqlite) {
+            QSqlQuery pragma(db);
+            pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+            pragma.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        }
+    }
+    openConnections().insert(m_name.toLower(), this);
+}
+
+void Connection::close()
+{
+    if (openConnections().value(m_name.toLower()) == this)
+        openConnections().remove(m_name.toLower());
+    if (QSqlDatabase::contains(m_qtName)) {
+        QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
+        db.close();
+    }
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_qtName, false);
+}
+
+Connection *Connection::byName(const QString &name)
+{
+    return openConnections().value(name.toLower());
+}
+
+// ---- FieldValue ----
+
+QString FieldValue::asString() const
+{
+    return m_value.isNull() ? QString() : m_value.toString();
+}
+
+int FieldValue::asInteger() const
+{
+    if (m_value.isNull())
+        return 0;
+    bool ok = false;
+    int v = m_value.toInt(&ok);
+    if (!ok) {
+        const double d = m_value.toString().trimmed().toDouble(&ok);
+        if (ok && d == double(int(d)))
+            v = int(d);
+        else
+            ok = false;
+    }
+    if (!ok)
+        throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
+                        .arg(m_value.toString(), m_name));
+    return v;
+}
+
+double FieldValue::asFloat() const
+{
+    if (m_value.isNull())
+        return 0;
+    bool ok = false;
+    const double v = m_value.toString().trimmed().toDouble(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
+                        .arg(m_value.toString(), m_name));
+    return v;
+}
+
+// ---- Query ----
+
+Query::Query(QObject *parent) : QObject(parent) {}
+Query::~Query() = default;
+
+void Query::close()
+{
+    m_open = false;
+    m_fields.clear();
+    m_rows.clear();
+    m_row = 0;
+}
+
+void Query::setSql(const QString &text)
+{
+    close();
+    m_sql = text;
+    const sql::PreparedText prepared = sql::prepare(text);
+    m_prepared = prepared.text;
+    m_markers = prepared.parameters;
+    QStringList names;
+    for (const QString &p : std::as_const(m_markers)) {
+        bool known = false;
+        for (const QString &n : std::as_const(names))
+            known = known || n.compare(p, Qt::CaseInsensitive) == 0;
+        if (!known)
+            names << p;
+    }
+    m_paramNames = names;
+    m_paramValues = QVector<QVariant>(names.size());
+    m_paramSet = QVector<bool>(names.size(), false);
+}
+
+bool Query::hasParam(const QString &name) const
+{
+    for (const QString &n : m_paramNames)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList Query::paramNames() const
+{
+    return m_paramNames;
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    for (int i = 0; i < m_paramNames.size(); ++i) {
+        if (m_paramNames.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+            m_paramValues[i] = value;
+            m_paramSet[i] = true;
+            return;
+        }
+    }
+    throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+Connection *Query::connection() const
+{
+    Connection *c = Connection::byName(m_databaseName);
+    if (!c)
+        throw Error(QStringLiteral("Database \"%1\" is not connected").arg(m_databaseName));
+    return c;
+}
+
+QSqlQuery Query::run(bool reading)
+{
+    Connection *c = connection();
+    QSqlQuery q(c->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(m_prepared))
+        throw Error(q.lastError().text());
+    for (const QString &marker : std::as_const(m_markers)) {
+        int index = -1;
+        for (int i = 0; i < m_paramNames.size() && index < 0; ++i)
+            if (m_paramNames.at(i).compare(marker, Qt::CaseInsensitive) == 0)
+                index = i;
+        if (!m_paramSet.at(index))
+            throw Error(QStringLiteral("No value for parameter '%1'").arg(marker));
+        QVariant v = m_paramValues.at(index);
+        q.addBindValue(v);
+    }
+    c->countStatement();
+    if (!q.exec())
+        throw Error(q.lastError().text());
+    Q_UNUSED(reading);
+    return q;
+}
+
+void Query::open()
+{
+    close();
+    QSqlQuery q = run(true);
+    const QSqlRecord rec = q.record();
+    QVector<bool> padded(rec.count(), false);
+    for (int i = 0; i < rec.count(); ++i) {
+        m_fields << rec.fieldName(i);
+        const int type = rec.field(i).typeID();
+        padded[i] = connection()->isOdbc() && (type == kSqlChar || type == kSqlWChar);
+    }
+    while (q.next()) {
+        QVector<QVariant> values(rec.count());
+        for (int i = 0; i < rec.count(); ++i) {
+            QVariant v = q.value(i);
+            if (padded.at(i) && !v.isNull()) {
+                QString s = v.toString();
+                qsizetype end = s.size();
+                while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
+                    --end;
+                s.truncate(end);
+                v = s;
+            }
+            values[i] = v;
+        }
+        m_rows.append(values);
+    }
+    q.finish();
+    m_row = 0;
+    m_open = true;
+}
+
+int Query::execSql()
+{
+    close();
+    QSqlQuery q = run(false);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+int Query::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+FieldValue Query::field(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+    if (!m_open || eof())
+        return FieldValue(m_fields.at(i), QVariant());
+    return FieldValue(m_fields.at(i), m_rows.at(m_row).at(i));
+}
+
+} // namespace plat

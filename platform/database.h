@@ -1,0 +1,159 @@
+#pragma once
+// Database connections opened by alias, and the query objects that run statements on them.
+//
+// An alias names where the data lives: an ODBC data source (SQL Server through FreeTDS in
+// production, where the data source names server, database and login) or an embedded SQLite
+// database file. Aliases are defined by the program (the host) or read from an alias file:
+// an INI file whose groups are alias names, each with Driver=SQLite and Database=<file>, or
+// Driver=ODBC and DataSource=<data source name or ODBC connection string>. The file is
+// "db-aliases.ini" beside the host executable, or the file that VPLATFORM_ALIASES names.
+//
+// Everything here runs on the user-interface thread. Errors are raised as plat::Error with the
+// database's own message; no password ever appears in one.
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+
+namespace plat {
+
+struct AliasDefinition {
+    enum class Kind { Sqlite, Odbc };
+    Kind kind = Kind::Sqlite;
+    QString target; // SQLite: the database file; ODBC: data source name or connection string
+};
+
+namespace aliases {
+void define(const QString &alias, const AliasDefinition &definition);
+void undefine(const QString &alias);
+// A defined alias, else one from the alias file; names compared without regard to case.
+std::optional<AliasDefinition> find(const QString &alias);
+} // namespace aliases
+
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject *parent = nullptr);
+    ~Connection() override;
+
+    // Settings, as a database component has them.
+    void setHandleShared(bool on) { m_handleShared = on; }
+    void setAliasName(const QString &alias) { m_alias = alias; }
+    void setLoginPrompt(bool on) { m_loginPrompt = on; }
+    void setParam(const QString &name, const QString &value);
+    // The name under which query objects find this connection.
+    void setDatabaseName(const QString &name);
+    void setKeepConnection(bool on) { m_keepConnection = on; }
+
+    QString aliasName() const { return m_alias; }
+    QString databaseName() const { return m_name; }
+    bool loginPrompt() const { return m_loginPrompt; }
+    bool keepConnection() const { return m_keepConnection; }
+    bool handleShared() const { return m_handleShared; }
+
+    void open();
+    void close();
+    bool isOpen() const;
+    // True when the server is SQL Server (statements may differ there).
+    bool isOdbc() const { return m_kind == AliasDefinition::Kind::Odbc; }
+
+    QSqlDatabase database() const;
+
+    // Statements sent so far, so that the cost of a user action can be measured.
+    quint64 statementCount() const { return m_statements; }
+    void countStatement() { ++m_statements; }
+
+    // The open connection known under `name` (its database name), or nullptr.
+    static Connection *byName(const QString &name);
+
+private:
+    QString m_alias;
+    QString m_name;
+    QString m_password;
+    QString m_qtName;
+    bool m_handleShared = false;
+    bool m_loginPrompt = true;
+    bool m_keepConnection = true;
+    AliasDefinition::Kind m_kind = AliasDefinition::Kind::Sqlite;
+    quint64 m_statements = 0;
+};
+
+// A field value as read: conversions raise plat::Error when the value is not of that kind.
+class FieldValue {
+public:
+    FieldValue(QString name, QVariant value) : m_name(std::move(name)), m_value(std::move(value)) {}
+    const QVariant &value() const { return m_value; }
+    bool isNull() const { return m_value.isNull(); }
+    QString asString() const;
+    int asInteger() const;     // null gives 0
+    double asFloat() const;    // null gives 0
+
+private:
+    QString m_name;
+    QVariant m_value;
+};
+
+// A query object: statement text with named parameters, opened to read rows in order or
+// executed to change data. Opening reads every row at once and releases the server's result,
+// so a connection never holds two open results.
+class Query : public QObject {
+    Q_OBJECT
+public:
+    explicit Query(QObject *parent = nullptr);
+    ~Query() override;
+
+    void close();
+    // Points the query at the connection known under this name.
+    void setDatabaseName(const QString &name) { m_databaseName = name; }
+    QString databaseName() const { return m_databaseName; }
+    // Lines are joined by line breaks.
+    void setSql(const QString &text);
+    void setSql(const QStringList &lines) { setSql(lines.join(QLatin1Char('\n'))); }
+    QString sql() const { return m_sql; }
+
+    // Parameters are matched without regard to case; one the statement does not have is an error.
+    void setParam(const QString &name, const QVariant &value);
+    bool hasParam(const QString &name) const;
+    QStringList paramNames() const;
+
+    void open();
+    // Runs a statement that changes data; returns the number of rows it changed (-1 unknown).
+    int execSql();
+
+    bool isOpen() const { return m_open; }
+    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    bool eof() const { return m_row >= m_rows.size(); }
+    void first() { m_row = 0; }
+    void next() { if (m_row < m_rows.size()) ++m_row; }
+    int row() const { return int(m_row); }
+
+    QStringList fieldNames() const { return m_fields; }
+    int fieldIndex(const QString &name) const; // -1 when none
+    // A field of the current row; a missing field raises "Field 'x' not found".
+    FieldValue field(const QString &name) const;
+    FieldValue fieldByName(const QString &name) const { return field(name); }
+    // All rows as read.
+    const QVector<QVector<QVariant>> &rows() const { return m_rows; }
+
+private:
+    Connection *connection() const;
+    QSqlQuery run(bool reading);
+
+    QString m_databaseName;
+    QString m_sql;
+    QString m_prepared;
+    QStringList m_markers;              // parameter name per marker
+    QStringList m_paramNames;           // distinct names, as first written
+    QVector<QVariant> m_paramValues;    // per distinct name
+    QVector<bool> m_paramSet;
+    bool m_open = false;
+    QStringList m_fields;
+    QVector<QVector<QVariant>> m_rows;
+    qsizetype m_row = 0;
+};
+
+} // namespace plat
