@@ -67,6 +67,10 @@ QString Library::platformFileName(const QString &name)
 
 QString Library::systemDirectory()
 {
+    // A machine may keep the platform's libraries elsewhere (and tests point it at an empty one).
+    const QString configured = qEnvironmentVariable("VPLATFORM_SYSTEM_DIR");
+    if (!configured.isEmpty())
+        return configured;
     Dl_info info {};
     if (::dladdr(reinterpret_cast<void *>(&Library::systemDirectory), &info) && info.dli_fname)
         return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalPath();

@@ -28,7 +28,8 @@ public:
     // The file that a library name means on this platform, the one mapping of names such as
     // "Vorbel.dll" or "HHCTRL.OCX" (libVorbel.so, libHHCTRL.so). A name with a folder keeps it.
     static QString platformFileName(const QString &name);
-    // Folder of the platform's own libraries (the counterpart of the system directory).
+    // Folder of the platform's own libraries (the counterpart of the system directory): the
+    // folder of the platform library itself, or the folder that VPLATFORM_SYSTEM_DIR names.
     static QString systemDirectory();
 
     // Loads a library; false with errorText() set when it cannot be found or its start-up fails.

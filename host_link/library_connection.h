@@ -1,0 +1,34 @@
+#pragma once
+// The library's one database connection. Every query object of the library is pointed at it,
+// so all statements share one server connection and one server transaction.
+
+#include "platform/database.h"
+
+#include <QString>
+
+class QComboBox;
+
+namespace vorbel {
+
+// The connection opened at load time (nullptr before).
+plat::Connection *LibraryConnection();
+void setLibraryConnection(plat::Connection *connection);
+
+// Closes the query object, points it at LibraryConnection and sets its statement: the first
+// steps of sending any statement. Parameters are set and the query opened or executed after.
+void PrepareQuery(plat::Query &query, const QString &statement);
+
+// Configures the connection (handle sharing on, alias, login dialog off, the "Password"
+// parameter, the connection's name, keep-connection off) and opens it when it is not open.
+void ConnectDatabase(plat::Connection &connection, const QString &alias, const QString &password);
+
+// Fills a drop-down box's items with the user descriptions of table muser, in the order of
+// the user names. Errors pass on to the caller.
+void FillUserList(QComboBox &box);
+
+// "BEGIN TRANSACTION ", "COMMIT TRANSACTION ", "ROLLBACK TRANSACTION ". Errors pass on.
+void BeginTransaction();
+void CommitTransaction();
+void RollbackTransaction();
+
+} // namespace vorbel
