@@ -104,6 +104,24 @@ bool Application::owns(const QObject *object) const
     return false;
 }
 
+namespace {
+ApplicationFactory &libraryFactory()
+{
+    static ApplicationFactory factory;
+    return factory;
+}
+} // namespace
+
+void setLibraryApplicationFactory(ApplicationFactory factory)
+{
+    libraryFactory() = std::move(factory);
+}
+
+Application *createLibraryApplication(const QString &title)
+{
+    return libraryFactory() ? libraryFactory()(title) : new Application(title);
+}
+
 void runGuarded(Application *app, const std::function<void()> &handler) noexcept
 {
     try {

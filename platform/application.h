@@ -72,6 +72,12 @@ private:
     QPointer<Application> m_current;
 };
 
+// Makes the own application object of a library that starts up. By default a plain
+// Application; a test puts in a factory for one that records its message boxes.
+using ApplicationFactory = std::function<Application *(const QString &title)>;
+void setLibraryApplicationFactory(ApplicationFactory factory);
+Application *createLibraryApplication(const QString &title);
+
 // Runs a handler of a window so that no error crosses into the event loop: an escaping error
 // goes to the general error report of `app` (or, without one, to the standard error stream).
 void runGuarded(Application *app, const std::function<void()> &handler) noexcept;

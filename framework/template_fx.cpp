@@ -1,0 +1,316 @@
+#include "template_fx.h"
+
+#include "host_link/current_application.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace vorbel {
+namespace {
+
+QFont windowFont(int pixelSize)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+void setBackground(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    if (auto *view = qobject_cast<QAbstractScrollArea *>(w))
+        view->viewport()->setAutoFillBackground(true);
+}
+
+} // namespace
+
+QList<QIcon> ToolPictures(int count)
+{
+    static const QStyle::StandardPixmap kinds[] = {
+        QStyle::SP_DialogCloseButton, QStyle::SP_FileIcon, QStyle::SP_DirIcon, QStyle::SP_DialogSaveButton,
+        QStyle::SP_DialogOpenButton, QStyle::SP_TrashIcon, QStyle::SP_FileDialogNewFolder,
+        QStyle::SP_FileDialogContentsView, QStyle::SP_DriveHDIcon, QStyle::SP_ArrowUp, QStyle::SP_ArrowDown,
+        QStyle::SP_ArrowLeft, QStyle::SP_ArrowRight, QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_FileDialogInfoView, QStyle::SP_FileDialogListView, QStyle::SP_DialogApplyButton,
+        QStyle::SP_DialogCancelButton, QStyle::SP_BrowserReload, QStyle::SP_FileDialogBack,
+        QStyle::SP_DialogYesButton, QStyle::SP_DesktopIcon,
+    };
+    QList<QIcon> icons;
+    const int n = int(sizeof kinds / sizeof kinds[0]);
+    for (int i = 0; i < count; ++i)
+        icons << QApplication::style()->standardIcon(kinds[i % n]);
+    return icons;
+}
+
+TfrmTemplateFX::TfrmTemplateFX(QWidget *parent) : QMdiSubWindow(parent)
+{
+    setWindowTitle(QStringLiteral("frmTemplateFX"));
+    setFont(windowFont(14));
+    ImageList1 = ToolPictures(21);
+    buildLayout();
+    resize(793, 462);
+}
+
+TfrmTemplateFX::~TfrmTemplateFX() = default;
+
+void TfrmTemplateFX::buildLayout()
+{
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("body"));
+    m_body->setBackgroundRole(QPalette::Button);
+    m_body->setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    CoolBar1 = new QFrame(m_body);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    CoolBar1->setFont(windowFont(12));
+    CoolBar1->setFrameShape(QFrame::StyledPanel);
+    CoolBar1->setMinimumHeight(35);
+    auto *band = new QHBoxLayout(CoolBar1);
+    band->setContentsMargins(2, 1, 2, 1);
+    ToolBar1 = new QToolBar(CoolBar1);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 0px; background: transparent; }"));
+    band->addWidget(ToolBar1);
+    band->addStretch();
+    column->addWidget(CoolBar1);
+
+    TBtnClose = makeToolButton(QStringLiteral("TBtnClose"), QStringLiteral("关闭&X"), QStringLiteral("关闭Alt+X"), 0, true, true);
+    TBtnSep1 = addToolSeparator(QStringLiteral("TBtnSep1"));
+    TBtnQuery = makeToolButton(QStringLiteral("TBtnQuery"), QStringLiteral("查询&Q"), QStringLiteral("查询Alt+Q"), 7, true, true);
+    TBtnSep2 = addToolSeparator(QStringLiteral("TBtnSep2"));
+    TBtnPrint = makeToolButton(QStringLiteral("TBtnPrint"), QStringLiteral("打印&P"), QStringLiteral("打印Alt+P"), 8, true, true);
+    TBtnSep3 = addToolSeparator(QStringLiteral("TBtnSep3"));
+    TBtnSet = makeToolButton(QStringLiteral("TBtnSet"), QStringLiteral("设置&Z"), QStringLiteral("设置ALT+Z"), 15, true, true);
+    TBtnSep5 = addToolSeparator(QStringLiteral("TBtnSep5"));
+    TBtnPoint = makeToolButton(QStringLiteral("TBtnPoint"), QStringLiteral("定位&O"), QStringLiteral("定位ALT+O"), 14, true, true);
+    TBtnSep6 = addToolSeparator(QStringLiteral("TBtnSep6"));
+    TBtnFilter = makeToolButton(QStringLiteral("TBtnFilter"), QStringLiteral("过滤&T"), QStringLiteral("过滤ALT+T"), 19, true, false);
+    TBtnSep7 = addToolSeparator(QStringLiteral("TBtnSep7"));
+    TBtnRefresh = makeToolButton(QStringLiteral("TBtnRefresh"), QStringLiteral("刷新&B"), QStringLiteral("刷新ALT+B"), 18, false, false);
+    TBtnSep8 = addToolSeparator(QStringLiteral("TBtnSep8"));
+
+    connect(TBtnClose, &QToolButton::clicked, this, [this] { guarded([this] { TBtnCloseClick(); }); });
+
+    m_client = new QWidget(m_body);
+    m_client->setObjectName(QStringLiteral("clientArea"));
+    column->addWidget(m_client, 1);
+
+    PanelGF = new QFrame(m_body);
+    PanelGF->setObjectName(QStringLiteral("PanelGF"));
+    PanelGF->setFixedHeight(26);
+    PanelGF->setFrameShape(QFrame::Panel);
+    PanelGF->setFrameShadow(QFrame::Sunken);
+    auto *navRow = new QHBoxLayout(PanelGF);
+    navRow->setContentsMargins(1, 1, 1, 1);
+    navRow->addStretch();
+    column->addWidget(PanelGF);
+
+    StatusBar1 = new QStatusBar(m_body);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(20);
+    StatusBar1->setSizeGripEnabled(false);
+    for (int i = 0; i < 2; ++i) {
+        auto *panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        StatusBar1->addWidget(panel);
+        m_statusPanels << panel;
+    }
+    setStatusPanel(0, QStringLiteral(" 提示信息"), 60);
+    setStatusPanel(1, QString(), 100);
+    column->addWidget(StatusBar1);
+
+    actHelp = new QAction(QStringLiteral("actHelp"), this);
+    actHelp->setObjectName(QStringLiteral("actHelp"));
+    actHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    actHelp->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(actHelp);
+    connect(actHelp, &QAction::triggered, this, [this] { guarded([this] { actHelpExecute(); }); });
+
+    // Declared with the window but shown by no control, so the item has no effect.
+    pExpMenus = new QMenu(this);
+    pExpMenus->setObjectName(QStringLiteral("pExpMenus"));
+    pmnuExpExcel = pExpMenus->addAction(QStringLiteral("输出EXCEL文件"));
+    pmnuExpExcel->setObjectName(QStringLiteral("pmnuExpExcel"));
+
+    setWidget(m_body);
+}
+
+QToolButton *TfrmTemplateFX::makeToolButton(const QString &objectName, const QString &caption, const QString &hint,
+                                            int picture, bool showHint, bool autoSize)
+{
+    auto *button = new QToolButton(ToolBar1);
+    button->setObjectName(objectName);
+    button->setText(caption); // the letter after & is the Alt accelerator
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus); // the grid the user worked in keeps the focus
+    button->setFixedHeight(35);
+    if (!autoSize)
+        button->setFixedWidth(43);
+    else
+        button->setMinimumWidth(43);
+    if (showHint)
+        button->setToolTip(hint);
+    button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+    button->setAccessibleDescription(hint);
+    setToolPicture(button, picture);
+    m_toolItems.append({button, ToolBar1->addWidget(button)});
+    return button;
+}
+
+QToolButton *TfrmTemplateFX::addToolButton(const QString &objectName, const QString &caption, const QString &hint,
+                                           int picture, bool autoSize)
+{
+    return makeToolButton(objectName, caption, hint, picture, !hint.isEmpty(), autoSize);
+}
+
+QWidget *TfrmTemplateFX::addToolSeparator(const QString &objectName)
+{
+    auto *sep = new QWidget(ToolBar1);
+    sep->setObjectName(objectName);
+    sep->setFixedWidth(8);
+    m_toolItems.append({sep, ToolBar1->addWidget(sep)});
+    return sep;
+}
+
+void TfrmTemplateFX::setToolPicture(QToolButton *button, int picture)
+{
+    button->setIcon(picture >= 0 && picture < ImageList1.size() ? ImageList1.at(picture) : QIcon());
+    button->setProperty("picture", picture);
+}
+
+void TfrmTemplateFX::setToolItemVisible(QWidget *item, bool visible)
+{
+    for (const auto &entry : std::as_const(m_toolItems))
+        if (entry.first == item)
+            entry.second->setVisible(visible);
+}
+
+bool TfrmTemplateFX::isToolItemVisible(QWidget *item) const
+{
+    for (const auto &entry : m_toolItems)
+        if (entry.first == item)
+            return entry.second->isVisible();
+    return false;
+}
+
+QString TfrmTemplateFX::statusPanelText(int index) const
+{
+    return index >= 0 && index < m_statusPanels.size() ? m_statusPanels.at(index)->text() : QString();
+}
+
+void TfrmTemplateFX::setStatusPanel(int index, const QString &text, int width)
+{
+    m_statusPanels.at(index)->setText(text);
+    m_statusPanels.at(index)->setFixedWidth(width);
+}
+
+void TfrmTemplateFX::DisableToolButtons()
+{
+    TBtnClose->setEnabled(false);
+    TBtnQuery->setEnabled(false);
+    TBtnPrint->setEnabled(false);
+    TBtnSet->setEnabled(false);
+}
+
+void TfrmTemplateFX::EnableToolButtons()
+{
+    TBtnClose->setEnabled(true);
+    TBtnQuery->setEnabled(true);
+    TBtnPrint->setEnabled(true);
+    TBtnSet->setEnabled(true);
+}
+
+void TfrmTemplateFX::FormShow()
+{
+    SetGridColors(this);
+}
+
+bool TfrmTemplateFX::FormCloseQuery()
+{
+    return TBtnClose->isEnabled();
+}
+
+void TfrmTemplateFX::TBtnCloseClick()
+{
+    close();
+}
+
+void TfrmTemplateFX::actHelpExecute()
+{
+    Q_UNUSED(this);
+}
+
+void TfrmTemplateFX::showEvent(QShowEvent *event)
+{
+    QMdiSubWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!m_placed) {
+        m_placed = true;
+        // Centred over the host's main window (its client area) when first shown.
+        if (QMdiArea *area = mdiArea()) {
+            const QSize room = area->viewport()->size();
+            move(qMax(0, (room.width() - width()) / 2), qMax(0, (room.height() - height()) / 2));
+        }
+    }
+    guarded([this] { FormShow(); });
+}
+
+void TfrmTemplateFX::closeEvent(QCloseEvent *event)
+{
+    bool canClose = false;
+    guarded([&] { canClose = FormCloseQuery(); });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    guarded([this] { FormClose(); });
+    QMdiSubWindow::closeEvent(event);
+}
+
+void SetGridColors(TfrmTemplateFX *window)
+{
+    const QList<QWidget *> parts = window->findChildren<QWidget *>();
+    for (QWidget *w : parts) {
+        if (!window->isAncestorOf(w))
+            continue;
+        if (qobject_cast<QTableView *>(w) && !w->inherits("plat::DbGrid"))
+            setBackground(w, kGridColor);
+        if (w->inherits("plat::DbGrid")) {
+            setBackground(w, kGridColor);
+            QMetaObject::invokeMethod(w, "setFooterColor", Q_ARG(QColor, kFooterColor));
+        }
+        if (qobject_cast<QTreeView *>(w))
+            setBackground(w, kGridColor);
+        if (qobject_cast<QListView *>(w))
+            setBackground(w, kGridColor);
+    }
+}
+
+} // namespace vorbel

@@ -1,0 +1,108 @@
+#pragma once
+// The base tool window of the library: a tool bar of captioned buttons with Alt accelerators,
+// a status bar, a bottom panel with a record navigator, F1 help, the grid colours applied on
+// show, and the rule that the window closes only while its close button is enabled. It is a
+// child window of the host's multiple-document interface.
+
+#include <QColor>
+#include <QList>
+#include <QMdiSubWindow>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace plat { class DbNavigator; }
+
+namespace vorbel {
+
+class TfrmTemplateFX : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    explicit TfrmTemplateFX(QWidget *parent = nullptr);
+    ~TfrmTemplateFX() override;
+
+    // Switch the four main tool buttons (close, query, print, set) together.
+    virtual void DisableToolButtons();
+    virtual void EnableToolButtons();
+
+    // The area between tool bar and navigator panel, where a derived window puts its controls.
+    QWidget *clientArea() const { return m_client; }
+
+    // Shows or hides a tool button or separator of the tool bar.
+    void setToolItemVisible(QWidget *item, bool visible);
+    bool isToolItemVisible(QWidget *item) const;
+    // Adds a button to the end of the tool bar (captioned under its picture).
+    QToolButton *addToolButton(const QString &objectName, const QString &caption, const QString &hint,
+                               int picture, bool autoSize);
+    QWidget *addToolSeparator(const QString &objectName);
+    void setToolPicture(QToolButton *button, int picture);
+    // The tool-button pictures; a derived window may add more.
+    QList<QIcon> &images() { return ImageList1; }
+    QString statusPanelText(int index) const;
+    void setStatusPanel(int index, const QString &text, int width);
+
+    QStatusBar *StatusBar1 = nullptr;
+    QList<QIcon> ImageList1;
+    QFrame *CoolBar1 = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *TBtnClose = nullptr;
+    QWidget *TBtnSep1 = nullptr;
+    QToolButton *TBtnQuery = nullptr;
+    QWidget *TBtnSep2 = nullptr;
+    QWidget *TBtnSep3 = nullptr;
+    QWidget *TBtnSep5 = nullptr;
+    QToolButton *TBtnPrint = nullptr;
+    QWidget *TBtnSep6 = nullptr;
+    QToolButton *TBtnSet = nullptr;
+    QToolButton *TBtnPoint = nullptr;
+    QToolButton *TBtnRefresh = nullptr;
+    QWidget *TBtnSep7 = nullptr;
+    QToolButton *TBtnFilter = nullptr;
+    QWidget *TBtnSep8 = nullptr;
+    QFrame *PanelGF = nullptr;
+    plat::DbNavigator *DBNavigator1 = nullptr;
+    QAction *actHelp = nullptr;
+    QMenu *pExpMenus = nullptr;
+    QAction *pmnuExpExcel = nullptr;
+
+protected:
+    // Runs each time the window becomes visible: colours the grids.
+    virtual void FormShow();
+    // Whether a request to close may go on: only while the close button is enabled.
+    virtual bool FormCloseQuery();
+    // Runs when the window closes (after FormCloseQuery allowed it).
+    virtual void FormClose() {}
+    virtual void TBtnCloseClick();
+    void actHelpExecute();
+
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildLayout();
+    QToolButton *makeToolButton(const QString &objectName, const QString &caption, const QString &hint,
+                                int picture, bool showHint, bool autoSize);
+
+    QWidget *m_body = nullptr;
+    QWidget *m_client = nullptr;
+    QList<QPair<QWidget *, QAction *>> m_toolItems;
+    QList<QLabel *> m_statusPanels;
+    bool m_placed = false;
+};
+
+inline const QColor kGridColor(200, 214, 240);   // #C8D6F0
+inline const QColor kFooterColor(166, 202, 240); // sky blue #A6CAF0
+
+// Colours the grids, tree views and list boxes that the window owns.
+void SetGridColors(TfrmTemplateFX *window);
+
+// The tool pictures of the window family, numbered as the tool bar uses them.
+QList<QIcon> ToolPictures(int count);
+
+} // namespace vorbel

@@ -1,0 +1,56 @@
+#include "host_options.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace host {
+
+bool parseOptions(const QStringList &arguments, HostOptions &options, QString &error, QString &help)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Demo host of the Vorbel shelf-goods library: a main window that loads Vorbel and opens "
+        "the shelf-goods window over an embedded SQLite database or an ODBC data source.\n"
+        "The database password is read from the environment variable VORBEL_DB_PASSWORD or from "
+        "--password-file, never from the command line."));
+    parser.addHelpOption();
+    QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Embedded SQLite database file (default: vorbel-demo.db)."), QStringLiteral("file"), QStringLiteral("vorbel-demo.db"));
+    QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Create the demo database with sample data when the file is missing."));
+    QCommandLineOption alias(QStringLiteral("alias"), QStringLiteral("Use this ODBC data source (odbc.ini) instead of the embedded database."), QStringLiteral("name"));
+    QCommandLineOption passwordFile(QStringLiteral("password-file"), QStringLiteral("File whose first line is the database password."), QStringLiteral("file"));
+    QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User code of the login (default: QUILT)."), QStringLiteral("code"), QStringLiteral("QUILT"));
+    QCommandLineOption rights(QStringLiteral("rights"), QStringLiteral("Rights to add, edit and delete, one letter each; Y grants (default: YYY)."), QStringLiteral("flags"), QStringLiteral("YYY"));
+    QCommandLineOption picture(QStringLiteral("picture"), QStringLiteral("Open the shelf-goods window, write a picture of the main window to this PNG file and exit."), QStringLiteral("file"));
+    QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Open the shelf-goods window at start."));
+    QCommandLineOption query(QStringLiteral("query-dialog"), QStringLiteral("Open the query-condition dialog for the goods at start and print the condition it returns."));
+    parser.addOptions({database, demo, alias, passwordFile, user, rights, picture, open, query});
+    help = parser.helpText();
+    if (!parser.parse(arguments)) {
+        error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        error.clear();
+        return false;
+    }
+    options.databaseFile = parser.value(database);
+    options.demo = parser.isSet(demo);
+    options.odbcAlias = parser.value(alias);
+    options.passwordFile = parser.value(passwordFile);
+    options.userCode = parser.value(user);
+    options.rights = parser.value(rights);
+    options.picture = parser.value(picture);
+    options.openWindow = parser.isSet(open) || !options.picture.isEmpty();
+    options.queryDialog = parser.isSet(query);
+    if (options.userCode.toLatin1().size() > 5) {
+        error = QStringLiteral("The user code has at most 5 characters.");
+        return false;
+    }
+    if (options.rights.size() > 3) {
+        error = QStringLiteral("--rights takes at most three letters: add, edit, delete.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,172 @@
+// The library's connection: transactions across query objects, the user list and the system
+// parameters, on a real embedded database.
+
+#include "host_link/current_application.h"
+#include "host_link/library_connection.h"
+#include "host_link/system_params.h"
+#include "platform/error.h"
+#include "recording_application.h"
+#include "test_database.h"
+#include "test_schema.h"
+
+#include <QComboBox>
+#include <QTest>
+#include <memory>
+
+using namespace testing_support;
+using namespace vorbel;
+
+class TestConnection : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempSqlite> db;
+    std::unique_ptr<plat::Connection> connection;
+    RecordingApplication app;
+
+    void connect()
+    {
+        connection = std::make_unique<plat::Connection>();
+        ConnectDatabase(*connection, QStringLiteral("ZELCONN"), QStringLiteral("pw"));
+        setLibraryConnection(connection.get());
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<TempSqlite>(shelfSchema());
+        db->defineAlias(QStringLiteral("ZELCONN"));
+        connect();
+        setCurrentApplication(&app);
+        app.clear();
+        SystemParams() = TSystemParams();
+    }
+    void cleanup()
+    {
+        connection.reset();
+        db.reset();
+    }
+
+    void transactionSpansQueryObjects()
+    {
+        db->exec("insert into shelfspdz (ShelfCode, InCode) values ('A01','0000000000001'), ('A01','0000000000002')");
+        BeginTransaction();
+        plat::Query del;
+        PrepareQuery(del, QStringLiteral("delete from shelfspdz where ShelfCode=:ShelfCode "));
+        del.setParam(QStringLiteral("shelfcode"), QStringLiteral("A01"));
+        del.execSql();
+        plat::Query count;
+        PrepareQuery(count, QStringLiteral("select count(*) as n from shelfspdz"));
+        count.open();
+        QCOMPARE(count.field(QStringLiteral("N")).asInteger(), 0); // seen inside the transaction
+        RollbackTransaction();
+        count.open();
+        QCOMPARE(count.field(QStringLiteral("n")).asInteger(), 2);
+
+        BeginTransaction();
+        del.execSql();
+        CommitTransaction();
+        QCOMPARE(db->scalar("select count(*) from shelfspdz").toInt(), 0);
+    }
+
+    void fillUserListReplacesItemsInUserNameOrder()
+    {
+        db->exec("insert into muser values ('zhao','赵敏'), ('chen','陈晨'), ('li','李娜')");
+        QComboBox box;
+        box.addItems({QStringLiteral("旧一"), QStringLiteral("旧二")});
+        FillUserList(box);
+        QStringList items;
+        for (int i = 0; i < box.count(); ++i)
+            items << box.itemText(i);
+        QCOMPARE(items, (QStringList{QStringLiteral("陈晨"), QStringLiteral("李娜"), QStringLiteral("赵敏")}));
+    }
+
+    void connectionErrorsNeverShowThePassword()
+    {
+        plat::aliases::define(QStringLiteral("NOSERVER"),
+                              {plat::AliasDefinition::Kind::Odbc, QStringLiteral("VorbelNoSuchDataSource")});
+        plat::Connection c;
+        try {
+            ConnectDatabase(c, QStringLiteral("NOSERVER"), QStringLiteral("Sekr3t-pw"));
+            QFAIL("connected to a data source that does not exist");
+        } catch (const plat::Error &e) {
+            QVERIFY(!e.message().isEmpty());
+            QVERIFY2(!e.message().contains(QStringLiteral("Sekr3t-pw")), qPrintable(e.message()));
+        }
+    }
+
+    void systemParamsAreNormalisedByKind()
+    {
+        db->exec("insert into Important values ('  0101 ','总店\t',3,'yes','n','',12,'a',5,'y','lower',1,2,2,3,2,0,'')");
+        LoadSystemParams();
+        QVERIFY(app.boxes.isEmpty());
+        const TSystemParams &p = SystemParams();
+        QCOMPARE(p.shopno, QStringLiteral("0101"));
+        QCOMPARE(p.p1, QStringLiteral("总店"));
+        QCOMPARE(p.p2, 3);
+        QCOMPARE(p.SPFlag, QStringLiteral("Y"));
+        QCOMPARE(p.PLFlag, QStringLiteral("N"));
+        QCOMPARE(p.DHFlag, QString());
+        QCOMPARE(p.ShopMode, QStringLiteral("A"));
+        QCOMPARE(p.IsLxKc, QStringLiteral("l")); // stored as it is, not upper-cased
+        QCOMPARE(p.PrintRpt, 1);
+        QCOMPARE(p.PrtRptMode, 2);
+        QCOMPARE(p.Rprecision, 3);
+        QCOMPARE(p.SysType, QStringLiteral("0")); // empty becomes "0"
+    }
+
+    void systemParamsOfAnEmptyTable()
+    {
+        SystemParams().PrintRpt = 1;
+        SystemParams().SysType = QStringLiteral("5");
+        LoadSystemParams();
+        QVERIFY(app.boxes.isEmpty());
+        QCOMPARE(SystemParams().PrintRpt, 0);
+        QCOMPARE(SystemParams().shopno, QString());
+        QCOMPARE(SystemParams().SysType, QStringLiteral("0"));
+    }
+
+    // A missing column fails the read there: earlier columns have their new values, that one
+    // and all after it keep their old ones (0 on the first read, so printing stays off).
+    void systemParamsWithAMissingColumn()
+    {
+        db->exec("alter table Important drop column PrintRpt");
+        db->exec("insert into Important (shopno, p2, PrtRptMode, Rprecision, SysType) values ('0102', 7, 1, 2, '')");
+        SystemParams().PrtRptMode = 9;
+        LoadSystemParams();
+        QCOMPARE(app.boxes.size(), 1);
+        QCOMPARE(app.boxes.at(0).text, QStringLiteral("系统参数读错误!Field 'PrintRpt' not found"));
+        QCOMPARE(app.boxes.at(0).caption, QStringLiteral("管理系统"));
+        QCOMPARE(app.boxes.at(0).style, (unsigned short)16);
+        QCOMPARE(SystemParams().shopno, QStringLiteral("0102"));
+        QCOMPARE(SystemParams().p2, 7);
+        QCOMPARE(SystemParams().PrintRpt, 0);
+        QCOMPARE(SystemParams().PrtRptMode, 9);
+        QCOMPARE(SystemParams().Rprecision, 0);
+        QCOMPARE(SystemParams().SysType, QString()); // the "0" default is not applied
+    }
+
+    void systemParamsWithTextWhereANumberBelongs()
+    {
+        db->exec(importantRow(1, 0, 2));
+        db->exec("update Important set LogSaveMonth = 'twelve'");
+        LoadSystemParams();
+        QCOMPARE(app.boxes.size(), 1);
+        QVERIFY(app.boxes.at(0).text.startsWith(QStringLiteral("系统参数读错误!")));
+        QVERIFY(app.boxes.at(0).text.contains(QStringLiteral("twelve")));
+        QCOMPARE(SystemParams().DHFlag, QStringLiteral("Y"));
+        QCOMPARE(SystemParams().PrintRpt, 0);
+    }
+
+    void laterReadsSeeChangedValues()
+    {
+        db->exec(importantRow(0, 0, 2));
+        LoadSystemParams();
+        QCOMPARE(SystemParams().PrintRpt, 0);
+        db->exec("update Important set PrintRpt = 1, Rprecision = 3");
+        LoadSystemParams();
+        QCOMPARE(SystemParams().PrintRpt, 1);
+        QCOMPARE(SystemParams().Rprecision, 3);
+    }
+};
+
+QTEST_MAIN(TestConnection)
+#include "tst_connection.moc"

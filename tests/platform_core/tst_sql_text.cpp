@@ -1,0 +1,112 @@
+// Statement texts as the server receives them, and query objects on both drivers: the
+// embedded SQLite and the ODBC path through a real ODBC driver.
+
+#include "platform/database.h"
+#include "platform/error.h"
+#include "platform/sql_text.h"
+#include "test_database.h"
+
+#include <QTest>
+
+using namespace testing_support;
+
+class TestSqlText : public QObject {
+    Q_OBJECT
+private slots:
+    void translation_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QStringList>("params");
+        QTest::newRow("value") << "select * from querycs where Item=\"goods\" order by ItemIndex "
+                               << "select * from querycs where Item='goods' order by ItemIndex " << QStringList();
+        QTest::newRow("doubled quote in value") << "x = \"a\"\"b\"" << "x = 'a\"b'" << QStringList();
+        QTest::newRow("single quote in value") << "x = \"O'Neil\"" << "x = 'O''Neil'" << QStringList();
+        QTest::newRow("single-quoted text stays") << "x = 'say \"hi\"' and y = \"z\"" << "x = 'say \"hi\"' and y = 'z'" << QStringList();
+        QTest::newRow("comments stay") << "select 1 -- \"note\" :p\n/* \"c\" :q */ , \"v\"" << "select 1 -- \"note\" :p\n/* \"c\" :q */ , 'v'" << QStringList();
+        QTest::newRow("bracketed name stays") << "select [a\"b] from t where c=:C" << "select [a\"b] from t where c=?" << QStringList{"C"};
+        QTest::newRow("pattern") << "RptName like \"货架商品对照__\" order by RptName " << "RptName like '货架商品对照__' order by RptName " << QStringList();
+        QTest::newRow("parameters") << "update shelf set ShelfName = :ShelfName where ShelfCode = :OLD_ShelfCode and x=:shelfname"
+                                    << "update shelf set ShelfName = ? where ShelfCode = ? and x=?" << QStringList{"ShelfName", "OLD_ShelfCode", "shelfname"};
+        QTest::newRow("colon inside a value") << "x = \"12:30\" and y=:y" << "x = '12:30' and y=?" << QStringList{"y"};
+    }
+    void translation()
+    {
+        QFETCH(QString, statement);
+        const plat::sql::PreparedText p = plat::sql::prepare(statement);
+        QTEST(p.text, "sent");
+        QTEST(p.parameters, "params");
+    }
+
+    void onBothDrivers_data()
+    {
+        QTest::addColumn<bool>("odbc");
+        QTest::newRow("embedded SQLite") << false;
+        QTest::newRow("ODBC (SQLite3 driver)") << true;
+    }
+    void onBothDrivers()
+    {
+        QFETCH(bool, odbc);
+        TempSqlite db({"create table goods (incode char(13) primary key, fname char(30), specs char(12), snprc decimal(12,2))",
+                       "insert into goods values ('1', 'fname', '500g', 3.5), ('2', 'a\"b', 'O''Neil', 12)"});
+        const QString alias = odbc ? QStringLiteral("ODBCT") : QStringLiteral("LITET");
+        odbc ? db.defineOdbcAlias(alias) : db.defineAlias(alias);
+        plat::Connection c;
+        c.setAliasName(alias);
+        c.setDatabaseName(alias);
+        c.open();
+        QVERIFY(c.isOpen());
+        QCOMPARE(c.isOdbc(), odbc);
+
+        plat::Query q;
+        q.setDatabaseName(alias);
+        // A value that names a column is still a value.
+        q.setSql("select incode from goods where fname = \"fname\"");
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.field(QStringLiteral("INCODE")).asString(), QStringLiteral("1"));
+        q.setSql("select incode from goods where fname = \"a\"\"b\" or specs = \"O'Neil\"");
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.field(QStringLiteral("incode")).asString(), QStringLiteral("2"));
+
+        // Parameter names match without regard to case; an unknown one is an error.
+        q.setSql(QStringLiteral("select fname, snprc from goods where incode=:incode "));
+        q.setParam(QStringLiteral("InCode"), QStringLiteral("2"));
+        q.open();
+        QCOMPARE(q.field(QStringLiteral("FNAME")).asString(), QStringLiteral("a\"b"));
+        QCOMPARE(q.field(QStringLiteral("snprc")).asFloat(), 12.0);
+        QVERIFY_THROWS_EXCEPTION(plat::Error, q.setParam(QStringLiteral("ShelfCode"), 1));
+        QVERIFY_THROWS_EXCEPTION(plat::Error, q.field(QStringLiteral("barcode")));
+
+        // A parameter never set is refused, not sent as null.
+        q.setSql(QStringLiteral("delete from goods where incode=:incode "));
+        QVERIFY_THROWS_EXCEPTION(plat::Error, q.execSql());
+        q.setParam(QStringLiteral("incode"), QStringLiteral("1"));
+        const quint64 before = c.statementCount();
+        QCOMPARE(q.execSql(), 1);
+        QCOMPARE(c.statementCount(), before + 1);
+
+        // A statement the server rejects carries the server's message.
+        q.setSql(QStringLiteral("select nosuchcolumn from goods"));
+        try {
+            q.open();
+            QFAIL("no error");
+        } catch (const plat::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("nosuchcolumn")), qPrintable(e.message()));
+        }
+    }
+
+    void unknownAliasAndMissingFile()
+    {
+        plat::Connection c;
+        c.setAliasName(QStringLiteral("NOSUCH"));
+        QVERIFY_THROWS_EXCEPTION(plat::Error, c.open());
+        plat::aliases::define(QStringLiteral("GONE"), {plat::AliasDefinition::Kind::Sqlite, QStringLiteral("/nonexistent/x.db")});
+        c.setAliasName(QStringLiteral("GONE"));
+        QVERIFY_THROWS_EXCEPTION(plat::Error, c.open());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqlText)
+#include "tst_sql_text.moc"
