@@ -1,6 +1,7 @@
 #include "template_fx.h"
 
 #include "host_link/current_application.h"
+#include "platform/db_grid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QMenu>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -165,7 +167,7 @@ QToolButton *TfrmTemplateFX::makeToolButton(const QString &objectName, const QSt
 {
     auto *button = new QToolButton(ToolBar1);
     button->setObjectName(objectName);
-    button->setText(caption); // the letter after & is the Alt accelerator
+    setToolCaption(button, caption, hint, showHint);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus); // the grid the user worked in keeps the focus
@@ -174,10 +176,6 @@ QToolButton *TfrmTemplateFX::makeToolButton(const QString &objectName, const QSt
         button->setFixedWidth(43);
     else
         button->setMinimumWidth(43);
-    if (showHint)
-        button->setToolTip(hint);
-    button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
-    button->setAccessibleDescription(hint);
     setToolPicture(button, picture);
     m_toolItems.append({button, ToolBar1->addWidget(button)});
     return button;
@@ -196,6 +194,27 @@ QWidget *TfrmTemplateFX::addToolSeparator(const QString &objectName)
     sep->setFixedWidth(8);
     m_toolItems.append({sep, ToolBar1->addWidget(sep)});
     return sep;
+}
+
+void TfrmTemplateFX::setToolCaption(QToolButton *button, const QString &caption, const QString &hint, bool showHint)
+{
+    button->setText(caption);
+    // The window keeps the accelerators itself: a button's own mnemonic only answers while the
+    // focus is inside the button's sub-window, and the tool buttons never take the focus.
+    button->setShortcut(QKeySequence());
+    button->setToolTip(showHint ? hint : QString());
+    button->setAccessibleDescription(hint);
+    button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+    QShortcut *&accelerator = m_accelerators[button];
+    if (!accelerator) {
+        accelerator = new QShortcut(this);
+        accelerator->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(accelerator, &QShortcut::activated, button, [button] {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+        });
+    }
+    accelerator->setKey(QKeySequence::mnemonic(caption));
 }
 
 void TfrmTemplateFX::setToolPicture(QToolButton *button, int picture)
@@ -300,11 +319,12 @@ void SetGridColors(TfrmTemplateFX *window)
     for (QWidget *w : parts) {
         if (!window->isAncestorOf(w))
             continue;
-        if (qobject_cast<QTableView *>(w) && !w->inherits("plat::DbGrid"))
+        // Four independent tests: a data grid of the platform is also a plain grid.
+        if (qobject_cast<QTableView *>(w))
             setBackground(w, kGridColor);
-        if (w->inherits("plat::DbGrid")) {
-            setBackground(w, kGridColor);
-            QMetaObject::invokeMethod(w, "setFooterColor", Q_ARG(QColor, kFooterColor));
+        if (auto *grid = qobject_cast<plat::DbGrid *>(w)) {
+            grid->setBackgroundColor(kGridColor);
+            grid->setFooterColor(kFooterColor);
         }
         if (qobject_cast<QTreeView *>(w))
             setBackground(w, kGridColor);

@@ -5,6 +5,7 @@
 // child window of the host's multiple-document interface.
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMdiSubWindow>
 
@@ -12,6 +13,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QShortcut;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
@@ -42,6 +44,8 @@ public:
                                int picture, bool autoSize);
     QWidget *addToolSeparator(const QString &objectName);
     void setToolPicture(QToolButton *button, int picture);
+    // Caption (the letter after & is the Alt accelerator) and hint, shown as a tooltip or not.
+    void setToolCaption(QToolButton *button, const QString &caption, const QString &hint, bool showHint = true);
     // The tool-button pictures; a derived window may add more.
     QList<QIcon> &images() { return ImageList1; }
     QString statusPanelText(int index) const;
@@ -92,6 +96,7 @@ private:
     QWidget *m_body = nullptr;
     QWidget *m_client = nullptr;
     QList<QPair<QWidget *, QAction *>> m_toolItems;
+    QHash<QToolButton *, QShortcut *> m_accelerators;
     QList<QLabel *> m_statusPanels;
     bool m_placed = false;
 };

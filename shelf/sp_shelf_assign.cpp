@@ -1,16 +1,28 @@
 #include "sp_shelf_assign.h"
 
+#include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
+#include "host_link/library_connection.h"
 #include "host_link/system_params.h"
 #include "platform/application.h"
+#include "platform/data_source.h"
+#include "platform/db_grid.h"
+#include "platform/db_navigator.h"
+#include "platform/enter_as_tab.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QMdiArea>
+#include <QPushButton>
+#include <QSplitter>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace vorbel {
 namespace {
 QPointer<TfrmSpShelfAssign> currentWindow;
 TDestroyCallback pendingCallback = nullptr;
+TLastShelfValues lastShelfValues;
 
 QString &designUser()
 {
@@ -20,13 +32,50 @@ QString &designUser()
     }();
     return code;
 }
+
+QFrame *sunkenStrip(QWidget *parent, const QString &name)
+{
+    auto *strip = new QFrame(parent);
+    strip->setObjectName(name);
+    strip->setFrameShape(QFrame::Panel);
+    strip->setFrameShadow(QFrame::Sunken);
+    strip->setFixedHeight(34);
+    return strip;
+}
+
+QPushButton *stripButton(QFrame *strip, const QString &name, const QString &caption, int x, int width = 75)
+{
+    auto *button = new QPushButton(caption, strip);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setGeometry(x, 5, width, 24);
+    return button;
+}
 } // namespace
+
+const QString TfrmSpShelfAssign::kShelfSelect = QStringLiteral("select * from shelf order by shelfcode ");
+// The goods of a shelf with their looked-up name, bar code, specification and price, in one
+// statement per re-read; rows appended later are looked up one by one with kCalcSelect.
+const QString TfrmSpShelfAssign::kBodySelect = QStringLiteral(
+    "select b.ShelfCode, b.InCode, b.Qty, g.fname as lk_fname, g.barcode as lk_barcode, "
+    "g.specs as lk_specs, g.snprc as lk_snprc, 1 as lk_read "
+    "from shelfspdz b left join goods g on g.incode = b.InCode where  b.ShelfCode=:ShelfCode ");
+const QString TfrmSpShelfAssign::kCalcSelect =
+    QStringLiteral("select fname,barcode,specs,snprc   from goods where incode=:incode ");
 
 TfrmSpShelfAssign *frmSpShelfAssign() { return currentWindow; }
 void setFrmSpShelfAssign(TfrmSpShelfAssign *window) { currentWindow = window; }
 TDestroyCallback &PendingDestroyCallback() { return pendingCallback; }
+TLastShelfValues &LastShelfValues() { return lastShelfValues; }
 QString ReportDesignUserCode() { return designUser(); }
 void setReportDesignUserCode(const QString &code) { designUser() = code; }
+
+QString TfrmSpShelfAssign::PriceFormat(int decimals)
+{
+    if (decimals == 0)
+        return QStringLiteral(",0");
+    return QStringLiteral(",0.") + QString(qMax(0, decimals), QLatin1Char('0'));
+}
 
 TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
 {
@@ -36,21 +85,164 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     resize(756, 461);
     images() = ToolPictures(22);
 
-    TBtnQuery->setText(QStringLiteral("刷新&Q"));
-    TBtnQuery->setToolTip(QStringLiteral("刷新Alt+Q"));
+    setToolCaption(TBtnQuery, QStringLiteral("刷新&Q"), QStringLiteral("刷新Alt+Q"));
     setToolPicture(TBtnQuery, 18);
-    TBtnRefresh->setText(QStringLiteral("分配&B"));
-    TBtnRefresh->setToolTip(QStringLiteral("分配ALT+B"));
+    setToolCaption(TBtnRefresh, QStringLiteral("分配&B"), QStringLiteral("分配ALT+B"), false);
     setToolPicture(TBtnRefresh, 20);
     setToolItemVisible(TBtnRefresh, false);
     setToolItemVisible(TBtnSep8, false);
     TBtnRpt = addToolButton(QStringLiteral("TBtnRpt"), QStringLiteral("设计&R"), QString(), 21, true);
     ToolButton2 = addToolSeparator(QStringLiteral("ToolButton2"));
-
     setStatusPanel(1, QStringLiteral("未分配销售部门的商品"), 100);
+
+    buildLists();
+    buildLayout();
+    connect(TBtnQuery, &QToolButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    plat::EnterAsTab::install(this);
     // Taken at creation as well as on show: a window created while the host's main window is
     // hidden is not shown yet, and must still call the host back when it goes.
     takeDestroyCallback();
+}
+
+TfrmSpShelfAssign::~TfrmSpShelfAssign()
+{
+    if (m_destroyCallback)
+        m_destroyCallback(this, this);
+}
+
+void TfrmSpShelfAssign::buildLists()
+{
+    QueryShelf = new plat::DataList(this);
+    QueryShelf->setObjectName(QStringLiteral("QueryShelf"));
+    QueryShelf->addTextField(QStringLiteral("ShelfCode"), 50);
+    QueryShelf->addTextField(QStringLiteral("ShelfName"), 50);
+    QueryShelf->addTextField(QStringLiteral("ShelfType"), 50);
+    QueryShelf->addTextField(QStringLiteral("ShelfSpecs"), 50);
+    QueryShelf->addTextField(QStringLiteral("GrpNo"), 6);
+    QueryShelf->addTextField(QStringLiteral("FzPep"), 12);
+    QueryShelf->addTextField(QStringLiteral("Remark"), 100);
+    QueryShelf->setSql(kShelfSelect);
+    // UpdateSQLShelf
+    QueryShelf->setInsertSql({QStringLiteral("insert into shelf"),
+                              QStringLiteral("  (ShelfCode, ShelfName, ShelfType, ShelfSpecs, GrpNo, FzPep, Remark)"),
+                              QStringLiteral("values"),
+                              QStringLiteral("  (:ShelfCode, :ShelfName, :ShelfType, :ShelfSpecs, :GrpNo, :FzPep, :Remark)")});
+    QueryShelf->setModifySql({QStringLiteral("update shelf"), QStringLiteral("set"),
+                              QStringLiteral("  ShelfCode = :ShelfCode,"), QStringLiteral("  ShelfName = :ShelfName,"),
+                              QStringLiteral("  ShelfType = :ShelfType,"), QStringLiteral("  ShelfSpecs = :ShelfSpecs,"),
+                              QStringLiteral("  GrpNo = :GrpNo,"), QStringLiteral("  FzPep = :FzPep,"),
+                              QStringLiteral("  Remark = :Remark"), QStringLiteral("where"),
+                              QStringLiteral("  ShelfCode = :OLD_ShelfCode")});
+    QueryShelf->setDeleteSql({QStringLiteral("delete from shelf"), QStringLiteral("where"),
+                              QStringLiteral("  ShelfCode = :OLD_ShelfCode")});
+    connect(QueryShelf, &plat::DataList::newRecord, this, [this] { QueryShelfNewRecord(); });
+    connect(QueryShelf, &plat::DataList::afterPost, this, [this] { QueryShelfAfterPost(); });
+
+    QueryBody = new plat::DataList(this);
+    QueryBody->setObjectName(QStringLiteral("QueryBody"));
+    QueryBody->addCalculatedField(QStringLiteral("fname"), plat::FieldKind::Text, 30);
+    QueryBody->addCalculatedField(QStringLiteral("barcode"), plat::FieldKind::Text, 30);
+    QueryBody->addCalculatedField(QStringLiteral("specs"), plat::FieldKind::Text, 12);
+    QueryBody->addCalculatedField(QStringLiteral("snprc"), plat::FieldKind::Number);
+    QueryBody->setSql(kBodySelect);
+    QueryBody->setParam(QStringLiteral("ShelfCode"), QString());
+    // UpdateSQL1
+    QueryBody->setInsertSql({QStringLiteral("insert into shelfspdz"), QStringLiteral("  (ShelfCode, InCode, Qty)"),
+                             QStringLiteral("values"), QStringLiteral("  (:ShelfCode, :InCode, :Qty)")});
+    QueryBody->setDeleteSql({QStringLiteral("delete from shelfspdz"), QStringLiteral("where"),
+                             QStringLiteral("  ShelfCode = :OLD_ShelfCode and"), QStringLiteral("  InCode = :OLD_InCode")});
+    QueryBody->setCalcHandler([this](plat::DataList &list, int row) { QueryBodyCalcFields(list, row); });
+
+    qryTemp = new plat::Query(this);
+    qryTemp->setObjectName(QStringLiteral("qryTemp"));
+    qryCalc = new plat::Query(this);
+    qryCalc->setObjectName(QStringLiteral("qryCalc"));
+
+    SourceShelf = new plat::DataSource(QueryShelf, this);
+    SourceShelf->setObjectName(QStringLiteral("SourceShelf"));
+    SourceBody = new plat::DataSource(QueryBody, this);
+    SourceBody->setObjectName(QStringLiteral("SourceBody"));
+    connect(SourceShelf, &plat::DataSource::dataChanged, this, [this] { guarded([this] { SourceShelfDataChange(); }); });
+}
+
+void TfrmSpShelfAssign::buildLayout()
+{
+    auto *row = new QHBoxLayout(clientArea());
+    row->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(Qt::Horizontal, clientArea());
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    row->addWidget(Splitter1);
+
+    Panel2 = new QFrame(Splitter1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *left = new QVBoxLayout(Panel2);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    DBGrid1 = new plat::DbGrid(Panel2);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(QStringLiteral("货架列表"));
+    DBGrid1->setDataSource(SourceShelf);
+    DBGrid1->setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 58},
+                         {QStringLiteral("ShelfName"), QStringLiteral("货架名称"), 187},
+                         {QStringLiteral("ShelfType"), QStringLiteral("货架类型"), 66},
+                         {QStringLiteral("ShelfSpecs"), QStringLiteral("货架规格"), 65},
+                         {QStringLiteral("GrpNo"), QStringLiteral("所属部门"), 59},
+                         {QStringLiteral("FzPep"), QStringLiteral("负责人"), 49},
+                         {QStringLiteral("Remark"), QStringLiteral("备注"), 111}});
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setFrozenColumns(1);
+    left->addWidget(DBGrid1, 1);
+    Panel3 = sunkenStrip(Panel2, QStringLiteral("Panel3"));
+    btnAddShelf = stripButton(Panel3, QStringLiteral("btnAddShelf"), QStringLiteral("增加货架"), 9);
+    btnEditShelf = stripButton(Panel3, QStringLiteral("btnEditShelf"), QStringLiteral("修改货架"), 94);
+    btnDelShelf = stripButton(Panel3, QStringLiteral("btnDelShelf"), QStringLiteral("删除货架"), 179);
+    dxButton1 = stripButton(Panel3, QStringLiteral("dxButton1"), QStringLiteral("删除货架商品"), 264, 92);
+    left->addWidget(Panel3);
+
+    Panel1 = new QFrame(Splitter1);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *right = new QVBoxLayout(Panel1);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    DBGrid2 = new plat::DbGrid(Panel1);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setAccessibleName(QStringLiteral("货架商品列表"));
+    DBGrid2->setDataSource(SourceBody);
+    DBGrid2->setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 65},
+                         {QStringLiteral("InCode"), QStringLiteral("商品编码"), 68},
+                         {QStringLiteral("fname"), QStringLiteral("商品名称"), 0},
+                         {QStringLiteral("barcode"), QStringLiteral("商品条码"), 95},
+                         {QStringLiteral("specs"), QStringLiteral("规格"), 41},
+                         {QStringLiteral("snprc"), QStringLiteral("零售价"), 54}});
+    DBGrid2->setReadOnly(true);
+    DBGrid2->setFrozenColumns(2);
+    DBGrid2->setFooterVisible(true);
+    right->addWidget(DBGrid2, 1);
+    Panel4 = sunkenStrip(Panel1, QStringLiteral("Panel4"));
+    btnAddSp = stripButton(Panel4, QStringLiteral("btnAddSp"), QStringLiteral("增加商品"), 9);
+    btnDelSp = stripButton(Panel4, QStringLiteral("btnDelSp"), QStringLiteral("删除商品"), 96);
+    right->addWidget(Panel4);
+
+    Splitter1->addWidget(Panel2);
+    Splitter1->addWidget(Panel1);
+    Splitter1->setSizes({374, 756 - 374});
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+
+    DBNavigator1 = new plat::DbNavigator(PanelGF);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setFixedSize(200, 24);
+    DBNavigator1->setDataSource(SourceBody);
+    PanelGF->layout()->addWidget(DBNavigator1);
+
+    setTabOrder(DBGrid2, btnAddSp);
+    setTabOrder(btnAddSp, btnDelSp);
+    setTabOrder(btnDelSp, DBGrid1);
+    setTabOrder(DBGrid1, btnAddShelf);
+    setTabOrder(btnAddShelf, btnEditShelf);
+    setTabOrder(btnEditShelf, btnDelShelf);
+    setTabOrder(btnDelShelf, dxButton1);
 }
 
 void TfrmSpShelfAssign::takeDestroyCallback()
@@ -61,19 +253,15 @@ void TfrmSpShelfAssign::takeDestroyCallback()
     }
 }
 
-TfrmSpShelfAssign::~TfrmSpShelfAssign()
-{
-    if (m_destroyCallback)
-        m_destroyCallback(this, this);
-}
-
 void TfrmSpShelfAssign::FormShow()
 {
     TfrmTemplateFX::FormShow();
     takeDestroyCallback();
     m_userCode = ReadHostShareField(kUserCodeOffset, kUserCodeWidth);
     LoadSystemParams();
+    QueryBody->setDisplayFormat(QStringLiteral("snprc"), PriceFormat(SystemParams().Rprecision));
     TBtnRpt->setEnabled(m_userCode.toUpper() == ReportDesignUserCode().toUpper() && SystemParams().PrintRpt == 1);
+    OpenLists();
 }
 
 void TfrmSpShelfAssign::FormClose()
@@ -82,14 +270,92 @@ void TfrmSpShelfAssign::FormClose()
         currentWindow = nullptr;
 }
 
+void TfrmSpShelfAssign::OpenLists()
+{
+    QueryShelf->close();
+    QueryShelf->setDatabaseName(LibraryConnection() ? LibraryConnection()->databaseName() : QString());
+    QueryShelf->setSql(kShelfSelect);
+    QueryShelf->open();
+    QueryBody->close();
+    QueryBody->setDatabaseName(LibraryConnection() ? LibraryConnection()->databaseName() : QString());
+    QueryBody->open();
+}
+
+void TfrmSpShelfAssign::TBtnQueryClick()
+{
+    OpenLists();
+}
+
+void TfrmSpShelfAssign::SourceShelfDataChange()
+{
+    QueryBody->close();
+    QueryBody->setDatabaseName(LibraryConnection() ? LibraryConnection()->databaseName() : QString());
+    QueryBody->setSql(kBodySelect);
+    QueryBody->setParam(QStringLiteral("ShelfCode"),
+                        QueryShelf->isEmpty() ? QString() : QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString());
+    QueryBody->open();
+}
+
+void TfrmSpShelfAssign::QueryBodyCalcFields(plat::DataList &list, int row)
+{
+    static const char *const names[] = {"fname", "barcode", "specs", "snprc"};
+    if (!list.fieldValue(row, QStringLiteral("lk_read")).isNull()) {
+        // Read with the row: a goods row without a match has empty texts and price 0.
+        for (const char *name : names) {
+            const QString field = QLatin1String(name);
+            const QVariant v = list.fieldValue(row, QStringLiteral("lk_") + field);
+            if (field == QLatin1String("snprc"))
+                list.setCalculatedValue(row, field, v.isNull() ? 0.0 : v.toDouble());
+            else
+                list.setCalculatedValue(row, field, v.isNull() ? QString() : v.toString());
+        }
+        return;
+    }
+    const QVariant inCode = list.fieldValue(row, QStringLiteral("InCode"));
+    QString texts[3];
+    double price = 0;
+    if (!inCode.isNull()) { // an appended row before its goods code is set matches nothing
+        PrepareQuery(*qryCalc, kCalcSelect);
+        qryCalc->setParam(QStringLiteral("incode"), inCode);
+        qryCalc->open();
+        if (!qryCalc->isEmpty()) {
+            texts[0] = qryCalc->field(QStringLiteral("fname")).asString();
+            texts[1] = qryCalc->field(QStringLiteral("barcode")).asString();
+            texts[2] = qryCalc->field(QStringLiteral("specs")).asString();
+            price = qryCalc->field(QStringLiteral("snprc")).asFloat();
+        }
+        qryCalc->close();
+    }
+    for (int i = 0; i < 3; ++i)
+        list.setCalculatedValue(row, QLatin1String(names[i]), texts[i]);
+    list.setCalculatedValue(row, QStringLiteral("snprc"), price);
+}
+
+void TfrmSpShelfAssign::QueryShelfNewRecord()
+{
+    const TLastShelfValues &last = LastShelfValues();
+    QueryShelf->setFieldValue(QStringLiteral("ShelfType"), last.ShelfType);
+    QueryShelf->setFieldValue(QStringLiteral("ShelfSpecs"), last.ShelfSpecs);
+    QueryShelf->setFieldValue(QStringLiteral("GrpNo"), last.GrpNo);
+    QueryShelf->setFieldValue(QStringLiteral("FzPep"), last.FzPep);
+}
+
+void TfrmSpShelfAssign::QueryShelfAfterPost()
+{
+    TLastShelfValues &last = LastShelfValues();
+    last.ShelfType = QueryShelf->fieldValue(QStringLiteral("ShelfType")).toString();
+    last.ShelfSpecs = QueryShelf->fieldValue(QStringLiteral("ShelfSpecs")).toString();
+    last.GrpNo = QueryShelf->fieldValue(QStringLiteral("GrpNo")).toString();
+    last.FzPep = QueryShelf->fieldValue(QStringLiteral("FzPep")).toString();
+}
+
 TfrmSpShelfAssign *CreateSpShelfAssign(plat::Application *owner)
 {
     auto *window = new TfrmSpShelfAssign;
     if (owner) {
         owner->own(window);
-        if (QMdiArea *area = owner->mdiArea()) {
+        if (QMdiArea *area = owner->mdiArea())
             area->addSubWindow(window);
-        }
     }
     window->show();
     return window;

@@ -1,14 +1,26 @@
 #pragma once
 // The shelf–goods window: the shelves on the left, the goods of the selected shelf on the right.
+// Every change of the shelves list re-reads the goods of its current shelf, so the two grids
+// stay in step.
 
 #include "framework/template_fx.h"
 #include "host_link/grant.h"
 #include "host_link/vorbel.h"
+#include "platform/data_list.h"
 
 #include <QPointer>
 #include <QString>
 
-namespace plat { class Application; }
+class QFrame;
+class QPushButton;
+class QSplitter;
+
+namespace plat {
+class Application;
+class DataSource;
+class DbGrid;
+class Query;
+} // namespace plat
 
 namespace vorbel {
 
@@ -24,15 +36,52 @@ public:
     // The user code read from the host share block when the window was last shown.
     QString userCode() const { return m_userCode; }
 
+    // Reads the shelves anew (the first shelf becomes current) and the goods of that shelf.
+    void OpenLists();
+
+    // The display format of retail prices for a number of decimals (",0", ",0.00", ...).
+    static QString PriceFormat(int decimals);
+
+    // The statements of the lists.
+    static const QString kShelfSelect;
+    static const QString kBodySelect;
+    static const QString kCalcSelect;
+
     QToolButton *TBtnRpt = nullptr;
     QWidget *ToolButton2 = nullptr;
+    QFrame *Panel1 = nullptr;
+    QFrame *Panel2 = nullptr;
+    QFrame *Panel3 = nullptr;
+    QFrame *Panel4 = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    plat::DbGrid *DBGrid1 = nullptr;
+    plat::DbGrid *DBGrid2 = nullptr;
+    QPushButton *btnAddShelf = nullptr;
+    QPushButton *btnEditShelf = nullptr;
+    QPushButton *btnDelShelf = nullptr;
+    QPushButton *dxButton1 = nullptr;
+    QPushButton *btnAddSp = nullptr;
+    QPushButton *btnDelSp = nullptr;
+    plat::DataList *QueryShelf = nullptr;
+    plat::DataList *QueryBody = nullptr;
+    plat::Query *qryTemp = nullptr;
+    plat::Query *qryCalc = nullptr;
+    plat::DataSource *SourceShelf = nullptr;
+    plat::DataSource *SourceBody = nullptr;
 
 protected:
     void FormShow() override;
     void FormClose() override;
 
 private:
+    void buildLists();
+    void buildLayout();
     void takeDestroyCallback();
+    void SourceShelfDataChange();
+    void QueryBodyCalcFields(plat::DataList &list, int row);
+    void QueryShelfNewRecord();
+    void QueryShelfAfterPost();
+    void TBtnQueryClick();
 
     GrantCopy m_grant;
     TDestroyCallback m_destroyCallback = nullptr;
@@ -44,13 +93,25 @@ private:
 TfrmSpShelfAssign *CreateSpShelfAssign(plat::Application *owner);
 
 // The current shelf–goods window: set by the exported call, cleared when that window closes.
+// A dialog keeps its own guarded reference to the window it was opened from.
 TfrmSpShelfAssign *frmSpShelfAssign();
 void setFrmSpShelfAssign(TfrmSpShelfAssign *window);
 
 // The host's callback of the latest exported call, until a window takes it over.
 TDestroyCallback &PendingDestroyCallback();
 
-// The user code whose holder may design reports (compared without regard to case).
+// The defaults of a new shelf: the type, specification, department and person of the shelf
+// posted last. They outlive the windows and start empty when the library is loaded.
+struct TLastShelfValues {
+    QString ShelfType;
+    QString ShelfSpecs;
+    QString GrpNo;
+    QString FzPep;
+};
+TLastShelfValues &LastShelfValues();
+
+// The user code whose holder may design reports (compared without regard to case). A setting
+// of the library: the environment variable VORBEL_REPORT_DESIGN_USER, default "QUILT".
 QString ReportDesignUserCode();
 void setReportDesignUserCode(const QString &code);
 
