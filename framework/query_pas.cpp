@@ -1,0 +1,615 @@
+#include "query_pas.h"
+
+#include "common/message_boxes.h"
+#include "host_link/current_application.h"
+#include "host_link/library_connection.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace vorbel {
+namespace {
+
+// Lists with a fixed row height, as the dialog's lists have.
+class RowHeightDelegate : public QStyledItemDelegate {
+public:
+    RowHeightDelegate(int height, QObject *parent) : QStyledItemDelegate(parent), m_height(height) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_height);
+    }
+
+private:
+    int m_height;
+};
+
+QListWidget *makeList(const QString &name, int rowHeight, QWidget *parent)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->setItemDelegate(new RowHeightDelegate(rowHeight, list));
+    list->setUniformItemSizes(true);
+    return list;
+}
+
+// A column header: a 20-px teal strip whose label focuses the list under it.
+QLabel *makeHeader(const QString &caption, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setFixedHeight(20);
+    label->setAutoFillBackground(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, QColor(0, 128, 128));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(pal);
+    label->setBuddy(buddy);
+    return label;
+}
+
+// Refills a list with nothing selected and no current row. The view would otherwise make its
+// first row current when it first gets the focus, and the first arrow key would skip it.
+void fillList(QListWidget *list, const QStringList &texts)
+{
+    list->clear();
+    list->addItems(texts);
+    list->setCurrentIndex(QModelIndex());
+}
+
+// The row of the selected entry, -1 when none is selected.
+int selectedRow(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+bool isEnterKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// A double quote inside the key is doubled so that it stays inside the string literal.
+QString catalogueStatement(const QString &itemKey)
+{
+    QString key = itemKey;
+    key.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QStringLiteral("select * from querycs where Item=\"") + key + QStringLiteral("\" order by ItemIndex ");
+}
+
+const QString kEnd = QStringLiteral("结束");
+const QString kAnd = QStringLiteral("并且");
+const QString kOr = QStringLiteral("或者");
+
+} // namespace
+
+bool ExecuteQueryPAS(const QString &itemKey, QString &conditionText)
+{
+    // The dialog (and with it the catalogue query) goes on every path, also on an error.
+    auto dialog = std::make_unique<TfrmQueryPAS>(itemKey);
+    dialog->exec();
+    conditionText = dialog->resultText();
+    return dialog->executed();
+}
+
+TfrmQueryPAS::TfrmQueryPAS(const QString &itemKey, QWidget *parent)
+    : QDialog(parent), m_itemKey(itemKey)
+{
+    setObjectName(QStringLiteral("frmQueryPAS"));
+    setWindowTitle(QStringLiteral("查询条件"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont f;
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});
+    f.setPixelSize(14);
+    setFont(f);
+    buildWindow();
+    resize(503, 271);
+    setState(State::ChoosingItem);
+}
+
+TfrmQueryPAS::~TfrmQueryPAS()
+{
+    QryUser.close();
+}
+
+void TfrmQueryPAS::buildWindow()
+{
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(2);
+
+    // Three columns over a value strip.
+    auto *leftPart = new QVBoxLayout;
+    leftPart->setSpacing(0);
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(1);
+
+    ListBoxXM = makeList(QStringLiteral("ListBoxXM"), 16, this);
+    ListBoxYS = makeList(QStringLiteral("ListBoxYS"), 16, this);
+    ListBoxTJ = makeList(QStringLiteral("ListBoxTJ"), 14, this);
+    ListBoxTJ->setSelectionMode(QAbstractItemView::NoSelection);
+
+    auto addColumn = [&](const QString &caption, QListWidget *list, int width) {
+        auto *column = new QVBoxLayout;
+        column->setSpacing(0);
+        column->addWidget(makeHeader(caption, list, this));
+        column->addWidget(list);
+        if (width > 0) {
+            list->setFixedWidth(width);
+            columns->addLayout(column);
+        } else {
+            columns->addLayout(column, 1);
+        }
+    };
+    addColumn(QStringLiteral("查询项目(&X)"), ListBoxXM, 100);
+    addColumn(QStringLiteral("运算符(&Y)"), ListBoxYS, 69);
+    addColumn(QStringLiteral("查询条件(&T)"), ListBoxTJ, 0);
+    leftPart->addLayout(columns, 1);
+
+    auto *strip = new QWidget(this);
+    strip->setFixedHeight(36);
+    auto *stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(4, 0, 4, 0);
+    edtValue = new QComboBox(strip);
+    edtValue->setObjectName(QStringLiteral("edtValue"));
+    edtValue->setEditable(true);
+    edtValue->setInsertPolicy(QComboBox::NoInsert);
+    edtValue->setFixedWidth(123);
+    auto *valueLabel = new QLabel(QStringLiteral("设定值(&S):"), strip);
+    valueLabel->setBuddy(edtValue);
+
+    // The date picker sits on the right end of the value box, so only its button shows. It
+    // never takes the focus: picking a date hands the focus back to the value box.
+    DatePicker1 = new QDateEdit(edtValue);
+    DatePicker1->setObjectName(QStringLiteral("DatePicker1"));
+    DatePicker1->setAccessibleName(QStringLiteral("选择日期"));
+    DatePicker1->setCalendarPopup(true);
+    DatePicker1->setFocusPolicy(Qt::NoFocus);
+    DatePicker1->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
+    DatePicker1->setFixedWidth(20);
+    DatePicker1->hide();
+
+    ComboBoxL = new QComboBox(strip);
+    ComboBoxL->setObjectName(QStringLiteral("ComboBoxL"));
+    ComboBoxL->addItems(QueryConnectors());
+    ComboBoxL->setCurrentIndex(-1);
+    ComboBoxL->setFixedWidth(85);
+    auto *connectorLabel = new QLabel(QStringLiteral("连接符(&L):"), strip);
+    connectorLabel->setBuddy(ComboBoxL);
+
+    stripLayout->addWidget(valueLabel);
+    stripLayout->addWidget(edtValue);
+    stripLayout->addSpacing(8);
+    stripLayout->addWidget(connectorLabel);
+    stripLayout->addWidget(ComboBoxL);
+    stripLayout->addStretch(1);
+    leftPart->addWidget(strip);
+    outer->addLayout(leftPart, 1);
+
+    // The side column.
+    auto *side = new QWidget(this);
+    side->setFixedWidth(115);
+    auto *sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(4, 2, 4, 2);
+    sideLayout->setSpacing(3);
+    chkBoxAll = new QCheckBox(QStringLiteral("查询全部"), side);
+    chkBoxAll->setObjectName(QStringLiteral("chkBoxAll"));
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("执行&E"), side);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn4 = new QPushButton(QStringLiteral("清除条件&D"), side);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    BitBtn2 = new QPushButton(QStringLiteral("取消&C"), side);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    RadioGroup1 = new QGroupBox(QStringLiteral("排序方式"), side);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    rbAscending = new QRadioButton(QStringLiteral("升序"), RadioGroup1);
+    rbAscending->setObjectName(QStringLiteral("rbAscending"));
+    rbDescending = new QRadioButton(QStringLiteral("降序"), RadioGroup1);
+    rbDescending->setObjectName(QStringLiteral("rbDescending"));
+    rbAscending->setChecked(true);
+    auto *radioLayout = new QVBoxLayout(RadioGroup1);
+    radioLayout->setContentsMargins(4, 2, 4, 2);
+    radioLayout->addWidget(rbAscending);
+    radioLayout->addWidget(rbDescending);
+    ComboBoxIndex = new QComboBox(side);
+    ComboBoxIndex->setObjectName(QStringLiteral("ComboBoxIndex"));
+    auto *indexLabel = new QLabel(QStringLiteral("排序索引(&I):"), side);
+    indexLabel->setBuddy(ComboBoxIndex);
+
+    sideLayout->addWidget(chkBoxAll);
+    sideLayout->addWidget(BitBtn1);
+    sideLayout->addWidget(BitBtn4);
+    sideLayout->addWidget(BitBtn2);
+    sideLayout->addWidget(RadioGroup1);
+    sideLayout->addWidget(indexLabel);
+    sideLayout->addWidget(ComboBoxIndex);
+    sideLayout->addStretch(1);
+    outer->addWidget(side);
+
+    fillList(ListBoxYS, QueryOperators());
+
+    QWidget *order[] = {ListBoxTJ, ListBoxYS, ListBoxXM, edtValue, ComboBoxL, BitBtn1, BitBtn4,
+                        BitBtn2, rbAscending, rbDescending, chkBoxAll, ComboBoxIndex};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // Enter has its own meaning in the lists and moves on elsewhere; the value box's exits and
+    // the date picker's place are watched too.
+    for (QWidget *w : order)
+        w->installEventFilter(this);
+    edtValue->lineEdit()->installEventFilter(this);
+
+    connect(ListBoxXM, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBoxXMClick(); }); });
+    connect(ListBoxXM, &QListWidget::itemClicked, this, [this] { guarded([this] { ListBoxXMClick(); }); });
+    connect(ListBoxXM, &QListWidget::itemDoubleClicked, this, [this] { guarded([this] { ListBoxXMDblClick(); }); });
+    connect(ListBoxYS, &QListWidget::itemDoubleClicked, this, [this] { guarded([this] { ListBoxYSDblClick(); }); });
+    connect(DatePicker1, &QDateEdit::dateChanged, this, [this] { guarded([this] { DatePicker1Change(); }); });
+    // activated: the user's choice, by mouse, wheel or arrow keys; the dialog's own changes of
+    // the selection do not count as a change.
+    connect(ComboBoxL, &QComboBox::activated, this, [this] { guarded([this] { ComboBoxLChange(); }); });
+    connect(chkBoxAll, &QCheckBox::toggled, this, [this](bool on) { guarded([this, on] { chkBoxAllClick(on); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn2Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn4Click(); }); });
+}
+
+void TfrmQueryPAS::setState(State state)
+{
+    m_state = state;
+    ListBoxXM->setEnabled(state == State::ChoosingItem);
+    ListBoxYS->setEnabled(state == State::ChoosingItem || state == State::ChoosingOperator);
+    BitBtn1->setEnabled(state == State::Ended && ComboBoxL->currentIndex() >= 0);
+}
+
+void TfrmQueryPAS::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    guarded([this] { FormShow(); });
+    ListBoxTJ->setFocus();
+}
+
+void TfrmQueryPAS::FormShow()
+{
+    ClearConditions();
+    ComboBoxIndex->clear();
+    ListBoxXM->clear();
+    m_catalogue.clear();
+
+    QList<QueryItem> items;
+    try {
+        PrepareQuery(QryUser, catalogueStatement(m_itemKey));
+        QryUser.open();
+        for (QryUser.first(); !QryUser.eof(); QryUser.next()) {
+            QueryItem item;
+            item.itemName = QryUser.field(QStringLiteral("ItemName")).asString();
+            item.defValue = QryUser.field(QStringLiteral("DefValue")).asString();
+            item.fieldName = QryUser.field(QStringLiteral("FieldName")).asString();
+            item.fieldType = QryUser.field(QStringLiteral("Fieldtype")).asString();
+            item.expr1 = QryUser.field(QStringLiteral("Expr1")).asString();
+            item.expr2 = QryUser.field(QStringLiteral("Expr2")).asString();
+            item.expr3 = QryUser.field(QStringLiteral("Expr3")).asString();
+            item.mark = QryUser.field(QStringLiteral("Mark")).asString();
+            items.append(item);
+        }
+    } catch (...) {
+        // The dialog opens all the same, with empty lists: only "结束", "查询全部" and
+        // "取消&C" lead on. Rows read before the failure are not offered either.
+        QryUser.close();
+        items.clear();
+        const std::exception_ptr error = std::current_exception();
+        if (plat::Application *app = currentApplication())
+            app->handleException(error);
+        else
+            std::rethrow_exception(error);
+    }
+
+    m_catalogue = items;
+    QStringList names;
+    for (const QueryItem &item : std::as_const(m_catalogue))
+        names << item.itemName;
+    fillList(ListBoxXM, names);
+    ComboBoxIndex->addItems(names);
+    ComboBoxIndex->setCurrentIndex(ComboBoxIndex->count() > 0 ? 0 : -1);
+
+    DatePicker1->hide();
+    const QSignalBlocker quiet(DatePicker1); // setting today is no pick of the user's
+    DatePicker1->setDate(QDate::currentDate());
+}
+
+void TfrmQueryPAS::ClearConditions()
+{
+    m_resultText.clear();
+    m_current = Condition();
+    ComboBoxL->setCurrentIndex(-1);
+    m_entries.clear();
+    ListBoxTJ->clear();
+    edtValue->clear();
+    edtValue->clearEditText();
+    setState(State::ChoosingItem);
+}
+
+void TfrmQueryPAS::ResetOperators()
+{
+    fillList(ListBoxYS, QueryOperators());
+}
+
+void TfrmQueryPAS::FillValueChoices(const QString &defValue)
+{
+    // Refilling the choices keeps what the user typed.
+    const QString typed = edtValue->currentText();
+    edtValue->clear();
+    edtValue->addItems(ValueChoices(defValue));
+    edtValue->setCurrentIndex(-1);
+    edtValue->setEditText(typed);
+}
+
+void TfrmQueryPAS::RemoveLastEntry()
+{
+    if (m_entries.isEmpty())
+        return;
+    m_entries.removeLast();
+    delete ListBoxTJ->takeItem(ListBoxTJ->count() - 1);
+}
+
+void TfrmQueryPAS::AppendCurrentCondition()
+{
+    const ConditionEntry entry{ConditionDisplayText(m_current), ConditionSqlText(m_current)};
+    m_entries.append(entry);
+    ListBoxTJ->addItem(entry.displayText);
+}
+
+void TfrmQueryPAS::ListBoxXMClick()
+{
+    const int row = selectedRow(ListBoxXM);
+    if (m_state != State::ChoosingItem || row < 0 || row >= m_catalogue.size())
+        return;
+    const QueryItem &item = m_catalogue.at(row);
+    ResetOperators();
+    const ValueKind kind = FieldTypeKind(item.fieldType);
+    switch (kind) {
+    case ValueKind::Character:
+        edtValue->setEnabled(true);
+        break;
+    case ValueKind::Date:
+    case ValueKind::Number:
+        fillList(ListBoxYS, OperatorsForKind(kind));
+        edtValue->setEnabled(true);
+        break;
+    case ValueKind::Posted:
+    case ValueKind::Unposted:
+    case ValueKind::All:
+        fillList(ListBoxYS, OperatorsForKind(kind));
+        edtValue->clear();
+        edtValue->clearEditText();
+        edtValue->setEnabled(false);
+        break;
+    case ValueKind::Other:
+        break;
+    }
+    FillValueChoices(item.defValue);
+    DatePicker1->setVisible(kind == ValueKind::Date);
+}
+
+void TfrmQueryPAS::ListBoxXMDblClick()
+{
+    const int row = selectedRow(ListBoxXM);
+    if (m_state != State::ChoosingItem || row < 0 || row >= m_catalogue.size())
+        return;
+    const QueryItem &item = m_catalogue.at(row);
+    m_current = Condition();
+    m_current.shownItem = item.itemName;
+    m_current.fieldName = item.fieldName;
+    m_current.typeLetter = item.fieldType.left(1);
+    m_current.expr1 = item.expr1;
+    m_current.expr2 = item.expr2;
+    m_current.expr3 = item.expr3;
+    m_current.mark = item.mark.left(1);
+    m_current.itemPosition = row;
+    AppendCurrentCondition();
+    setState(State::ChoosingOperator);
+}
+
+void TfrmQueryPAS::ListBoxYSDblClick()
+{
+    if (m_state != State::ChoosingOperator || ListBoxYS->count() == 0)
+        return;
+    const int row = selectedRow(ListBoxYS);
+    const QListWidgetItem *chosen = ListBoxYS->item(row >= 0 ? row : 0);
+    m_current.shownOperator = chosen->text();
+    m_current.sqlOperator = OperatorToSql(m_current.shownOperator);
+    RemoveLastEntry();
+    if (m_current.itemPosition >= 0 && m_current.itemPosition < m_catalogue.size()) {
+        const ValueKind kind = FieldTypeKind(m_catalogue.at(m_current.itemPosition).fieldType);
+        if (kind == ValueKind::Posted || kind == ValueKind::Unposted || kind == ValueKind::All)
+            ApplyFixedValue(m_current, kind);
+    }
+    AppendCurrentCondition();
+    setState(State::EnteringValue);
+}
+
+void TfrmQueryPAS::edtValueExit()
+{
+    const QString trimmed = edtValue->currentText().trimmed();
+    if (trimmed != edtValue->currentText())
+        edtValue->setEditText(trimmed);
+    const QWidget *next = QApplication::focusWidget();
+    if (m_state != State::EnteringValue || next == BitBtn2 || next == BitBtn4)
+        return;
+    // The test runs once the focus change has been delivered: a modal message box opened
+    // inside it would run its own event loop in the middle of the focus handover.
+    if (m_checkPending)
+        return;
+    m_checkPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_checkPending = false;
+        guarded([this] { checkValue(); });
+    }, Qt::QueuedConnection);
+}
+
+void TfrmQueryPAS::checkValue()
+{
+    if (!isVisible() || m_state != State::EnteringValue)
+        return;
+    const ValueCheck check = AcceptValue(m_current, edtValue->currentText());
+    switch (check.outcome) {
+    case ValueCheck::Outcome::Refused:
+        if (check.box == ValueCheck::Box::Warning)
+            WarningBox(check.message);
+        else
+            ErrorBox(check.message);
+        edtValue->setFocus();
+        break;
+    case ValueCheck::Outcome::Accepted:
+        RemoveLastEntry();
+        AppendCurrentCondition();
+        break;
+    case ValueCheck::Outcome::PassedOver:
+        break;
+    }
+}
+
+void TfrmQueryPAS::DatePicker1Change()
+{
+    edtValue->setEditText(DatePicker1->date().toString(QStringLiteral("yyyy-MM-dd")));
+    edtValue->setFocus();
+}
+
+void TfrmQueryPAS::ComboBoxLChange()
+{
+    const QString text = ComboBoxL->currentText();
+    m_current.sqlConnector = ConnectorToSql(text);
+    m_current.shownConnector.clear();
+    if (text == kAnd || text == kOr) {
+        m_current.shownConnector = text;
+        setState(State::ChoosingItem);
+        RemoveLastEntry();
+        AppendCurrentCondition();
+    } else if (text == kEnd) {
+        setState(State::Ended);
+        m_current.typeLetter.clear();
+        RemoveLastEntry();
+        AppendCurrentCondition();
+        QStringList lines;
+        for (const ConditionEntry &entry : std::as_const(m_entries))
+            lines << entry.displayText;
+        const QString shown = lines.join(QLatin1Char('\n')).trimmed();
+        if (shown.isEmpty() || shown == QStringLiteral("(  )")) {
+            m_entries.clear();
+            ListBoxTJ->clear();
+            m_entries.append(ConditionEntry{QStringLiteral("无条件查询"), std::nullopt});
+            ListBoxTJ->addItem(m_entries.constLast().displayText);
+        }
+    }
+    // The entry keeps the connector; the next condition starts without one.
+    m_current.shownConnector.clear();
+    m_current.sqlConnector.clear();
+    BitBtn1->setEnabled(m_state == State::Ended && ComboBoxL->currentIndex() >= 0);
+}
+
+void TfrmQueryPAS::chkBoxAllClick(bool checked)
+{
+    if (!checked)
+        return;
+    ClearConditions();
+    ComboBoxL->setCurrentIndex(QueryConnectors().indexOf(kEnd));
+    ComboBoxLChange();
+}
+
+void TfrmQueryPAS::BitBtn1Click()
+{
+    m_resultText = BuildResultText(m_entries, ComboBoxIndex->currentText(), rbDescending->isChecked(), m_catalogue);
+    m_executed = true;
+    accept();
+}
+
+void TfrmQueryPAS::BitBtn2Click()
+{
+    m_executed = false;
+    reject();
+}
+
+void TfrmQueryPAS::BitBtn4Click()
+{
+    ClearConditions();
+}
+
+bool TfrmQueryPAS::ownsFocus(const QWidget *widget) const
+{
+    return widget && (widget == edtValue || edtValue->isAncestorOf(widget));
+}
+
+bool TfrmQueryPAS::enterPressed(QObject *watched)
+{
+    if (watched == ListBoxXM) {
+        ListBoxXMDblClick();
+        ListBoxYS->setFocus();
+    } else if (watched == ListBoxYS) {
+        ListBoxYSDblClick();
+        if (edtValue->isEnabled())
+            edtValue->setFocus();
+        else
+            ComboBoxL->setFocus();
+    } else if (watched == edtValue || watched == edtValue->lineEdit()) {
+        ComboBoxL->setFocus();
+    } else if (watched == ComboBoxL) {
+        const QString text = ComboBoxL->currentText();
+        if (text == kEnd && BitBtn1->isEnabled())
+            BitBtn1->setFocus();
+        else if ((text == kAnd || text == kOr) && ListBoxXM->isEnabled())
+            ListBoxXM->setFocus();
+    } else if (qobject_cast<QPushButton *>(watched)) {
+        return false; // Enter presses a focused button
+    } else {
+        focusNextChild();
+    }
+    return true;
+}
+
+bool TfrmQueryPAS::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isEnterKey(event)) {
+        bool handled = false;
+        guarded([&] { handled = enterPressed(watched); });
+        return handled;
+    }
+    if (event->type() == QEvent::FocusOut && (watched == edtValue || watched == edtValue->lineEdit())) {
+        // Only a move to another control of this dialog leaves the box: opening a drop-down
+        // (the value choices, the calendar), another window becoming active or a move inside
+        // the box does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const QWidget *next = QApplication::focusWidget();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && next
+            && next->window() == this && !ownsFocus(next))
+            guarded([this] { edtValueExit(); });
+    } else if (event->type() == QEvent::Resize && watched == edtValue) {
+        DatePicker1->setGeometry(edtValue->width() - DatePicker1->width(), 0, DatePicker1->width(), edtValue->height());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace vorbel
