@@ -4,6 +4,7 @@
 #include "host_link/host_share_block.h"
 #include "platform/counted_text.h"
 #include "platform/database.h"
+#include "platform/error.h"
 #include "platform/gbk.h"
 
 #include <QCloseEvent>
@@ -158,13 +159,12 @@ void *HostWindow::openShelfWindow(QString &error)
 
 void HostWindow::openQueryDialog()
 {
-    using ExecuteFn = bool (*)(const char *, char *, int);
-    auto execute = m_vorbel.resolveAs<ExecuteFn>("ExecuteQueryDialog");
+    auto execute = m_vorbel.resolveAs<decltype(&ExecuteQueryDialog)>("ExecuteQueryDialog");
     if (!execute) {
         QMessageBox::information(this, windowTitle(), QStringLiteral("This build of Vorbel has no query-condition dialog entry."));
         return;
     }
-    QByteArray text(8192, '\0');
+    QByteArray text(65536, '\0');
     if (execute("goods", text.data(), int(text.size())))
         QMessageBox::information(this, windowTitle(), QStringLiteral("查询条件:\n%1").arg(QString::fromUtf8(text.constData())));
 }

@@ -9,6 +9,7 @@
 #include "platform/counted_text.h"
 #include "platform/error.h"
 #include "platform/library_loader.h"
+#include "framework/query_pas.h"
 #include "shelf/sp_shelf_assign.h"
 
 #include <cstring>
@@ -27,7 +28,7 @@ private:
     plat::text::Handle m_handle;
 };
 
-void writeError(char *buffer, int capacity, const QString &text)
+void writeText(char *buffer, int capacity, const QString &text)
 {
     if (!buffer || capacity <= 0)
         return;
@@ -86,7 +87,7 @@ extern "C" VORBEL_API int PlatformLibraryEntry(int reason, char *error, int erro
             return 1;
         }
     } catch (...) {
-        writeError(error, errorCapacity, plat::messageOf(std::current_exception()));
+        writeText(error, errorCapacity, plat::messageOf(std::current_exception()));
         // A failed start-up unloads the library: what started must stop again.
         stopModules();
         return 0;
@@ -108,4 +109,13 @@ extern "C" VORBEL_API void *VORBEL_CALL CallFormSpShelfAssign(void *hostApplicat
 extern "C" VORBEL_API void VORBEL_CALL SetOldApplication(void)
 {
     setCurrentApplication(savedApplication());
+}
+
+extern "C" VORBEL_API int VORBEL_CALL ExecuteQueryDialog(const char *itemKey, char *conditionText, int capacity)
+{
+    QString text;
+    bool executed = false;
+    guarded([&] { executed = ExecuteQueryPAS(QString::fromUtf8(itemKey), text); });
+    writeText(conditionText, capacity, text);
+    return executed ? 1 : 0;
 }

@@ -75,6 +75,12 @@ VORBEL_API void *VORBEL_CALL CallFormSpShelfAssign(void *hostApplication, TDestr
 /* Makes the application object of the library's load time current again. */
 VORBEL_API void VORBEL_CALL SetOldApplication(void);
 
+/* Opens the query-condition dialog for the item key (UTF-8) and writes the condition text it
+ * returns (UTF-8, zero-terminated, cut to the capacity) into conditionText. Returns 1 when the
+ * user executed the query, 0 when the dialog was cancelled. For hosts that offer the dialog on
+ * its own (the demo host does). */
+VORBEL_API int VORBEL_CALL ExecuteQueryDialog(const char *itemKey, char *conditionText, int capacity);
+
 #ifdef __cplusplus
 }
 #endif

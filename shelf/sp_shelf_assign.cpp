@@ -209,6 +209,8 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setAccessibleName(QStringLiteral("货架商品列表"));
     DBGrid2->setDataSource(SourceBody);
+    // The goods name takes the grid's default width, which this grid sets wide enough to read.
+    DBGrid2->setDefaultColumnWidth(150);
     DBGrid2->setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 65},
                          {QStringLiteral("InCode"), QStringLiteral("商品编码"), 68},
                          {QStringLiteral("fname"), QStringLiteral("商品名称"), 0},
