@@ -1,5 +1,6 @@
 #include "template_fx.h"
 
+#include "common/html_help.h"
 #include "host_link/current_application.h"
 #include "platform/db_grid.h"
 
@@ -282,7 +283,7 @@ void TfrmTemplateFX::TBtnCloseClick()
 
 void TfrmTemplateFX::actHelpExecute()
 {
-    Q_UNUSED(this);
+    ShowHelpKeyword(windowTitle());
 }
 
 void TfrmTemplateFX::showEvent(QShowEvent *event)

@@ -69,6 +69,8 @@ private slots:
         main->setCentralWidget(area);
         main->resize(1100, 700);
         main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
         app = std::make_unique<RecordingApplication>(QStringLiteral("host"), area);
         setCurrentApplication(app.get());
         LastShelfValues() = TLastShelfValues();
@@ -294,6 +296,26 @@ private slots:
         QTest::keyClick(window->DBGrid1, Qt::Key_Enter);
         QCOMPARE(QApplication::focusWidget(), window->btnAddShelf);
         QCOMPARE(window->QueryShelf->currentRow(), row);
+    }
+
+    // F1 looks the window's caption up in the help file beside the host's executable.
+    void f1OpensTheWindowsTopic()
+    {
+        open();
+        app->setExeName(QCoreApplication::applicationFilePath()); // the CHM lies in bin/Help
+        window->DBGrid1->setFocus();
+        QTest::keyClick(window->DBGrid1, Qt::Key_F1);
+        QWidget *help = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("HtmlHelpWindow"))
+                help = w;
+        QVERIFY2(help, qPrintable(app->texts().join("|")));
+        QVERIFY(help->isVisible());
+        QVERIFY2(help->property("topicUrl").toString().startsWith(QStringLiteral("/shelf_goods.htm")),
+                 qPrintable(help->property("topicUrl").toString()));
+        QVERIFY(!help->property("indexShown").toBool());
+        QVERIFY(app->boxes.isEmpty());
+        help->close();
     }
 
     void closingClearsTheWindowReference()

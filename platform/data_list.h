@@ -1,0 +1,270 @@
+#pragma once
+// A data list: the rows of a query, held in memory, with cached changes.
+//
+// The list reads its rows through a plat::Query on the connection known under its database
+// name. Changes made to the rows (append, edit, delete) are held in the list as pending changes
+// until applyUpdates() sends them, in the order they were made, through the list's insert,
+// modify and delete statements; commitUpdates() then forgets them as done, cancelUpdates()
+// drops them and restores the rows as read.
+//
+// Rows are numbered from 0 among the visible rows (those that pass the filter while filtering is
+// on); the current row is one of them, or -1 while the list is empty.
+//
+// Notifications, as signals:
+// - dataChanged(): the one data-change notification. Emitted once for each of: opened, current
+//   row moved, row put into editing, a field value changed, a row appended, posted, cancelled
+//   or deleted, pending changes applied, committed or cancelled, filter changed. A step that
+//   does several of these (moving away from a row being edited posts it first) emits once per
+//   part. Field values set by the new-row handlers and calculated values emit nothing of
+//   their own. A step that changes nothing (moving to the row already current) emits nothing.
+// - newRecord(): a row was appended and is current, in Insert state; handlers set defaults.
+// - afterPost(), afterOpen().
+// - currentRowChanged(), stateChanged(), and the row signals that the grid model follows.
+//
+// Everything runs on the user-interface thread. Errors are raised as plat::Error.
+
+#include "database.h"
+#include "filter_expression.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace plat {
+
+enum class FieldKind { Text, Number };
+
+struct FieldDef {
+    QString name;
+    FieldKind kind = FieldKind::Text;
+    // Text: the most characters a value holds (0: no limit); longer values set are cut.
+    int width = 0;
+    // Fixed-width text (a CHAR column): values are read without their trailing blank padding.
+    bool fixedWidth = false;
+    // Filled by the calculated-fields handler, never read from the query nor written back.
+    bool calculated = false;
+    // Number fields: how displayText shows values (see formatNumber); empty: plain number.
+    QString displayFormat;
+};
+
+// A number shown in a display format such as ",0.00": a "," asks for thousands separators,
+// the zeros after "." give exactly that many decimals ("#" an optional one), the zeros before
+// it the fewest whole digits. ",0." shows no decimals and no point. Text before the first and
+// after the last placeholder is copied. With ",0.00", 1234.5 shows as "1,234.50", -0.001 as
+// "0.00". An empty format gives the plain number.
+QString formatNumber(double value, const QString &format);
+
+// The message of an apply whose statement changed no row.
+QString recordChangedMessage();
+
+class DataList : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    // Fills the calculated fields of one row: it reads the row's fields with fieldValue(row, ..)
+    // and sets values with setCalculatedValue(row, ..). While it runs, `row` counts all rows,
+    // also those the filter hides (with no filter on, the same numbers as everywhere else).
+    using CalcHandler = std::function<void(DataList &list, int row)>;
+
+    explicit DataList(QObject *parent = nullptr);
+    ~DataList() override;
+
+    // ---- Statement ----
+    void setDatabaseName(const QString &name) { m_databaseName = name; }
+    QString databaseName() const { return m_databaseName; }
+    // Closes the list. Lines are joined by line breaks. Values of parameters that the new
+    // statement has again are kept.
+    void setSql(const QString &text);
+    void setSql(const QStringList &lines) { setSql(lines.join(QLatin1Char('\n'))); }
+    QString sql() const { return m_sql; }
+    // Parameter names are blind to case; one the statement does not have raises plat::Error.
+    // Values stay across close and open.
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+
+    // The change statements, each with parameters named after fields (new values) and with the
+    // prefix OLD_ (values as read), names blind to case.
+    void setInsertSql(const QStringList &lines) { m_insertSql = lines.join(QLatin1Char('\n')); }
+    void setModifySql(const QStringList &lines) { m_modifySql = lines.join(QLatin1Char('\n')); }
+    void setDeleteSql(const QStringList &lines) { m_deleteSql = lines.join(QLatin1Char('\n')); }
+    QString insertSql() const { return m_insertSql; }
+    QString modifySql() const { return m_modifySql; }
+    QString deleteSql() const { return m_deleteSql; }
+
+    // ---- Fields ----
+    // Declared while closed. When stored fields are declared, the list has exactly the declared
+    // fields, and each stored one must come back from the statement; otherwise it has every
+    // column of the result (a column whose values are numbers is a number field), followed by
+    // the declared calculated fields.
+    void addField(const FieldDef &field);
+    void addTextField(const QString &name, int width, bool fixedWidth = true);
+    void addNumberField(const QString &name);
+    void addCalculatedField(const QString &name, FieldKind kind, int width = 0);
+    void clearFields();
+    int fieldCount() const { return int(m_fields.size()); }
+    const FieldDef &fieldDef(int index) const { return m_fields.at(index); }
+    // The field named so, blind to case; -1 when none.
+    int fieldIndex(const QString &name) const;
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    QStringList fieldNames() const;
+    // Also before the fields are known and while open (the grids repaint).
+    void setDisplayFormat(const QString &field, const QString &format);
+
+    void setCalcHandler(CalcHandler handler) { m_calc = std::move(handler); }
+
+    // ---- Opening ----
+    // Reads every row, fills the calculated fields, makes the first row current. A failure
+    // (also in the calculated-fields handler) leaves the list closed.
+    void open();
+    // Drops the rows and any pending changes.
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    // Fills the calculated fields of every row again.
+    void refreshCalculated();
+
+    // ---- Rows ----
+    int recordCount() const { return int(m_view.size()); }
+    bool isEmpty() const { return m_view.isEmpty(); }
+    int currentRow() const { return m_current; }
+    // As a data set has them: bof after first() or a prior() at the first row, eof after last()
+    // or a next() at the last row; both on an empty list.
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    // Moving posts a row being edited first.
+    void first();
+    void prior();
+    void next();
+    void last();
+    void moveTo(int row); // a row out of range raises plat::Error
+
+    // The current row's value (null without a current row) and any row's value; a missing
+    // field raises "Field 'x' not found".
+    QVariant fieldValue(const QString &field) const;
+    QVariant fieldValue(int row, const QString &field) const;
+    FieldValue field(const QString &name) const { return FieldValue(name, fieldValue(name)); }
+    // The value a field of the current row had when it was read (null for an appended row).
+    QVariant oldValue(const QString &field) const;
+    // Numbers in their display format, everything else as text; null shows as "".
+    QString displayText(int row, const QString &field) const;
+
+    // ---- Changes ----
+    // New row at the end, current, in Insert state; posts a row being edited first.
+    void append();
+    // Puts the current row into Edit state (nothing when already editing).
+    void edit();
+    // Sets a stored field of the current row; in Browse state it first puts the row into Edit.
+    // Text longer than the field's width is cut; a number field takes numbers or text that
+    // reads as one ("" gives null), else plat::Error.
+    void setFieldValue(const QString &field, const QVariant &value);
+    void setCalculatedValue(int row, const QString &field, const QVariant &value);
+    // Ends editing, keeping the row's values as a pending change.
+    void post();
+    // Ends editing, dropping what was changed since it began (an appended row disappears).
+    void cancel();
+    // Deletes the current row (a row being appended is only cancelled).
+    void deleteRow();
+
+    // Posts a row still being edited, then sends every pending change in order. A statement
+    // that changes no row fails with recordChangedMessage(). On failure every pending change
+    // stays, and applying again sends the whole batch again from the first change: the caller
+    // applies inside a server transaction and rolls it back on failure. (A driver that cannot
+    // tell how many rows a statement changed is taken at its word.)
+    void applyUpdates();
+    // Forgets the applied changes: the rows count as read. Raises plat::Error when a row is
+    // being edited or there are changes made after the last successful apply.
+    void commitUpdates();
+    // Drops every pending change (and any editing) and restores the rows as read.
+    void cancelUpdates();
+    bool updatesPending() const { return !m_changes.isEmpty(); }
+
+    // ---- Filter and search ----
+    // In the syntax of filter_expression.h. A malformed expression, or one naming a field the
+    // list does not have while filtering is on, raises plat::Error and changes nothing.
+    void setFilter(const QString &expression);
+    QString filter() const { return m_filter.text(); }
+    void setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+    // Searches the visible rows from the first for the first one whose field matches and makes
+    // it current; false (nothing moved) when none does. Text fields: equal, or beginning with
+    // the value when partial; blind to case when caseInsensitive. Number fields: equal numbers;
+    // a value that does not read as a number raises plat::Error.
+    bool locate(const QString &field, const QVariant &value, bool caseInsensitive, bool partial);
+
+signals:
+    void dataChanged();
+    void currentRowChanged(int row);
+    void stateChanged(plat::DataList::State state);
+    void newRecord();
+    void afterPost();
+    void afterOpen();
+    // For views: all rows replaced, one row appended at the end, one row removed, one row's
+    // values changed (-1: every row).
+    void rowsReset();
+    void rowAppended(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+
+private:
+    struct Row;
+    enum class ChangeKind { Insert, Modify, Delete };
+    struct Change {
+        ChangeKind kind;
+        Row *row;
+    };
+
+    void requireOpen() const;
+    int requireField(const QString &name) const;
+    Row *rowAt(int row) const;
+    Row *currentRowPtr() const { return m_current >= 0 ? m_view.at(m_current) : nullptr; }
+    QVariant normalised(const FieldDef &def, const QVariant &value) const;
+    bool storedDiffers(const Row &row, const QVector<QVariant> &other) const;
+    void notifyDataChanged();
+    void applyFormats();
+    void setState(State state);
+    void moveCurrent(int row);
+    void calculate(const QVector<Row *> &rows);
+    QVector<Row *> allRows() const;
+    bool passesFilter(const FilterExpression &filter, const Row &row) const;
+    void checkFilterFields(const FilterExpression &filter) const;
+    void rebuildView(Row *keep, int fallback);
+    void removeRow(Row *row);
+    bool hasChange(const Row *row) const;
+    void send(const Change &change);
+
+    QString m_databaseName;
+    QString m_sql;
+    QStringList m_paramNames;
+    QVector<QVariant> m_paramValues;
+    QString m_insertSql, m_modifySql, m_deleteSql;
+
+    QVector<FieldDef> m_declared;
+    QVector<FieldDef> m_fields;
+    QHash<QString, QString> m_formats; // display format per field name, lower case
+    CalcHandler m_calc;
+
+    State m_state = State::Inactive;
+    std::vector<std::unique_ptr<Row>> m_rows; // every row, in order, deleted ones included
+    QVector<Row *> m_view;                    // the visible rows
+    const QVector<Row *> *m_calcSpace = nullptr;
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+
+    QVector<QVariant> m_beforeEdit; // the current row's values when editing began
+    Row *m_rowBeforeAppend = nullptr;
+    QVector<Change> m_changes;
+    bool m_unapplied = false; // changes made since the last successful apply
+
+    FilterExpression m_filter;
+    bool m_filtered = false;
+    int m_quiet = 0; // while handlers fill a new row, field changes emit nothing
+};
+
+} // namespace plat

@@ -1,0 +1,639 @@
+#include "db_grid.h"
+#include "error.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <cstdio>
+
+namespace plat {
+
+// ---- DataListModel ----
+
+DataListModel::DataListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void DataListModel::setDataList(DataList *list)
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_list = list;
+    if (list) {
+        m_connections << connect(list, &DataList::rowsReset, this, &DataListModel::resetFromList)
+                      << connect(list, &DataList::rowAppended, this, &DataListModel::rowAppended)
+                      << connect(list, &DataList::rowRemoved, this, &DataListModel::rowRemoved)
+                      << connect(list, &DataList::rowChanged, this, &DataListModel::rowChanged)
+                      << connect(list, &QObject::destroyed, this, &DataListModel::resetFromList);
+    }
+    resetFromList();
+}
+
+void DataListModel::setColumns(const QStringList &fields, const QStringList &titles)
+{
+    m_fields = fields;
+    m_titles = titles;
+    resetFromList();
+}
+
+QStringList DataListModel::shownFields() const
+{
+    if (!m_fields.isEmpty())
+        return m_fields;
+    return m_list ? m_list->fieldNames() : QStringList();
+}
+
+QString DataListModel::fieldAt(int column) const
+{
+    return column >= 0 && column < m_shown.size() ? m_shown.at(column) : QString();
+}
+
+void DataListModel::resetFromList()
+{
+    ++m_changingRows;
+    beginResetModel();
+    m_rows = m_list ? m_list->recordCount() : 0;
+    m_shown = shownFields();
+    endResetModel();
+    --m_changingRows;
+}
+
+void DataListModel::rowAppended(int row)
+{
+    if (!m_list || row != m_rows || m_list->recordCount() != m_rows + 1) {
+        resetFromList();
+        return;
+    }
+    ++m_changingRows;
+    beginInsertRows(QModelIndex(), row, row);
+    ++m_rows;
+    endInsertRows();
+    --m_changingRows;
+}
+
+void DataListModel::rowRemoved(int row)
+{
+    if (!m_list || row < 0 || row >= m_rows || m_list->recordCount() != m_rows - 1) {
+        resetFromList();
+        return;
+    }
+    ++m_changingRows;
+    beginRemoveRows(QModelIndex(), row, row);
+    --m_rows;
+    endRemoveRows();
+    --m_changingRows;
+}
+
+void DataListModel::rowChanged(int row)
+{
+    if (!m_list || m_list->recordCount() != m_rows) {
+        resetFromList();
+        return;
+    }
+    if (m_rows == 0 || m_shown.isEmpty())
+        return;
+    const int last = int(m_shown.size()) - 1;
+    if (row < 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, last));
+    else if (row < m_rows)
+        emit dataChanged(index(row, 0), index(row, last));
+}
+
+int DataListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DataListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_shown.size());
+}
+
+QVariant DataListModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_list || !index.isValid() || index.row() >= m_list->recordCount() || index.column() >= m_shown.size())
+        return QVariant();
+    const QString &field = m_shown.at(index.column());
+    const int f = m_list->fieldIndex(field);
+    if (f < 0)
+        return QVariant();
+    try {
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_list->displayText(index.row(), field);
+        case Qt::EditRole:
+            return m_list->fieldValue(index.row(), field);
+        case Qt::TextAlignmentRole:
+            if (m_list->fieldDef(f).kind == FieldKind::Number)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return QVariant();
+        }
+    } catch (const Error &) {
+        // Only while the list's calculated-fields handler runs are its rows numbered otherwise;
+        // the view asks again once it has finished.
+        return QVariant();
+    }
+}
+
+QVariant DataListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section < 0 || section >= m_shown.size())
+        return QVariant();
+    if (section < m_titles.size() && !m_titles.at(section).isEmpty())
+        return m_titles.at(section);
+    return m_shown.at(section);
+}
+
+Qt::ItemFlags DataListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (!m_readOnly && m_list && m_list->isOpen()) {
+        const int field = m_list->fieldIndex(fieldAt(index.column()));
+        if (field >= 0 && !m_list->fieldDef(field).calculated)
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+bool DataListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !m_list || !index.isValid() || m_readOnly)
+        return false;
+    try {
+        if (m_list->currentRow() != index.row())
+            m_list->moveTo(index.row());
+        m_list->setFieldValue(fieldAt(index.column()), value);
+        return true;
+    } catch (const Error &e) {
+        if (m_report)
+            m_report(e.message());
+        return false;
+    }
+}
+
+// ---- DbGrid ----
+
+namespace {
+
+// The footer row: a strip in the footer colour below the rows, with the column lines.
+class FooterStrip : public QWidget {
+public:
+    FooterStrip(DbGrid *grid) : QWidget(grid), m_grid(grid)
+    {
+        setAccessibleName(QStringLiteral("表尾"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QColor colour = m_grid->footerColor().isValid() ? m_grid->footerColor()
+                                                              : palette().color(QPalette::Button);
+        p.fillRect(rect(), colour);
+        p.setPen(palette().color(QPalette::Mid));
+        const QHeaderView *header = m_grid->horizontalHeader();
+        const int frozen = m_grid->frozenColumns();
+        int frozenRight = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            if (c < frozen) {
+                frozenRight += header->sectionSize(c);
+                continue;
+            }
+            const int x = header->sectionViewportPosition(c) + header->sectionSize(c) - 1;
+            if (x >= frozenRight)
+                p.drawLine(x, 0, x, height());
+        }
+        if (frozen > 0) {
+            p.fillRect(0, 0, frozenRight, height(), colour);
+            int x = 0;
+            for (int c = 0; c < frozen && c < header->count(); ++c) {
+                if (header->isSectionHidden(c))
+                    continue;
+                x += header->sectionSize(c);
+                p.drawLine(x - 1, 0, x - 1, height());
+            }
+        }
+        p.drawLine(0, 0, width(), 0);
+    }
+
+private:
+    DbGrid *m_grid;
+};
+
+// The selection looks the same with and without the focus, whatever palette a window sets.
+void holdSelectionColours(QWidget *w)
+{
+    QPalette p = w->palette();
+    const QColor highlight = p.color(QPalette::Active, QPalette::Highlight);
+    const QColor text = p.color(QPalette::Active, QPalette::HighlightedText);
+    if (p.color(QPalette::Inactive, QPalette::Highlight) == highlight
+        && p.color(QPalette::Inactive, QPalette::HighlightedText) == text)
+        return;
+    p.setColor(QPalette::Inactive, QPalette::Highlight, highlight);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+    w->setPalette(p);
+}
+
+class FrozenView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QTableView::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            holdSelectionColours(this);
+    }
+};
+
+} // namespace
+
+DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
+{
+    m_model = new DataListModel(this);
+    m_model->setErrorReporter([this](const QString &message) { report(message); });
+    setModel(m_model);
+    setAccessibleName(QStringLiteral("数据表格"));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultSectionSize(m_defaultWidth);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+
+    m_frozen = new FrozenView(this);
+    m_frozen->setObjectName(QStringLiteral("frozenColumns"));
+    m_frozen->setAccessibleName(QStringLiteral("固定列"));
+    m_frozen->setModel(m_model);
+    m_frozen->setSelectionModel(selectionModel());
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->verticalHeader()->hide();
+    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    m_frozen->horizontalHeader()->setHighlightSections(false);
+    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_frozen->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_frozen->hide();
+    viewport()->stackUnder(m_frozen);
+
+    m_footer = new FooterStrip(this);
+    m_footer->hide();
+
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (column < m_frozenCount)
+            m_frozen->setColumnWidth(column, size);
+        updateFrozenGeometry();
+    });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
+    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this]() {
+        m_selectionOrder.clear();
+        applyColumnLayout();
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DbGrid::gridCurrentChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DbGrid::selectionChangedInOrder);
+    applyPalette();
+}
+
+DbGrid::~DbGrid() = default;
+
+void DbGrid::report(const QString &message) const
+{
+    if (m_source)
+        m_source->reportError(message);
+    else
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+void DbGrid::setDataSource(DataSource *source)
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_source = source;
+    m_model->setDataList(source ? source->dataList() : nullptr);
+    if (source) {
+        m_connections << connect(source, &DataSource::currentRowChanged, this, &DbGrid::listCurrentChanged)
+                      << connect(source, &DataSource::dataListChanged, this, [this]() {
+                             m_model->setDataList(dataList());
+                             listCurrentChanged(dataList() ? dataList()->currentRow() : -1);
+                         });
+    }
+    listCurrentChanged(dataList() ? dataList()->currentRow() : -1);
+}
+
+void DbGrid::setColumns(const QList<DbGridColumn> &columns)
+{
+    m_columns = columns;
+    m_hidden.clear();
+    applyColumns();
+}
+
+void DbGrid::addColumn(const QString &field, const QString &title, int width)
+{
+    m_columns.append(DbGridColumn{field, title, width});
+    applyColumns();
+}
+
+void DbGrid::applyColumns()
+{
+    QStringList fields, titles;
+    for (const DbGridColumn &c : std::as_const(m_columns)) {
+        fields << c.field;
+        titles << c.title;
+    }
+    m_model->setColumns(fields, titles); // resets the model, which lays the columns out
+    listCurrentChanged(dataList() ? dataList()->currentRow() : -1);
+}
+
+void DbGrid::applyColumnLayout()
+{
+    const int count = m_model->columnCount();
+    for (int c = 0; c < count; ++c) {
+        const int width = c < m_columns.size() && m_columns.at(c).width > 0 ? m_columns.at(c).width : m_defaultWidth;
+        setColumnWidth(c, width);
+        m_frozen->setColumnWidth(c, width);
+        setColumnHidden(c, m_hidden.contains(c));
+        m_frozen->setColumnHidden(c, c >= m_frozenCount || m_hidden.contains(c));
+    }
+    updateFrozenGeometry();
+}
+
+void DbGrid::setColumnVisible(int column, bool visible)
+{
+    if (visible)
+        m_hidden.remove(column);
+    else
+        m_hidden.insert(column);
+    applyColumnLayout();
+}
+
+void DbGrid::setDefaultColumnWidth(int width)
+{
+    m_defaultWidth = width;
+    horizontalHeader()->setDefaultSectionSize(width);
+    applyColumnLayout();
+}
+
+void DbGrid::setFrozenColumns(int count)
+{
+    m_frozenCount = qMax(0, count);
+    applyColumnLayout();
+}
+
+int DbGrid::frozenWidth() const
+{
+    int width = 0;
+    for (int c = 0; c < m_frozenCount && c < m_model->columnCount(); ++c)
+        if (!isColumnHidden(c))
+            width += columnWidth(c);
+    return width;
+}
+
+int DbGrid::footerHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void DbGrid::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    m_model->setReadOnly(on);
+    setEditTriggers(on ? QAbstractItemView::NoEditTriggers : QAbstractItemView::DoubleClicked
+                                                                   | QAbstractItemView::EditKeyPressed
+                                                                   | QAbstractItemView::AnyKeyPressed);
+}
+
+void DbGrid::setFooterVisible(bool on)
+{
+    m_footerVisible = on;
+    m_footer->setVisible(on);
+    updateGeometries();
+}
+
+void DbGrid::setMultiSelect(bool on)
+{
+    m_multiSelect = on;
+    const auto mode = on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+    setSelectionMode(mode);
+    m_frozen->setSelectionMode(mode);
+    clearSelection();
+    m_selectionOrder.clear();
+    listCurrentChanged(dataList() ? dataList()->currentRow() : -1);
+}
+
+QList<int> DbGrid::selectedRowsInOrder() const
+{
+    QList<int> rows;
+    for (const QPersistentModelIndex &index : m_selectionOrder)
+        if (index.isValid() && selectionModel()->isSelected(m_model->index(index.row(), 0)))
+            rows << index.row();
+    return rows;
+}
+
+void DbGrid::selectionChangedInOrder(const QItemSelection &selected, const QItemSelection &)
+{
+    QSet<int> known;
+    QList<QPersistentModelIndex> kept;
+    for (const QPersistentModelIndex &index : std::as_const(m_selectionOrder)) {
+        if (!index.isValid() || known.contains(index.row()) || !selectionModel()->isSelected(m_model->index(index.row(), 0)))
+            continue;
+        known.insert(index.row());
+        kept << index;
+    }
+    for (const QItemSelectionRange &range : selected) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (known.contains(row))
+                continue;
+            known.insert(row);
+            kept << QPersistentModelIndex(m_model->index(row, 0));
+        }
+    }
+    m_selectionOrder = kept;
+}
+
+void DbGrid::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    applyPalette();
+}
+
+void DbGrid::setFooterColor(const QColor &color)
+{
+    m_footerColor = color;
+    m_footer->update();
+}
+
+void DbGrid::applyPalette()
+{
+    QPalette p = palette();
+    if (m_background.isValid())
+        p.setColor(QPalette::Base, m_background);
+    setPalette(p);
+    m_frozen->setPalette(p);
+    holdSelectionColours(this);
+    holdSelectionColours(m_frozen);
+}
+
+void DbGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        holdSelectionColours(this);
+}
+
+void DbGrid::listCurrentChanged(int row)
+{
+    m_syncing = true;
+    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0) {
+        selectionModel()->clearCurrentIndex();
+        if (!m_multiSelect)
+            selectionModel()->clearSelection();
+    } else {
+        int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+            ++column;
+        const QModelIndex index = m_model->index(row, column);
+        const auto flags = m_multiSelect ? QItemSelectionModel::NoUpdate
+                                         : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        selectionModel()->setCurrentIndex(index, flags);
+        scrollTo(index);
+    }
+    m_syncing = false;
+}
+
+void DbGrid::gridCurrentChanged(const QModelIndex &current, const QModelIndex &)
+{
+    if (m_syncing || m_model->isChangingRows() || !current.isValid())
+        return;
+    DataList *list = dataList();
+    if (!list || !list->isOpen() || current.row() == list->currentRow())
+        return;
+    m_syncing = true;
+    try {
+        list->moveTo(current.row());
+    } catch (const Error &e) {
+        report(e.message());
+    }
+    m_syncing = false;
+    // Moving posts a row being edited, which the filter may hide: show where the list is.
+    if (list->currentRow() != current.row())
+        listCurrentChanged(list->currentRow());
+}
+
+void DbGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    updateFrozenGeometry();
+}
+
+void DbGrid::updateGeometries()
+{
+    // Changing the margins below resizes the viewport, which asks for this again: that call
+    // would put the base class's margins back, so it is left out.
+    if (m_inGeometry)
+        return;
+    m_inGeometry = true;
+    QTableView::updateGeometries();
+    if (m_footerVisible) {
+        // The base class gives the viewport the whole height below the header; the footer
+        // takes a row of it, so the scroll range is counted again for the smaller viewport.
+        QMargins margins = viewportMargins();
+        margins.setBottom(footerHeight());
+        setViewportMargins(margins);
+        // The vertical header scrolls the rows (also while hidden): it must be as tall as the
+        // rows' area, or the last row is scrolled to the bottom of the old, taller one.
+        const QRect vg = viewport()->geometry();
+        QRect header = verticalHeader()->geometry();
+        header.setTop(vg.top());
+        header.setHeight(vg.height());
+        verticalHeader()->setGeometry(header);
+        const int rowCount = verticalHeader()->count();
+        const int available = viewport()->height();
+        int fitting = 0;
+        for (int height = 0, row = rowCount - 1; row >= 0; --row) {
+            if (verticalHeader()->isSectionHidden(row))
+                continue;
+            height += rowHeight(row);
+            if (height > available)
+                break;
+            ++fitting;
+        }
+        if (verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+            verticalScrollBar()->setPageStep(qMax(1, fitting));
+            verticalScrollBar()->setRange(0, rowCount - fitting);
+        }
+    }
+    m_inGeometry = false;
+    updateFrozenGeometry();
+}
+
+void DbGrid::updateFrozenGeometry()
+{
+    const QRect vp = viewport()->geometry();
+    if (m_footer && m_footerVisible) {
+        m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), footerHeight());
+        m_footer->update();
+    }
+    if (!m_frozen)
+        return;
+    const int width = frozenWidth();
+    if (m_frozenCount == 0 || width == 0) {
+        m_frozen->hide();
+        return;
+    }
+    const int top = horizontalHeader()->isHidden() ? vp.top() : horizontalHeader()->geometry().top();
+    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    m_frozen->horizontalHeader()->setVisible(!horizontalHeader()->isHidden());
+    m_frozen->setGeometry(vp.left(), top, qMin(width, vp.width()), vp.bottom() + 1 - top);
+    m_frozen->show();
+}
+
+QModelIndex DbGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    if (m_frozenCount > 0 && cursorAction == MoveLeft && current.column() >= m_frozenCount) {
+        const int left = visualRect(current).left();
+        if (left < frozenWidth())
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - frozenWidth());
+    }
+    return current;
+}
+
+void DbGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (m_frozenCount > 0 && index.isValid() && index.column() < m_frozenCount) {
+        // A frozen cell is always in view sideways: only scroll up or down.
+        const int sideways = horizontalScrollBar()->value();
+        QTableView::scrollTo(index, hint);
+        horizontalScrollBar()->setValue(sideways);
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+    if (m_frozenCount > 0 && index.isValid()) {
+        const int left = visualRect(index).left();
+        if (left < frozenWidth())
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (frozenWidth() - left));
+    }
+}
+
+} // namespace plat

@@ -1,0 +1,158 @@
+#pragma once
+// The data grid: a table view over a data list, reached through a data source.
+//
+// Columns name a field, a title and a width (0: the grid's default width); without columns the
+// grid shows every field of its list. Leading columns can be frozen: they stay in place while
+// the other columns scroll sideways. The grid follows its list's current row and moving in the
+// grid moves the list's current row. With multi-selection on, whole rows are selected (Ctrl and
+// Shift with the mouse or arrows) and the selection can be walked in the order it was made;
+// moving the list's current row leaves the selection alone then. The selection stays visible
+// while the grid has no focus. An optional footer row is a strip below the rows in the footer
+// colour.
+//
+// DbGrid is its own type so that a window can tell these grids from plain table views (they
+// take a footer colour as well as a background colour).
+
+#include "data_source.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QSet>
+#include <QTableView>
+#include <functional>
+
+namespace plat {
+
+// The model adapter: one row per visible row of the list, one column per field shown.
+class DataListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataListModel(QObject *parent = nullptr);
+
+    void setDataList(DataList *list);
+    DataList *dataList() const { return m_list; }
+    // The fields shown, in column order, with their titles; none: every field of the list.
+    void setColumns(const QStringList &fields, const QStringList &titles);
+    QString fieldAt(int column) const;
+    void setReadOnly(bool on) { m_readOnly = on; }
+    // True while rows are being added, removed or replaced: a view's current index moves then
+    // on its own and must not move the list.
+    bool isChangingRows() const { return m_changingRows > 0; }
+    // Where a failed edit (a value the field does not take) is reported.
+    void setErrorReporter(std::function<void(const QString &)> report) { m_report = std::move(report); }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+private:
+    void resetFromList();
+    void rowAppended(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    QStringList shownFields() const;
+
+    QPointer<DataList> m_list;
+    QList<QMetaObject::Connection> m_connections;
+    QStringList m_fields;
+    QStringList m_titles;
+    QStringList m_shown; // the fields of the columns, as the views know them
+    int m_rows = 0;      // the row count as the views know it
+    int m_changingRows = 0;
+    bool m_readOnly = false;
+    std::function<void(const QString &)> m_report;
+};
+
+struct DbGridColumn {
+    QString field;
+    QString title;
+    int width = 0; // 0: the grid's default column width
+};
+
+class DbGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DbGrid(QWidget *parent = nullptr);
+    ~DbGrid() override;
+
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const { return m_source; }
+    DataList *dataList() const { return m_source ? m_source->dataList() : nullptr; }
+    DataListModel *listModel() const { return m_model; }
+
+    void setColumns(const QList<DbGridColumn> &columns);
+    void addColumn(const QString &field, const QString &title, int width = 0);
+    QList<DbGridColumn> columns() const { return m_columns; }
+    void setColumnVisible(int column, bool visible);
+    bool isColumnVisible(int column) const { return !isColumnHidden(column); }
+    void setDefaultColumnWidth(int width);
+    int defaultColumnWidth() const { return m_defaultWidth; }
+
+    // The leading columns that stay visible while the grid scrolls sideways.
+    void setFrozenColumns(int count);
+    int frozenColumns() const { return m_frozenCount; }
+    // The view that shows the frozen columns over the left part of the grid.
+    QTableView *frozenView() const { return m_frozen; }
+
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return m_readOnly; }
+
+    void setFooterVisible(bool on);
+    bool isFooterVisible() const { return m_footerVisible; }
+    QWidget *footer() const { return m_footer; }
+
+    void setMultiSelect(bool on);
+    bool isMultiSelect() const { return m_multiSelect; }
+    // The selected rows, in the order they were selected.
+    QList<int> selectedRowsInOrder() const;
+
+    void setBackgroundColor(const QColor &color);
+    QColor backgroundColor() const { return m_background; }
+    void setFooterColor(const QColor &color);
+    QColor footerColor() const { return m_footerColor; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void updateGeometries() override;
+
+private:
+    void applyColumns();
+    void applyPalette();
+    void updateFrozenGeometry();
+    void listCurrentChanged(int row);
+    void gridCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+    void selectionChangedInOrder(const QItemSelection &selected, const QItemSelection &deselected);
+    void applyColumnLayout();
+    void report(const QString &message) const;
+    int frozenWidth() const;
+    int footerHeight() const;
+
+    QPointer<DataSource> m_source;
+    QList<QMetaObject::Connection> m_connections;
+    DataListModel *m_model = nullptr;
+    QTableView *m_frozen = nullptr;
+    QWidget *m_footer = nullptr;
+    QList<DbGridColumn> m_columns;
+    QSet<int> m_hidden;
+    QList<QPersistentModelIndex> m_selectionOrder;
+    QColor m_background;
+    QColor m_footerColor;
+    int m_defaultWidth = 64;
+    int m_frozenCount = 0;
+    bool m_readOnly = false;
+    bool m_footerVisible = false;
+    bool m_multiSelect = false;
+    bool m_syncing = false;
+    bool m_inGeometry = false;
+};
+
+} // namespace plat

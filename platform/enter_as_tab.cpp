@@ -1,0 +1,39 @@
+#include "enter_as_tab.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace plat {
+
+EnterAsTab::EnterAsTab(QWidget *window) : QObject(window), m_window(window)
+{
+    qApp->installEventFilter(this);
+}
+
+EnterAsTab *EnterAsTab::install(QWidget *window)
+{
+    return new EnterAsTab(window);
+}
+
+bool EnterAsTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !m_window || !watched->isWidgetType())
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    auto *target = static_cast<QWidget *>(watched);
+    // isAncestorOf stops at window borders: dialogs and pop-ups over the window are not its.
+    if (target != m_window && !m_window->isAncestorOf(target))
+        return false;
+    // A Tab sent to the window itself moves the focus along the window's focus chain, from the
+    // control that has the focus, whatever that control would do with a Tab of its own.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &tab);
+    return true;
+}
+
+} // namespace plat
