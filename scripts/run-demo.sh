@@ -3,8 +3,6 @@
 # Extra arguments go to the host (see: build/bin/vorbel-host --help).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$here/scripts/install-deps.sh"
+bash "$here/scripts/build.sh"
 build="${BUILD_DIR:-$here/build}"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j"$(nproc)"
 exec "$build/bin/vorbel-host" --demo --database "$build/vorbel-demo.db" --open "$@"
