@@ -56,11 +56,12 @@ QList<QIcon> ToolPictures(int count)
         QStyle::SP_DialogCancelButton, QStyle::SP_BrowserReload, QStyle::SP_FileDialogBack,
         QStyle::SP_DialogYesButton, QStyle::SP_DesktopIcon,
     };
-    QList<QIcon> icons;
+    // Made once: every window of the family shows the same pictures.
+    static QList<QIcon> made;
     const int n = int(sizeof kinds / sizeof kinds[0]);
-    for (int i = 0; i < count; ++i)
-        icons << QApplication::style()->standardIcon(kinds[i % n]);
-    return icons;
+    while (made.size() < count)
+        made << QApplication::style()->standardIcon(kinds[made.size() % n]);
+    return made.mid(0, count);
 }
 
 TfrmTemplateFX::TfrmTemplateFX(QWidget *parent) : QMdiSubWindow(parent)

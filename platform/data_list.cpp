@@ -400,10 +400,17 @@ void DataList::calculate(const QVector<Row *> &rows)
     const QVector<Row *> space = allRows();
     const QVector<Row *> *saved = m_calcSpace;
     m_calcSpace = &space;
+    // A whole list is numbered in one pass: looking each row up would cost n² on large lists.
+    QHash<const Row *, int> numbers;
+    if (rows.size() > 1) {
+        numbers.reserve(space.size());
+        for (int i = 0; i < space.size(); ++i)
+            numbers.insert(space.at(i), i);
+    }
     ++m_quiet;
     try {
         for (Row *r : rows) {
-            m_calc(*this, int(space.indexOf(r)));
+            m_calc(*this, rows.size() > 1 ? numbers.value(r) : int(space.indexOf(r)));
             r->calcStale = false;
         }
     } catch (...) {
@@ -539,8 +546,14 @@ QVariant DataList::fieldValue(const QString &field) const
 
 QVariant DataList::fieldValue(int row, const QString &field) const
 {
-    const int f = requireField(field);
-    return rowAt(row)->values.at(f);
+    return fieldValue(row, requireField(field));
+}
+
+QVariant DataList::fieldValue(int row, int field) const
+{
+    if (field < 0 || field >= m_fields.size())
+        throw Error(QStringLiteral("Field number %1 is out of range").arg(field));
+    return rowAt(row)->values.at(field);
 }
 
 QVariant DataList::oldValue(const QString &field) const
@@ -653,7 +666,13 @@ void DataList::setFieldValue(const QString &field, const QVariant &value)
 
 void DataList::setCalculatedValue(int row, const QString &field, const QVariant &value)
 {
-    const int f = requireField(field);
+    setCalculatedValue(row, requireField(field), value);
+}
+
+void DataList::setCalculatedValue(int row, int f, const QVariant &value)
+{
+    if (f < 0 || f >= m_fields.size())
+        throw Error(QStringLiteral("Field number %1 is out of range").arg(f));
     const FieldDef &def = m_fields.at(f);
     if (!def.calculated)
         throw Error(QStringLiteral("Field '%1' is not a calculated field").arg(def.name));

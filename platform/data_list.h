@@ -148,6 +148,8 @@ public:
     // field raises "Field 'x' not found".
     QVariant fieldValue(const QString &field) const;
     QVariant fieldValue(int row, const QString &field) const;
+    // By field number (fieldIndex), for handlers that read many rows.
+    QVariant fieldValue(int row, int field) const;
     FieldValue field(const QString &name) const { return FieldValue(name, fieldValue(name)); }
     // The value a field of the current row had when it was read (null for an appended row).
     QVariant oldValue(const QString &field) const;
@@ -164,6 +166,7 @@ public:
     // reads as one ("" gives null), else plat::Error.
     void setFieldValue(const QString &field, const QVariant &value);
     void setCalculatedValue(int row, const QString &field, const QVariant &value);
+    void setCalculatedValue(int row, int field, const QVariant &value);
     // Ends editing, keeping the row's values as a pending change.
     void post();
     // Ends editing, dropping what was changed since it began (an appended row disappears).

@@ -300,37 +300,42 @@ void TfrmSpShelfAssign::SourceShelfDataChange()
 
 void TfrmSpShelfAssign::QueryBodyCalcFields(plat::DataList &list, int row)
 {
-    static const char *const names[] = {"fname", "barcode", "specs", "snprc"};
-    if (!list.fieldValue(row, QStringLiteral("lk_read")).isNull()) {
-        // Read with the row: a goods row without a match has empty texts and price 0.
-        for (const char *name : names) {
-            const QString field = QLatin1String(name);
-            const QVariant v = list.fieldValue(row, QStringLiteral("lk_") + field);
-            if (field == QLatin1String("snprc"))
-                list.setCalculatedValue(row, field, v.isNull() ? 0.0 : v.toDouble());
-            else
-                list.setCalculatedValue(row, field, v.isNull() ? QString() : v.toString());
+    // Field numbers are looked up once per list layout: the handler runs for every row read.
+    if (m_calcFields.read < 0 || m_calcFields.read >= list.fieldCount()
+        || list.fieldDef(m_calcFields.read).name.compare(QLatin1String("lk_read"), Qt::CaseInsensitive) != 0) {
+        m_calcFields.read = list.fieldIndex(QStringLiteral("lk_read"));
+        m_calcFields.inCode = list.fieldIndex(QStringLiteral("InCode"));
+        static const char *const names[4] = {"fname", "barcode", "specs", "snprc"};
+        for (int i = 0; i < 4; ++i) {
+            m_calcFields.target[i] = list.fieldIndex(QLatin1String(names[i]));
+            m_calcFields.source[i] = list.fieldIndex(QStringLiteral("lk_") + QLatin1String(names[i]));
         }
-        return;
     }
-    const QVariant inCode = list.fieldValue(row, QStringLiteral("InCode"));
-    QString texts[3];
-    double price = 0;
-    if (!inCode.isNull()) { // an appended row before its goods code is set matches nothing
-        PrepareQuery(*qryCalc, kCalcSelect);
-        qryCalc->setParam(QStringLiteral("incode"), inCode);
-        qryCalc->open();
-        if (!qryCalc->isEmpty()) {
-            texts[0] = qryCalc->field(QStringLiteral("fname")).asString();
-            texts[1] = qryCalc->field(QStringLiteral("barcode")).asString();
-            texts[2] = qryCalc->field(QStringLiteral("specs")).asString();
-            price = qryCalc->field(QStringLiteral("snprc")).asFloat();
+    QVariant values[4];
+    if (!list.fieldValue(row, m_calcFields.read).isNull()) {
+        // Read with the row.
+        for (int i = 0; i < 4; ++i)
+            values[i] = list.fieldValue(row, m_calcFields.source[i]);
+    } else {
+        // Appended later: looked up on its own. Before its goods code is set it matches nothing.
+        const QVariant inCode = list.fieldValue(row, m_calcFields.inCode);
+        if (!inCode.isNull()) {
+            PrepareQuery(*qryCalc, kCalcSelect);
+            qryCalc->setParam(QStringLiteral("incode"), inCode);
+            qryCalc->open();
+            if (!qryCalc->isEmpty()) {
+                values[0] = qryCalc->field(QStringLiteral("fname")).value();
+                values[1] = qryCalc->field(QStringLiteral("barcode")).value();
+                values[2] = qryCalc->field(QStringLiteral("specs")).value();
+                values[3] = qryCalc->field(QStringLiteral("snprc")).value();
+            }
+            qryCalc->close();
         }
-        qryCalc->close();
     }
+    // A goods row without a goods record shows empty texts and price 0.
     for (int i = 0; i < 3; ++i)
-        list.setCalculatedValue(row, QLatin1String(names[i]), texts[i]);
-    list.setCalculatedValue(row, QStringLiteral("snprc"), price);
+        list.setCalculatedValue(row, m_calcFields.target[i], values[i].isNull() ? QString() : values[i].toString());
+    list.setCalculatedValue(row, m_calcFields.target[3], values[3].isNull() ? 0.0 : values[3].toDouble());
 }
 
 void TfrmSpShelfAssign::QueryShelfNewRecord()
