@@ -59,6 +59,7 @@ class TestLibraryLoad : public QObject {
         callForm = vorbel.resolveAs<decltype(callForm)>("CallFormSpShelfAssign");
         setOld = vorbel.resolveAs<decltype(setOld)>("SetOldApplication");
         QVERIFY(callForm && setOld);
+        QVERIFY(vorbel.resolve("ExecuteQueryDialog"));
     }
 
 private slots:
@@ -98,6 +99,20 @@ private slots:
         QCOMPARE(lib.errorText(), QStringLiteral("Unknown database alias: \"\""));
         QCOMPARE(plat::Library::loadCount(QStringLiteral("Vorbel.dll")), 0);
         QVERIFY(!vorbel::HostShareBlockMapped());
+    }
+
+    // A block too small for its layout cannot be mapped: start-up ends and the library does
+    // not load; the host's block is left as it was.
+    void loadWithAnUnmappableBlockFails()
+    {
+        plat::SharedMemory small;
+        QVERIFY(small.create(vorbel::kHostShareBlockName, 100, plat::SharedMemory::platformId()));
+        plat::Library lib;
+        QVERIFY(!lib.load(QStringLiteral("Vorbel.dll")));
+        QCOMPARE(lib.errorText(), QStringLiteral("Error Mapping the memory file"));
+        QCOMPARE(plat::Library::loadCount(QStringLiteral("Vorbel.dll")), 0);
+        plat::SharedMemory still;
+        QVERIFY(still.openExisting(vorbel::kHostShareBlockName));
     }
 
     void loadOpensTheConnectionWithTheBlocksLogin()
