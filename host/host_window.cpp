@@ -15,10 +15,30 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <cstdio>
 #include <cstring>
 
 namespace host {
 namespace {
+// The host's application object. While the host takes a picture nobody is there to answer a
+// message box: it is written to the standard error stream and answered as its default.
+class HostApplication : public plat::Application {
+public:
+    HostApplication(const QString &title, QMdiArea *area, bool unattended)
+        : plat::Application(title, area), m_unattended(unattended) {}
+
+    int messageBox(const QString &text, const QString &caption, unsigned short style) override
+    {
+        if (!m_unattended)
+            return plat::Application::messageBox(text, caption, style);
+        std::fprintf(stderr, "[%s] %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+        return (style & 0x0F) == plat::MB_YESNO ? plat::IDYES : plat::IDOK;
+    }
+
+private:
+    bool m_unattended;
+};
+
 HostWindow *instance = nullptr;
 const QString kDemoAlias = QStringLiteral("ZELDEMO");
 
@@ -54,7 +74,7 @@ HostWindow::HostWindow(const HostOptions &options) : m_options(options)
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(m_area);
-    m_app = std::make_unique<plat::Application>(QStringLiteral("零售连锁后台管理系统"), m_area);
+    m_app = std::make_unique<HostApplication>(QStringLiteral("零售连锁后台管理系统"), m_area, !options.picture.isEmpty());
 
     QMenu *work = menuBar()->addMenu(QStringLiteral("业务(&W)"));
     QAction *shelf = work->addAction(QStringLiteral("货架－商品对照(&S)"));

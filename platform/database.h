@@ -5,7 +5,8 @@
 // production, where the data source names server, database and login) or an embedded SQLite
 // database file. Aliases are defined by the program (the host) or read from an alias file:
 // an INI file whose groups are alias names, each with Driver=SQLite and Database=<file>, or
-// Driver=ODBC and DataSource=<data source name or ODBC connection string>. The file is
+// Driver=ODBC and DataSource=<data source name, or an ODBC connection string in double quotes,
+// since a semicolon outside quotes starts a comment in an INI file>. The file is
 // "db-aliases.ini" beside the host executable, or the file that VPLATFORM_ALIASES names.
 //
 // Everything here runs on the user-interface thread. Errors are raised as plat::Error with the

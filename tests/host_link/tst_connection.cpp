@@ -113,6 +113,23 @@ private slots:
         QCOMPARE(p.SysType, QStringLiteral("0")); // empty becomes "0"
     }
 
+    // The same read through a real ODBC driver.
+    void systemParamsOverOdbc()
+    {
+        db->exec(importantRow(1, 2, 3));
+        db->defineOdbcAlias(QStringLiteral("ZELODBC"));
+        plat::Connection odbc;
+        ConnectDatabase(odbc, QStringLiteral("ZELODBC"), QString());
+        setLibraryConnection(&odbc);
+        LoadSystemParams();
+        setLibraryConnection(connection.get());
+        QVERIFY2(app.boxes.isEmpty(), qPrintable(app.texts().join(QLatin1Char('|'))));
+        QCOMPARE(SystemParams().PrintRpt, 1);
+        QCOMPARE(SystemParams().PrtRptMode, 2);
+        QCOMPARE(SystemParams().Rprecision, 3);
+        QCOMPARE(SystemParams().SPFlag, QStringLiteral("Y"));
+    }
+
     void systemParamsOfAnEmptyTable()
     {
         SystemParams().PrintRpt = 1;

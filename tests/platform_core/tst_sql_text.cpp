@@ -6,6 +6,8 @@
 #include "platform/sql_text.h"
 #include "test_database.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace testing_support;
@@ -95,6 +97,33 @@ private slots:
         } catch (const plat::Error &e) {
             QVERIFY2(e.message().contains(QStringLiteral("nosuchcolumn")), qPrintable(e.message()));
         }
+    }
+
+    // The alias file beside the host, or the one VPLATFORM_ALIASES names.
+    void aliasFile()
+    {
+        TempSqlite db({"create table t (a char(5))", "insert into t values ('x')"});
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("db-aliases.ini"));
+        QFile ini(file);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[FileLite]\nDriver=SQLite\nDatabase=%1\n\n"
+                                 "[FileOdbc]\nDriver=ODBC\nDataSource=\"DRIVER={SQLite3};Database=%1\"\n")
+                      .arg(db.path()).toUtf8());
+        ini.close();
+        qputenv("VPLATFORM_ALIASES", file.toUtf8());
+        for (const QString &alias : {QStringLiteral("filelite"), QStringLiteral("FILEODBC")}) {
+            plat::Connection c;
+            c.setAliasName(alias);
+            c.setDatabaseName(alias);
+            c.open();
+            plat::Query q;
+            q.setDatabaseName(alias);
+            q.setSql(QStringLiteral("select a from t"));
+            q.open();
+            QCOMPARE(q.field(QStringLiteral("a")).asString(), QStringLiteral("x"));
+        }
+        qunsetenv("VPLATFORM_ALIASES");
     }
 
     void unknownAliasAndMissingFile()

@@ -137,6 +137,28 @@ private slots:
         QCOMPARE(window->QueryBody->fieldValue(0, QStringLiteral("fname")).toString(), QStringLiteral("可乐"));
     }
 
+    // The same lists through a real ODBC driver: fixed-width texts, prices and the join.
+    void listsOverOdbc()
+    {
+        db->defineOdbcAlias(QStringLiteral("ZELWINODBC"));
+        plat::Connection odbc;
+        ConnectDatabase(odbc, QStringLiteral("ZELWINODBC"), QString());
+        setLibraryConnection(&odbc);
+        open();
+        QCOMPARE(window->QueryShelf->recordCount(), 3);
+        QCOMPARE(window->QueryShelf->fieldValue(0, QStringLiteral("ShelfName")).toString(), QStringLiteral("饮料一号"));
+        QCOMPARE(bodyCodes(), (QStringList{"G1", "G2"}));
+        QCOMPARE(window->QueryBody->fieldValue(0, QStringLiteral("fname")).toString(), QStringLiteral("可乐"));
+        QCOMPARE(window->QueryBody->displayText(1, QStringLiteral("snprc")), QStringLiteral("1,234.50"));
+        window->QueryShelf->moveTo(1);
+        QCOMPARE(bodyCodes(), (QStringList{"G3", "G9"}));
+        QCOMPARE(window->QueryBody->fieldValue(1, QStringLiteral("snprc")).toDouble(), 0.0);
+        QVERIFY(app->boxes.isEmpty());
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setLibraryConnection(connection.get());
+    }
+
     // A goods row whose goods record is missing shows empty texts and price 0.
     void goodsRowWithoutGoodsRecord()
     {
