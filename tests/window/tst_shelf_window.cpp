@@ -6,6 +6,7 @@
 #include "host_link/library_connection.h"
 #include "host_link/system_params.h"
 #include "platform/data_list.h"
+#include "platform/error.h"
 #include "platform/db_grid.h"
 #include "platform/db_navigator.h"
 #include "recording_application.h"
@@ -153,6 +154,19 @@ private slots:
         window->QueryShelf->moveTo(1);
         QCOMPARE(bodyCodes(), (QStringList{"G3", "G9"}));
         QCOMPARE(window->QueryBody->fieldValue(1, QStringLiteral("snprc")).toDouble(), 0.0);
+        // Cached changes go out through the same driver, inside a server transaction.
+        BeginTransaction();
+        window->QueryShelf->setFieldValue(QStringLiteral("ShelfName"), QStringLiteral("饮料二号（改）"));
+        window->QueryShelf->applyUpdates();
+        CommitTransaction();
+        window->QueryShelf->commitUpdates();
+        QCOMPARE(db->scalar("select ShelfName from shelf where ShelfCode='A02'").toString(), QStringLiteral("饮料二号（改）"));
+        // A modify that finds no row (removed meanwhile) fails instead of passing silently.
+        db->exec("delete from shelf where ShelfCode='A02'");
+        window->QueryShelf->setFieldValue(QStringLiteral("Remark"), QStringLiteral("x"));
+        QVERIFY_THROWS_EXCEPTION(plat::Error, window->QueryShelf->applyUpdates());
+        QVERIFY(window->QueryShelf->updatesPending());
+        window->QueryShelf->cancelUpdates();
         QVERIFY(app->boxes.isEmpty());
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
