@@ -54,7 +54,7 @@ QPushButton *stripButton(QFrame *strip, const QString &name, const QString &capt
 } // namespace
 
 const QString TfrmSpShelfAssign::kShelfSelect = QStringLiteral("select * from shelf order by shelfcode ");
-// The goods of a shelf with their looked-up name, bar code, specification and price, in one
+// The goods of a shelf with their looked-up name, bar code, specs and price, in one
 // statement per re-read; rows appended later are looked up one by one with kCalcSelect.
 const QString TfrmSpShelfAssign::kBodySelect = QStringLiteral(
     "select b.ShelfCode, b.InCode, b.Qty, g.fname as lk_fname, g.barcode as lk_barcode, "

@@ -108,7 +108,7 @@ void setFrmSpShelfAssign(TfrmSpShelfAssign *window);
 // The host's callback of the latest exported call, until a window takes it over.
 TDestroyCallback &PendingDestroyCallback();
 
-// The defaults of a new shelf: the type, specification, department and person of the shelf
+// The defaults of a new shelf: the type, specs, department and person of the shelf
 // posted last. They outlive the windows and start empty when the library is loaded.
 struct TLastShelfValues {
     QString ShelfType;
