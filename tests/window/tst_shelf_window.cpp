@@ -167,6 +167,14 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(plat::Error, window->QueryShelf->applyUpdates());
         QVERIFY(window->QueryShelf->updatesPending());
         window->QueryShelf->cancelUpdates();
+        // A goods row goes onto a shelf with no quantity.
+        window->QueryShelf->moveTo(0);
+        window->QueryBody->append();
+        window->QueryBody->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("A01"));
+        window->QueryBody->setFieldValue(QStringLiteral("InCode"), QStringLiteral("G3"));
+        window->QueryBody->applyUpdates();
+        window->QueryBody->commitUpdates();
+        QCOMPARE(db->scalar("select count(*) from shelfspdz where ShelfCode='A01' and InCode='G3' and Qty is null").toInt(), 1);
         QVERIFY(app->boxes.isEmpty());
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
