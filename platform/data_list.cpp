@@ -309,7 +309,7 @@ void DataList::open()
         row->values.resize(fields.size());
         for (int f = 0; f < fields.size(); ++f)
             if (source.at(f) >= 0)
-                row->values[f] = normalised(fields.at(f), values.at(source.at(f)));
+                row->values[f] = normalised(fields.at(f), values.at(source.at(f)), true);
         row->original = row->values;
         m_rows.push_back(std::move(row));
     }
@@ -422,7 +422,7 @@ void DataList::calculate(const QVector<Row *> &rows)
     m_calcSpace = saved;
 }
 
-QVariant DataList::normalised(const FieldDef &def, const QVariant &value) const
+QVariant DataList::normalised(const FieldDef &def, const QVariant &value, bool read) const
 {
     if (value.isNull())
         return QVariant();
@@ -439,7 +439,9 @@ QVariant DataList::normalised(const FieldDef &def, const QVariant &value) const
         return d;
     }
     QString text = value.toString();
-    if (def.fixedWidth) {
+    // The server pads a fixed-width value with blanks; what a user types is kept as typed
+    // (a name of one blank is a name) until the server pads it.
+    if (def.fixedWidth && read) {
         qsizetype end = text.size();
         while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
             --end;

@@ -226,7 +226,7 @@ private:
     int requireField(const QString &name) const;
     Row *rowAt(int row) const;
     Row *currentRowPtr() const { return m_current >= 0 ? m_view.at(m_current) : nullptr; }
-    QVariant normalised(const FieldDef &def, const QVariant &value) const;
+    QVariant normalised(const FieldDef &def, const QVariant &value, bool read = false) const;
     bool storedDiffers(const Row &row, const QVector<QVariant> &other) const;
     void notifyDataChanged();
     void applyFormats();

@@ -1,5 +1,7 @@
 #include "sp_shelf_assign.h"
 
+#include "shelf_commands.h"
+
 #include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
 #include "host_link/library_connection.h"
@@ -98,6 +100,7 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     buildLists();
     buildLayout();
     connect(TBtnQuery, &QToolButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    bindCommands();
     plat::EnterAsTab::install(this);
     // Taken at creation as well as on show: a window created while the host's main window is
     // hidden is not shown yet, and must still call the host back when it goes.
@@ -245,6 +248,24 @@ void TfrmSpShelfAssign::buildLayout()
     setTabOrder(btnAddShelf, btnEditShelf);
     setTabOrder(btnEditShelf, btnDelShelf);
     setTabOrder(btnDelShelf, dxButton1);
+}
+
+void TfrmSpShelfAssign::bindCommands()
+{
+    const auto bind = [this](QAbstractButton *button, void (*command)(TfrmSpShelfAssign &)) {
+        connect(button, &QAbstractButton::clicked, this, [this, command] { guarded([this, command] { command(*this); }); });
+    };
+    bind(btnAddShelf, &commands::AddShelf);      // btnAddShelfClick
+    bind(btnEditShelf, &commands::EditShelf);    // btnEditShelfClick
+    bind(btnDelShelf, &commands::DeleteShelf);   // btnDelShelfClick
+    bind(dxButton1, &commands::RemoveAllGoods);  // dxButton1Click
+    bind(btnAddSp, &commands::AddGoods);         // btnAddSpClick
+    bind(btnDelSp, &commands::RemoveGoods);      // btnDelSpClick
+    bind(TBtnPrint, &commands::Print);           // TBtnPrintClick
+    bind(TBtnRpt, &commands::Design);            // TBtnRptClick
+    bind(TBtnPoint, &commands::Locate);          // TBtnPointClick
+    bind(TBtnFilter, &commands::Filter);         // TBtnFilterClick
+    bind(TBtnSet, &commands::ChooseColumns);     // TBtnSetClick
 }
 
 void TfrmSpShelfAssign::takeDestroyCallback()

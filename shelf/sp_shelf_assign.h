@@ -77,6 +77,7 @@ private:
     void buildLists();
     void buildLayout();
     void takeDestroyCallback();
+    void bindCommands();
     void SourceShelfDataChange();
     void QueryBodyCalcFields(plat::DataList &list, int row);
     void QueryShelfNewRecord();

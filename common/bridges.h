@@ -1,0 +1,60 @@
+#pragma once
+// The bridges to the host's two outside libraries: the report-printing library "Quarrin.dll"
+// (entry CommPrn) and the grid-tools library "Brenlo.dll". Each bridge loads its library by
+// file name when it is called, resolves one entry, calls it and frees the library before it
+// returns; nothing stays loaded between calls. Messages go through ErrorBox.
+
+#include <QString>
+#include <array>
+
+namespace plat {
+class DataList;
+class DbGrid;
+} // namespace plat
+
+namespace vorbel {
+
+// Kind 0 designs the template, kinds 1 to 3 print in that print kind. Asks the user for the
+// template first (design names for kind 0, stored templates otherwise). A failure that the
+// report library raises passes on to the caller.
+void RunReport(int kind, const QString &text, const QString &reportBaseName, int number,
+               plat::DataList *firstDataSet, plat::DataList *secondDataSet,
+               const std::array<void *, 8> &further = {});
+
+// Locates a row of the grid's list with the tool's search; true when a row was found.
+bool GridLocate(plat::DbGrid *grid);
+// Sets the tool's filter expression on the grid's list and switches filtering on.
+void GridFilter(plat::DbGrid *grid);
+// Lets the user pick a row of `tablePart` (the text after FROM: a table, optionally with WHERE
+// and ORDER BY), showing the fields (joined by "|") under the titles (joined by "|"); returns
+// the first field's value of the chosen row, or an empty text.
+QString SelectGridRow(const QString &tablePart, const QString &fieldList, const QString &titles);
+// Lets the user choose the grid's columns.
+void GridColumns(plat::DbGrid *grid);
+
+// The steps after a grid tool has returned, on its copied result text: a leading field, "|" and
+// the payload. A text of fewer than two characters is no choice and changes nothing.
+
+// The payload: the part after the first bar (the whole text when it has none); empty for no
+// choice.
+QString ToolPayload(const QString &resultText);
+
+// The locate payload "field|value|case|partial", taken apart in its fixed sequence with
+// SplitSide: a payload with too few bars repeats its last part (a payload without bars is
+// field, value and both flags at once). Case flag "1": case-sensitive; partial flag other
+// than "1": the whole value must match.
+struct LocateRequest {
+    QString field;
+    QString value;
+    bool caseSensitive = false;
+    bool partial = true;
+};
+LocateRequest SplitLocateResult(const QString &resultText);
+// Searches the list from its first row and makes the first match current: true when found.
+// A search that fails shows "数据类型不一致！", no match "没有找到相应的数据行！".
+bool ApplyLocateResult(plat::DataList &list, const QString &resultText);
+// Sets the payload as the list's filter and switches filtering on (an empty payload shows
+// every row). An expression the list rejects shows "错误的过滤条件!" and leaves the list as it was.
+void ApplyFilterResult(plat::DataList &list, const QString &resultText);
+
+} // namespace vorbel

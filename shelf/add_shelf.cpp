@@ -1,0 +1,265 @@
+#include "add_shelf.h"
+
+#include "shelf_dialogs.h"
+#include "sp_shelf_assign.h"
+
+#include "common/bridges.h"
+#include "common/message_boxes.h"
+#include "host_link/current_application.h"
+#include "host_link/library_connection.h"
+#include "platform/data_list.h"
+#include "platform/data_source.h"
+#include "platform/db_controls.h"
+#include "platform/enter_as_tab.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace vorbel {
+namespace {
+
+const QString kDuplicateTest = QStringLiteral("select * from shelf where ShelfCode=:ShelfCode ");
+// The sales-floor departments: food (S) and general goods (C).
+const QString kDeptTable = QStringLiteral("dept where dtype in (\"S\",\"C\") order by code ");
+
+QLabel *makeLabel(const QString &caption, int x, int y, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->move(x, y);
+    label->adjustSize();
+    label->setBuddy(buddy);
+    return label;
+}
+
+template <class Box>
+Box *makeBox(const QString &name, const QRect &geometry, plat::DataSource *source, const QString &field,
+             QWidget *parent)
+{
+    auto *box = new Box(parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    box->setDataSource(source);
+    box->setDataField(field);
+    return box;
+}
+
+QPushButton *makeButton(const QString &name, const QString &caption, const QRect &geometry, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setAutoDefault(false); // Enter moves the focus on; it never presses a button
+    return button;
+}
+
+} // namespace
+
+TfrmAddShelf::TfrmAddShelf(TfrmSpShelfAssign *window, QWidget *parent) : QDialog(parent), m_window(window)
+{
+    setObjectName(QStringLiteral("frmAddShelf"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    QFont f;
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});
+    f.setPixelSize(14);
+    setFont(f);
+    setFixedSize(419, 211);
+    move(246, 103);
+    buildWindow();
+    plat::EnterAsTab::install(this);
+    // A failing read is reported; the dialog opens all the same, with no people to choose.
+    guarded([this] { FormCreate(); });
+}
+
+TfrmAddShelf::~TfrmAddShelf()
+{
+    qryTemp.close();
+}
+
+void TfrmAddShelf::buildWindow()
+{
+    plat::DataSource *source = m_window ? m_window->SourceShelf : nullptr;
+    edtShelfCode = makeBox<plat::DbEdit>(QStringLiteral("edtShelfCode"), {64, 16, 201, 22}, source,
+                                         QStringLiteral("ShelfCode"), this);
+    edtShelfName = makeBox<plat::DbEdit>(QStringLiteral("edtShelfName"), {64, 41, 341, 22}, source,
+                                         QStringLiteral("ShelfName"), this);
+    edtShelfType = makeBox<plat::DbEdit>(QStringLiteral("edtShelfType"), {64, 66, 341, 22}, source,
+                                         QStringLiteral("ShelfType"), this);
+    edtShelfSpecs = makeBox<plat::DbEdit>(QStringLiteral("edtShelfSpecs"), {64, 91, 341, 22}, source,
+                                          QStringLiteral("ShelfSpecs"), this);
+    edtGrpNo = makeBox<plat::DbEdit>(QStringLiteral("edtGrpNo"), {64, 117, 137, 22}, source, QStringLiteral("GrpNo"), this);
+    edtGrpNo->setReadOnly(true); // filled by the department picker only
+    // The picker sits on the right end of the department box; the text stops short of it.
+    btnSelDept = makeButton(QStringLiteral("btnSelDept"), QStringLiteral("┅"), {176, 118, 25, 20}, this);
+    btnSelDept->setFocusPolicy(Qt::NoFocus);
+    btnSelDept->setAccessibleName(QStringLiteral("选择部门"));
+    btnSelDept->raise();
+    edtGrpNo->setTextMargins(0, 0, 25, 0);
+    edtFzpep = makeBox<plat::DbComboBox>(QStringLiteral("edtFzpep"), {316, 117, 90, 22}, source, QStringLiteral("FzPep"), this);
+    edtRemark = makeBox<plat::DbEdit>(QStringLiteral("edtRemark"), {64, 143, 341, 22}, source, QStringLiteral("Remark"), this);
+    dxButton1 = makeButton(QStringLiteral("dxButton1"), QStringLiteral("确定"), {241, 176, 75, 25}, this);
+    dxButton2 = makeButton(QStringLiteral("dxButton2"), QStringLiteral("取消"), {329, 176, 75, 25}, this);
+    // Clicking "取消" does not take the focus from the code box: a click that ran the code
+    // test first could never get past a duplicate code.
+    dxButton2->setFocusPolicy(Qt::TabFocus);
+
+    lblShelfCode = makeLabel(QStringLiteral("编号:"), 25, 20, edtShelfCode, this);
+    lblShelfName = makeLabel(QStringLiteral("名称:"), 25, 45, edtShelfName, this);
+    lblShelfType = makeLabel(QStringLiteral("类型:"), 25, 71, edtShelfType, this);
+    lblShelfSpecs = makeLabel(QStringLiteral("规格:"), 25, 96, edtShelfSpecs, this);
+    lblGrpNo = makeLabel(QStringLiteral("部门:"), 25, 122, edtGrpNo, this);
+    lblFzpep = makeLabel(QStringLiteral("负责人:"), 265, 122, edtFzpep, this);
+    lblRemark = makeLabel(QStringLiteral("备注:"), 25, 148, edtRemark, this);
+
+    QWidget *order[] = {edtShelfCode, edtShelfName, edtShelfType, edtShelfSpecs, edtGrpNo,
+                        edtFzpep, edtRemark, dxButton1, dxButton2};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // Connected after the box's own write, so the trimmed text is the one the row keeps.
+    connect(edtShelfCode, &QLineEdit::textChanged, this, [this] { guarded([this] { edtShelfCodeChange(); }); });
+    new FocusExitWatcher(edtShelfCode, [this] { guarded([this] { edtShelfCodeExit(); }); });
+    connect(btnSelDept, &QPushButton::clicked, this, [this] { guarded([this] { btnSelDeptClick(); }); });
+    connect(dxButton1, &QPushButton::clicked, this, [this] { guarded([this] { dxButton1Click(); }); });
+    connect(dxButton2, &QPushButton::clicked, this, [this] { guarded([this] { dxButton2Click(); }); });
+}
+
+TfrmSpShelfAssign *TfrmAddShelf::liveWindow(bool later)
+{
+    if (m_window)
+        return m_window;
+    ErrorBox(kWindowClosedMessage);
+    if (later)
+        QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
+    else
+        done(QDialog::Rejected);
+    return nullptr;
+}
+
+void TfrmAddShelf::FormCreate()
+{
+    FillUserList(*edtFzpep);
+}
+
+void TfrmAddShelf::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
+}
+
+void TfrmAddShelf::FormShow()
+{
+    // A dialog shown by exec() cannot end before its event loop runs: close it after.
+    TfrmSpShelfAssign *window = liveWindow(true);
+    if (!window)
+        return;
+    if (ShelfEditorMode == 1) {
+        setWindowTitle(QStringLiteral("增加货架"));
+        window->QueryShelf->append(); // starts from the shelf saved last
+        edtShelfCode->setReadOnly(false);
+        edtShelfCode->setFocus();
+    } else if (ShelfEditorMode == 2) {
+        setWindowTitle(QStringLiteral("修改货架"));
+        window->QueryShelf->edit();
+        edtShelfCode->setReadOnly(true); // a shelf's code is never changed
+        edtShelfName->setFocus();
+    }
+}
+
+void TfrmAddShelf::edtShelfCodeChange()
+{
+    TrimBoxText(*edtShelfCode);
+}
+
+void TfrmAddShelf::edtShelfCodeExit()
+{
+    if (ShelfEditorMode != 1)
+        return;
+    // Only a warning: "确定" sends the insert all the same, and the server has the last word.
+    PrepareQuery(qryTemp, kDuplicateTest);
+    qryTemp.setParam(QStringLiteral("ShelfCode"), edtShelfCode->text());
+    qryTemp.open();
+    const bool duplicate = !qryTemp.isEmpty();
+    qryTemp.close();
+    if (duplicate) {
+        InfoBox(QStringLiteral("输入货架编号重复！"));
+        edtShelfCode->setFocus();
+    }
+}
+
+void TfrmAddShelf::btnSelDeptClick()
+{
+    const QString code = SelectGridRow(kDeptTable, QStringLiteral("code|describ"), QStringLiteral("部门编码|部门名称"));
+    if (code.isEmpty())
+        return;
+    // The picker is modal: the window may have gone while it was open.
+    TfrmSpShelfAssign *window = liveWindow();
+    if (!window)
+        return;
+    window->QueryShelf->edit();
+    window->QueryShelf->setFieldValue(QStringLiteral("GrpNo"), code);
+}
+
+void TfrmAddShelf::dxButton1Click()
+{
+    TfrmSpShelfAssign *window = liveWindow();
+    if (!window)
+        return;
+    // In screen order; a box is empty only with no characters at all (a blank is a name).
+    const struct {
+        QWidget *box;
+        QString text;
+        const char16_t *message;
+    } required[] = {
+        {edtShelfCode, edtShelfCode->text(), u"请输入货架编号！"},
+        {edtShelfName, edtShelfName->text(), u"请输入货架名称！"},
+        {edtShelfType, edtShelfType->text(), u"请输入货架类型！"},
+        {edtShelfSpecs, edtShelfSpecs->text(), u"请输入货架规格！"},
+        {edtFzpep, edtFzpep->currentText(), u"请输入负责人！"},
+    };
+    for (const auto &field : required) {
+        if (field.text.isEmpty()) {
+            InfoBox(QString::fromUtf16(field.message));
+            field.box->setFocus();
+            return;
+        }
+    }
+
+    plat::DataList *shelves = window->QueryShelf;
+    // Applying posts the row first, which keeps its type, specs, department and person as the
+    // defaults of the next new shelf.
+    if (!SaveInTransaction([shelves] { shelves->applyUpdates(); }))
+        return; // the posted row stays pending: "确定" tries again, "取消" drops it
+    // Only now that the server has committed: after a failed commit the row must stay pending.
+    shelves->commitUpdates();
+
+    if (ShelfEditorMode == 1 && ConfirmBox(QStringLiteral("继续增加吗？"))) {
+        // The box is modal: the window may have gone while it was open.
+        if (!(window = liveWindow()))
+            return;
+        window->QueryShelf->append();
+        edtShelfCode->setFocus();
+        return;
+    }
+    accept();
+}
+
+void TfrmAddShelf::dxButton2Click()
+{
+    TfrmSpShelfAssign *window = liveWindow();
+    if (!window)
+        return;
+    // The row being added disappears, an edited row gets its values back; rows saved before
+    // (add, "继续增加吗？" Yes) are committed and stay.
+    window->QueryShelf->cancelUpdates();
+    done(QDialog::Rejected);
+}
+
+void TfrmAddShelf::reject()
+{
+    guarded([this] { dxButton2Click(); });
+}
+
+} // namespace vorbel

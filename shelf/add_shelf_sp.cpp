@@ -1,0 +1,290 @@
+#include "add_shelf_sp.h"
+
+#include "shelf_dialogs.h"
+#include "sp_shelf_assign.h"
+
+#include "common/bridges.h"
+#include "common/message_boxes.h"
+#include "framework/query_pas.h"
+#include "host_link/current_application.h"
+#include "host_link/library_connection.h"
+#include "host_link/system_params.h"
+#include "platform/data_list.h"
+#include "platform/data_source.h"
+#include "platform/db_grid.h"
+#include "platform/enter_as_tab.h"
+#include "platform/error.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace vorbel {
+namespace {
+
+const QString kShelfTest = QStringLiteral("select * from shelf where ShelfCode=:ShelfCode ");
+const QString kDuplicateTest =
+    QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode and incode=:incode ");
+
+QPushButton *makeButton(const QString &name, const QString &caption, const QRect &geometry, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setAutoDefault(false); // Enter moves the focus on; it never presses a button
+    return button;
+}
+
+QString libraryDatabase()
+{
+    return LibraryConnection() ? LibraryConnection()->databaseName() : QString();
+}
+
+} // namespace
+
+const QString TfrmAddShelfSp::kGoodsSelect = QStringLiteral(
+    "select * from goods where incode not in (select incode from ShelfSpDz where shelfcode=:shelfcode) ");
+
+TfrmAddShelfSp::TfrmAddShelfSp(TfrmSpShelfAssign *window, QWidget *parent) : QDialog(parent), m_window(window)
+{
+    setObjectName(QStringLiteral("frmAddShelfSp"));
+    setWindowTitle(QStringLiteral("增加商品"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    QFont f;
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});
+    f.setPixelSize(14);
+    setFont(f);
+    setFixedSize(572, 325);
+
+    Query1 = new plat::DataList(this);
+    Query1->setObjectName(QStringLiteral("Query1"));
+    Query1->addTextField(QStringLiteral("incode"), 13);
+    Query1->addTextField(QStringLiteral("barcode"), 30);
+    Query1->addTextField(QStringLiteral("fname"), 30);
+    Query1->addTextField(QStringLiteral("specs"), 12);
+    Query1->addNumberField(QStringLiteral("snprc"));
+    Query1->setSql(QStringLiteral("select * from goods where 1=2")); // never run: empty until the first search
+    connect(Query1, &plat::DataList::afterOpen, this, [this] { guarded([this] { Query1AfterOpen(); }); });
+    DataSource1 = new plat::DataSource(Query1, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+
+    buildWindow();
+    plat::EnterAsTab::install(this);
+}
+
+TfrmAddShelfSp::~TfrmAddShelfSp()
+{
+    qryTemp.close();
+}
+
+void TfrmAddShelfSp::buildWindow()
+{
+    edtShelfCode = new QLineEdit(this);
+    edtShelfCode->setObjectName(QStringLiteral("edtShelfCode"));
+    edtShelfCode->setGeometry(90, 15, 181, 22);
+    // The picker sits on the right end of the box; the text stops short of it.
+    edtShelfCode->setTextMargins(0, 0, 27, 0);
+    lblShelfCode = new QLabel(QStringLiteral("货架编号:"), this);
+    lblShelfCode->move(25, 20);
+    lblShelfCode->adjustSize();
+    lblShelfCode->setBuddy(edtShelfCode);
+    btnSelDept = makeButton(QStringLiteral("btnSelDept"), QStringLiteral("┅"), {244, 16, 25, 20}, this);
+    // Clicking it leaves the focus in the shelf-code box, so the box's test does not run.
+    btnSelDept->setFocusPolicy(Qt::NoFocus);
+    btnSelDept->setAccessibleName(QStringLiteral("选择货架"));
+    btnSelDept->raise();
+
+    DBGridEh1 = new plat::DbGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setAccessibleName(QStringLiteral("商品列表"));
+    DBGridEh1->setGeometry(24, 43, 524, 236);
+    DBGridEh1->setDataSource(DataSource1);
+    // The goods name takes the grid's default width: what is left of the grid's width.
+    DBGridEh1->setDefaultColumnWidth(200);
+    DBGridEh1->setColumns({{QStringLiteral("incode"), QStringLiteral("商品编码"), 69},
+                           {QStringLiteral("barcode"), QStringLiteral("商品条码"), 99},
+                           {QStringLiteral("fname"), QStringLiteral("商品名称"), 0},
+                           {QStringLiteral("specs"), QStringLiteral("规格"), 43},
+                           {QStringLiteral("snprc"), QStringLiteral("零售价"), 62}});
+    DBGridEh1->setReadOnly(true);
+    DBGridEh1->setMultiSelect(true);
+    DBGridEh1->setTabKeyNavigation(false); // Tab leaves the grid, as Enter does
+
+    dxButton3 = makeButton(QStringLiteral("dxButton3"), QStringLiteral("查询&Q"), {298, 290, 75, 25}, this);
+    dxButton1 = makeButton(QStringLiteral("dxButton1"), QStringLiteral("增加&A"), {386, 290, 75, 25}, this);
+    dxButton2 = makeButton(QStringLiteral("dxButton2"), QStringLiteral("取消&C"), {474, 290, 75, 25}, this);
+    // Clicking "取消&C" does not take the focus from the shelf-code box: a click that ran the
+    // box's test first could never get past a wrong code.
+    dxButton2->setFocusPolicy(Qt::TabFocus);
+
+    setTabOrder(edtShelfCode, DBGridEh1);
+    setTabOrder(DBGridEh1, dxButton3);
+    setTabOrder(dxButton3, dxButton1);
+    setTabOrder(dxButton1, dxButton2);
+
+    connect(edtShelfCode, &QLineEdit::textChanged, this, [this] { guarded([this] { edtShelfCodeChange(); }); });
+    new FocusExitWatcher(edtShelfCode, [this] { guarded([this] { edtShelfCodeExit(); }); });
+    connect(btnSelDept, &QPushButton::clicked, this, [this] { guarded([this] { btnSelDeptClick(); }); });
+    connect(dxButton3, &QPushButton::clicked, this, [this] { guarded([this] { dxButton3Click(); }); });
+    connect(dxButton1, &QPushButton::clicked, this, [this] { guarded([this] { dxButton1Click(); }); });
+    connect(dxButton2, &QPushButton::clicked, this, [this] { guarded([this] { dxButton2Click(); }); });
+}
+
+TfrmSpShelfAssign *TfrmAddShelfSp::liveWindow()
+{
+    if (m_window)
+        return m_window;
+    ErrorBox(kWindowClosedMessage);
+    done(QDialog::Rejected);
+    return nullptr;
+}
+
+void TfrmAddShelfSp::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (plat::Application *app = currentApplication()) {
+        if (QWidget *main = app->mainWindow()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(main->frameGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    guarded([this] { FormShow(); });
+}
+
+void TfrmAddShelfSp::FormShow()
+{
+    edtShelfCode->setText(TargetShelfCode);
+    // Prices as the shelf–goods window shows them.
+    Query1->setDisplayFormat(QStringLiteral("snprc"), TfrmSpShelfAssign::PriceFormat(SystemParams().Rprecision));
+    edtShelfCode->setFocus();
+}
+
+void TfrmAddShelfSp::edtShelfCodeChange()
+{
+    TrimBoxText(*edtShelfCode);
+}
+
+void TfrmAddShelfSp::edtShelfCodeExit()
+{
+    PrepareQuery(qryTemp, kShelfTest);
+    qryTemp.setParam(QStringLiteral("ShelfCode"), edtShelfCode->text());
+    qryTemp.open();
+    const bool found = !qryTemp.isEmpty();
+    qryTemp.close();
+    if (!found) {
+        InfoBox(QStringLiteral("请输入正确的货架编号！"));
+        edtShelfCode->setFocus();
+    }
+}
+
+void TfrmAddShelfSp::btnSelDeptClick()
+{
+    const QString code =
+        SelectGridRow(QStringLiteral("shelf order by ShelfCode "), QStringLiteral("ShelfCode|ShelfName"),
+                      QStringLiteral("货架编码|货架名称"));
+    if (!code.isEmpty())
+        edtShelfCode->setText(code);
+}
+
+void TfrmAddShelfSp::dxButton3Click()
+{
+    try {
+        QString condition;
+        if (!ExecuteQueryPAS(QStringLiteral("goods"), condition))
+            return;
+        repaint(); // the condition dialog has just closed over this one
+        Query1->close();
+        Query1->setDatabaseName(libraryDatabase());
+        // The condition is empty or starts with " and ", and may end with an order clause.
+        Query1->setSql(kGoodsSelect + condition);
+        Query1->setParam(QStringLiteral("shelfcode"), edtShelfCode->text());
+        Query1->open();
+    } catch (...) {
+        const QString message = plat::messageOf(std::current_exception());
+        Query1->close(); // the grid becomes empty; the caption keeps its last text
+        ErrorBox(QStringLiteral("查询条件有误！") + message);
+    }
+}
+
+void TfrmAddShelfSp::Query1AfterOpen()
+{
+    setWindowTitle(QStringLiteral("增加商品(记录数:%1)").arg(Query1->recordCount()));
+}
+
+bool TfrmAddShelfSp::onShelf(TfrmSpShelfAssign &window, const QString &inCode)
+{
+    PrepareQuery(qryTemp, kDuplicateTest);
+    qryTemp.setParam(QStringLiteral("ShelfCode"), TargetShelfCode);
+    qryTemp.setParam(QStringLiteral("incode"), inCode);
+    qryTemp.open();
+    const bool stored = !qryTemp.isEmpty();
+    qryTemp.close();
+    if (stored)
+        return true;
+    // Codes compare as the database compares them: without regard to case.
+    const plat::DataList *body = window.QueryBody;
+    for (int row = 0; row < body->recordCount(); ++row) {
+        if (body->fieldValue(row, QStringLiteral("ShelfCode")).toString().compare(TargetShelfCode, Qt::CaseInsensitive) == 0
+            && body->fieldValue(row, QStringLiteral("InCode")).toString().compare(inCode, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void TfrmAddShelfSp::dxButton1Click()
+{
+    if (!liveWindow())
+        return;
+    if (edtShelfCode->text().isEmpty()) {
+        InfoBox(QStringLiteral("请输入货架编号！"));
+        edtShelfCode->setFocus();
+        return;
+    }
+    if (Query1->isEmpty()) {
+        InfoBox(QStringLiteral("请选择商品！"));
+        return;
+    }
+    TargetShelfCode = edtShelfCode->text();
+    if (!ConfirmBox(QStringLiteral("确定将下列商品添加到货架上") + TargetShelfCode + QStringLiteral("吗？")))
+        return;
+    // The box is modal: the window may have gone while it was open.
+    TfrmSpShelfAssign *window = liveWindow();
+    if (!window)
+        return;
+
+    plat::DataList *body = window->QueryBody;
+    const QList<int> selected = DBGridEh1->selectedRowsInOrder();
+    const bool saved = SaveInTransaction([&] {
+        for (int row : selected) {
+            Query1->moveTo(row);
+            const QString inCode = Query1->fieldValue(QStringLiteral("incode")).toString();
+            if (onShelf(*window, inCode))
+                continue;
+            body->append(); // finishes the row appended before
+            body->setFieldValue(QStringLiteral("ShelfCode"), TargetShelfCode);
+            body->setFieldValue(QStringLiteral("InCode"), inCode);
+        }
+        body->applyUpdates();
+    });
+    // The appended rows stay pending after a failure; the next re-read of the goods list
+    // ("取消&C" brings one about) drops them.
+    if (saved)
+        body->commitUpdates(); // only once the server has committed
+}
+
+void TfrmAddShelfSp::dxButton2Click()
+{
+    TfrmSpShelfAssign *window = liveWindow();
+    if (!window)
+        return;
+    // Dropping the shelves' pending changes re-reads the goods of the window's current shelf.
+    window->QueryShelf->cancelUpdates();
+    done(QDialog::Rejected);
+}
+
+} // namespace vorbel

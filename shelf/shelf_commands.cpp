@@ -1,0 +1,190 @@
+#include "shelf_commands.h"
+
+#include "add_shelf.h"
+#include "add_shelf_sp.h"
+#include "common/bridges.h"
+#include "common/message_boxes.h"
+#include "host_link/library_connection.h"
+#include "host_link/system_params.h"
+#include "platform/data_list.h"
+#include "platform/db_grid.h"
+#include "platform/error.h"
+#include "sp_shelf_assign.h"
+
+#include <QApplication>
+#include <functional>
+
+namespace vorbel::commands {
+namespace {
+
+const QString kReportBaseName = QStringLiteral("货架商品对照");
+
+// The rights test comes before anything else a command tests.
+bool granted(bool right)
+{
+    if (!right)
+        WarningBox(QStringLiteral("该用户无此权限！"));
+    return right;
+}
+
+// Runs the changing steps between BeginTransaction and CommitTransaction, then `afterCommit`
+// (the lists forget their applied changes only once the server has committed). On any error
+// the transaction is rolled back and the error shown; false then.
+bool inTransaction(const std::function<void()> &changes, const std::function<void()> &afterCommit = {})
+{
+    try {
+        BeginTransaction();
+        changes();
+        CommitTransaction();
+    } catch (...) {
+        QString message = plat::messageOf(std::current_exception());
+        try {
+            RollbackTransaction();
+        } catch (...) {
+            // The server may have ended the transaction itself; say so rather than hide it.
+            message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
+        }
+        ErrorBox(QStringLiteral("操作失败！") + message);
+        return false;
+    }
+    if (afterCommit)
+        afterCommit();
+    return true;
+}
+
+QString currentShelfCode(const TfrmSpShelfAssign &window)
+{
+    return window.QueryShelf->isEmpty() ? QString()
+                                        : window.QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString();
+}
+
+void deleteGoodsOfShelf(TfrmSpShelfAssign &window, const QString &shelfCode)
+{
+    PrepareQuery(*window.qryTemp, QStringLiteral("delete from shelfspdz where ShelfCode=:ShelfCode "));
+    window.qryTemp->setParam(QStringLiteral("ShelfCode"), shelfCode);
+    window.qryTemp->execSql();
+}
+
+// The grid that the user last worked in: the tool buttons never take the focus.
+plat::DbGrid *focusedGrid(TfrmSpShelfAssign &window)
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (plat::DbGrid *grid : {window.DBGrid1, window.DBGrid2})
+        if (focus && (focus == grid || grid->isAncestorOf(focus)))
+            return grid;
+    return nullptr;
+}
+
+void runReport(TfrmSpShelfAssign &window, int kind)
+{
+    RunReport(kind, QStringLiteral("0"), kReportBaseName, 0, window.QueryShelf, window.QueryBody);
+}
+
+} // namespace
+
+void AddShelf(TfrmSpShelfAssign &window)
+{
+    if (!granted(window.grant().addRight()))
+        return;
+    TfrmAddShelf dialog(&window);
+    dialog.ShelfEditorMode = 1;
+    dialog.exec();
+}
+
+void EditShelf(TfrmSpShelfAssign &window)
+{
+    if (!granted(window.grant().editRight()) || window.QueryShelf->isEmpty())
+        return;
+    TfrmAddShelf dialog(&window);
+    dialog.ShelfEditorMode = 2;
+    dialog.exec();
+}
+
+void DeleteShelf(TfrmSpShelfAssign &window)
+{
+    if (!granted(window.grant().deleteRight()) || window.QueryShelf->isEmpty())
+        return;
+    const QString code = currentShelfCode(window);
+    if (!ConfirmBox(QStringLiteral("确定删除货架") + code + QStringLiteral("吗？")))
+        return;
+    // The goods rows and the shelf row go together or not at all.
+    inTransaction(
+        [&] {
+            deleteGoodsOfShelf(window, code);
+            window.QueryShelf->deleteRow();
+            window.QueryShelf->applyUpdates();
+        },
+        [&] { window.QueryShelf->commitUpdates(); });
+}
+
+void RemoveAllGoods(TfrmSpShelfAssign &window)
+{
+    if (!granted(window.grant().deleteRight()) || window.QueryShelf->isEmpty())
+        return;
+    const QString code = currentShelfCode(window);
+    if (!ConfirmBox(QStringLiteral("确定删除货架") + code + QStringLiteral("的所有商品吗？")))
+        return;
+    // The goods grid is not re-read here: it shows the removed goods until the next re-read.
+    inTransaction([&] { deleteGoodsOfShelf(window, code); });
+}
+
+void AddGoods(TfrmSpShelfAssign &window)
+{
+    if (!granted(window.grant().addRight()))
+        return;
+    TfrmAddShelfSp dialog(&window);
+    dialog.TargetShelfCode = currentShelfCode(window);
+    dialog.exec();
+}
+
+void RemoveGoods(TfrmSpShelfAssign &window)
+{
+    if (!granted(window.grant().deleteRight()) || window.QueryBody->isEmpty())
+        return;
+    const QString inCode = window.QueryBody->fieldValue(QStringLiteral("InCode")).toString();
+    if (!ConfirmBox(QStringLiteral("确定从该货架删除商品") + inCode + QStringLiteral("吗？")))
+        return;
+    inTransaction(
+        [&] {
+            window.QueryBody->deleteRow();
+            window.QueryBody->applyUpdates();
+        },
+        [&] { window.QueryBody->commitUpdates(); });
+}
+
+void Print(TfrmSpShelfAssign &window)
+{
+    if (window.QueryBody->isEmpty() || SystemParams().PrintRpt != 1)
+        return;
+    switch (SystemParams().PrtRptMode) {
+    case 0: runReport(window, 1); break;
+    case 1: runReport(window, 2); break;
+    case 2: runReport(window, 3); break;
+    default: break;
+    }
+}
+
+void Design(TfrmSpShelfAssign &window)
+{
+    runReport(window, 0);
+}
+
+void Locate(TfrmSpShelfAssign &window)
+{
+    if (plat::DbGrid *grid = focusedGrid(window))
+        GridLocate(grid);
+}
+
+void Filter(TfrmSpShelfAssign &window)
+{
+    if (plat::DbGrid *grid = focusedGrid(window))
+        GridFilter(grid);
+}
+
+void ChooseColumns(TfrmSpShelfAssign &window)
+{
+    if (plat::DbGrid *grid = focusedGrid(window))
+        GridColumns(grid);
+}
+
+} // namespace vorbel::commands

@@ -1,0 +1,44 @@
+#pragma once
+// What the shelf editor and the add-goods dialog share: the report of a window freed under an
+// open dialog, the "box left" test trigger, and the save transaction of both dialogs.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+
+namespace vorbel {
+
+// Shown when the shelf–goods window that a dialog works on was freed while it was open.
+inline const QString kWindowClosedMessage = QStringLiteral("货架－商品对照窗口已关闭");
+
+// Calls `left` when the focus moves from `box` to another control of the same window, as an
+// exit handler of the box: the focus moving to another window (a message box, a picker) or
+// the window losing the activation is no exit. It runs after the focus has moved, so the
+// handler may open a modal box and put the focus back.
+class FocusExitWatcher : public QObject {
+    Q_OBJECT
+public:
+    FocusExitWatcher(QWidget *box, std::function<void()> left);
+
+private:
+    void focusChanged(QWidget *old, QWidget *now);
+
+    QPointer<QWidget> m_box;
+    std::function<void()> m_left;
+};
+
+// Replaces the box's text by itself with blanks trimmed at both ends; the cursor stays where
+// it was among the characters kept.
+void TrimBoxText(QLineEdit &box);
+
+// Runs `changes` between BeginTransaction and CommitTransaction. On an error the transaction
+// is rolled back and ErrorBox shows the error's message alone (followed by the roll back's own
+// message if that failed too); false then. The caller forgets a list's applied changes only
+// after this returned true, so that a failed server commit leaves them pending.
+bool SaveInTransaction(const std::function<void()> &changes);
+
+} // namespace vorbel

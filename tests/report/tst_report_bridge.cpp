@@ -1,0 +1,297 @@
+// The report bridge with the real report library beside the program: the chooser comes
+// first, the library is freed on every way out, and each kind does its work through CommPrn.
+
+#include "common/bridges.h"
+#include "common/report_chooser.h"
+#include "report_fixture.h"
+#include "tools/quarrin/report_template.h"
+
+#include "platform/error.h"
+#include "platform/library_loader.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace vorbel;
+using report_testing::onNextModal;
+using report_testing::ReportFixture;
+
+namespace {
+
+const QString kQuarrin = QStringLiteral("Quarrin.dll");
+
+// A base name of this run only, so that its template files in bin/Reports are its own.
+QString baseName()
+{
+    return QStringLiteral("报表测试%1").arg(QCoreApplication::applicationPid());
+}
+
+TfrmSelfrRpt *chooser(QWidget *modal)
+{
+    auto *dialog = qobject_cast<TfrmSelfrRpt *>(modal);
+    if (!dialog)
+        qWarning("expected the template chooser, got %s", modal->metaObject()->className());
+    return dialog;
+}
+
+void chooseEntry(QWidget *modal, int index)
+{
+    TfrmSelfrRpt *dialog = chooser(modal);
+    QVERIFY(dialog);
+    auto *entry = dialog->rGroupList->findChild<QRadioButton *>(QStringLiteral("rGroupListItem%1").arg(index));
+    QVERIFY(entry);
+    entry->click();
+    QTest::mouseClick(dialog->dxButton1, Qt::LeftButton);
+}
+
+// Records and closes every further dialog, so that a test sees what it would not expect.
+struct DialogWatch {
+    QStringList seen;
+    QPointer<QTimer> timer;
+    explicit DialogWatch(QWidget *after)
+    {
+        arm(after);
+    }
+    void arm(QWidget *after)
+    {
+        timer = onNextModal([this](QWidget *modal) {
+            seen << QString::fromLatin1(modal->metaObject()->className());
+            QMetaObject::invokeMethod(modal, "reject");
+            arm(modal);
+        }, after);
+    }
+    ~DialogWatch() { delete timer.data(); }
+};
+
+int pdfPageCount(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    return int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page ") + bytes.count("/Type /Page/")
+               + bytes.count("/Type /Page>"));
+}
+
+} // namespace
+
+class TestReportBridge : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ReportFixture> data;
+    const quarrin::TemplateStore store; // bin/Reports
+
+    void run(int kind, const QString &text = QStringLiteral("0"))
+    {
+        RunReport(kind, text, baseName(), 0, &data->shelves, &data->goods, {});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/libQuarrin.so")),
+                 "the report library is built beside the program");
+    }
+
+    void init()
+    {
+        data = std::make_unique<ReportFixture>();
+        data->addShelf(QStringLiteral("A01"), QStringLiteral("饮料区"));
+        data->addGoods(QStringLiteral("A01"), 3);
+        data->openLists(QStringLiteral("A01"));
+        data->addStoredTemplate(baseName() + QStringLiteral("-1"));
+    }
+
+    void cleanup()
+    {
+        data.reset();
+        QDir reports(store.folder());
+        for (const QString &file : reports.entryList({baseName() + QStringLiteral("*.json")}, QDir::Files))
+            reports.remove(file);
+        QCOMPARE(plat::Library::loadCount(kQuarrin), 0);
+    }
+
+    void cancelPrintsNothing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("design") << 0 << QStringLiteral("设计报表");
+        QTest::newRow("preview") << 1 << QStringLiteral("打印报表");
+        QTest::newRow("print") << 2 << QStringLiteral("打印报表");
+        QTest::newRow("pdf") << 3 << QStringLiteral("打印报表");
+    }
+
+    void cancelPrintsNothing()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, caption);
+        QString shownCaption;
+        int loadedWhileChoosing = 0;
+        std::unique_ptr<DialogWatch> watch;
+        onNextModal([&](QWidget *modal) {
+            TfrmSelfrRpt *dialog = chooser(modal);
+            QVERIFY(dialog);
+            shownCaption = dialog->windowTitle();
+            loadedWhileChoosing = plat::Library::loadCount(kQuarrin);
+            watch = std::make_unique<DialogWatch>(modal);
+            QTest::mouseClick(dialog->dxButton2, Qt::LeftButton);
+        });
+        run(kind);
+        QCOMPARE(shownCaption, caption);
+        QCOMPARE(loadedWhileChoosing, 1); // loaded before the chooser, freed after it
+        QCOMPARE(plat::Library::loadCount(kQuarrin), 0);
+        QVERIFY(watch);
+        QCOMPARE(watch->seen, QStringList());
+        QVERIFY(data->app.boxes.isEmpty());
+        QVERIFY(!store.exists(baseName() + QStringLiteral("-1")));
+    }
+
+    void exportsAPdfFile()
+    {
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("货架"));
+        QString offered;
+        QWidget *chooserSeen = nullptr;
+        onNextModal([&](QWidget *modal) {
+            chooserSeen = modal;
+            onNextModal([&](QWidget *next) {
+                auto *files = qobject_cast<QFileDialog *>(next);
+                QVERIFY(files);
+                QCOMPARE(plat::Library::loadCount(kQuarrin), 1);
+                offered = files->selectedFiles().value(0);
+                files->selectFile(chosen);
+                QMetaObject::invokeMethod(files, "accept");
+            }, modal);
+            chooseEntry(modal, 0);
+        });
+        run(3);
+        QVERIFY(chooserSeen);
+        // In the documents folder, which a fresh account may not have yet: the dialog then
+        // starts elsewhere, keeping the name.
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (QFileInfo::exists(documents))
+            QCOMPARE(offered, QDir(documents).filePath(baseName() + QStringLiteral("-1.pdf")));
+        QCOMPARE(QFileInfo(offered).fileName(), baseName() + QStringLiteral("-1.pdf"));
+        QCOMPARE(pdfPageCount(chosen + QStringLiteral(".pdf")), 1);
+        QVERIFY(data->app.boxes.isEmpty());
+    }
+
+    void previewShowsTheReport()
+    {
+        int pages = 0;
+        QString title;
+        onNextModal([&](QWidget *modal) {
+            onNextModal([&](QWidget *next) {
+                auto *preview = qobject_cast<QPrintPreviewDialog *>(next);
+                QVERIFY(preview);
+                title = preview->windowTitle();
+                auto *widget = preview->findChild<QPrintPreviewWidget *>();
+                QVERIFY(widget);
+                pages = widget->pageCount();
+                preview->reject();
+            }, modal);
+            chooseEntry(modal, 0);
+        });
+        run(1);
+        QCOMPARE(title, QStringLiteral("打印预览 - ") + baseName());
+        QCOMPARE(pages, 1);
+    }
+
+    void printDialogCancelled()
+    {
+        bool printDialog = false;
+        onNextModal([&](QWidget *modal) {
+            onNextModal([&](QWidget *next) {
+                printDialog = qobject_cast<QPrintDialog *>(next) != nullptr;
+                QMetaObject::invokeMethod(next, "reject");
+            }, modal);
+            chooseEntry(modal, 0);
+        });
+        run(2);
+        QVERIFY(printDialog);
+        QVERIFY(data->app.boxes.isEmpty());
+    }
+
+    void designSavesTheChosenTemplate()
+    {
+        QString title;
+        onNextModal([&](QWidget *modal) {
+            onNextModal([&](QWidget *next) {
+                title = next->windowTitle();
+                auto *edit = next->findChild<QLineEdit *>(QStringLiteral("edtTitle"));
+                QVERIFY(edit);
+                edit->setText(QStringLiteral("三号模板"));
+                QTest::mouseClick(next->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+            }, modal);
+            chooseEntry(modal, 2);
+        });
+        run(0);
+        const QString name = baseName() + QStringLiteral("-3");
+        QCOMPARE(title, QStringLiteral("报表设计 - ") + name);
+        const auto saved = store.load(name);
+        QVERIFY(saved.has_value());
+        QCOMPARE(saved->title, QStringLiteral("三号模板"));
+        QCOMPARE(saved->columns.size(), 5);
+        QVERIFY(!store.exists(baseName() + QStringLiteral("-1")));
+    }
+
+    void failureOfTheLibraryPassesOn_data()
+    {
+        QTest::addColumn<QString>("suffix");    // of the stored template chosen
+        QTest::addColumn<QByteArray>("file");   // its template file, when there is one
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name with a path separator")
+            << QStringLiteral("/x") << QByteArray() << QStringLiteral("报表模板名称不合法：%1/x");
+        QTest::newRow("field the list lacks")
+            << QStringLiteral("-2") << QByteArray(R"({"columns": [{"field": "Cost"}]})")
+            << QStringLiteral("报表模板的表格列 Cost 在第二个数据集中不存在");
+        QTest::newRow("malformed file")
+            << QStringLiteral("-2") << QByteArray("{") << QStringLiteral("报表模板文件格式错误：");
+    }
+
+    void failureOfTheLibraryPassesOn()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        const QString name = baseName() + suffix;
+        data->db.exec(QStringLiteral("delete from xtprnreport"));
+        data->addStoredTemplate(name);
+        if (!file.isEmpty()) {
+            QDir().mkpath(store.folder());
+            QFile f(store.pathOf(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        std::unique_ptr<DialogWatch> watch;
+        onNextModal([&](QWidget *modal) {
+            watch = std::make_unique<DialogWatch>(modal);
+            chooseEntry(modal, 0);
+        });
+        try {
+            run(1);
+            QFAIL("the library's failure did not pass on");
+        } catch (const plat::Error &e) {
+            QVERIFY2(e.message().startsWith(message.contains(QLatin1String("%1")) ? message.arg(baseName()) : message),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(plat::Library::loadCount(kQuarrin), 0);
+        QVERIFY(watch);
+        QCOMPARE(watch->seen, QStringList()); // raised before any window of the library
+        QVERIFY(data->app.boxes.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReportBridge)
+#include "tst_report_bridge.moc"

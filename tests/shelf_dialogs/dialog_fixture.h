@@ -1,0 +1,160 @@
+#pragma once
+// The shelf–goods window over a real embedded database, inside a host main window, with a
+// recording application object: what the shelf editor and the add-goods dialog work on.
+
+#include "host_link/current_application.h"
+#include "host_link/host_share_block.h"
+#include "host_link/library_connection.h"
+#include "platform/data_list.h"
+#include "platform/error.h"
+#include "recording_application.h"
+#include "shelf/sp_shelf_assign.h"
+#include "test_database.h"
+#include "test_schema.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace testing_support {
+
+class DialogFixture {
+public:
+    std::unique_ptr<TempSqlite> db;
+    std::unique_ptr<plat::Connection> connection;
+    std::unique_ptr<HostBlock> block;
+    std::unique_ptr<QMainWindow> main;
+    std::unique_ptr<RecordingApplication> app;
+    QPointer<vorbel::TfrmSpShelfAssign> window;
+
+    // Returns false (after a failed QVERIFY) when the host could not be set up.
+    bool setUp(const QString &alias)
+    {
+        db = std::make_unique<TempSqlite>(shelfSchema());
+        db->exec(importantRow(1, 0, 2));
+        db->exec("insert into goods (incode, barcode, fname, specs, snprc) values "
+                 "('G1','6901','可乐','330ml',2.5), ('G2','6902','雪碧','500ml',3), ('G3','6903','矿泉水','550ml',1), "
+                 "('G4','6904','橙汁','1L',8.8), ('G5','6905','绿茶','500ml',1234.5)");
+        db->exec("insert into shelf values ('A01','饮料一号','立式','4层','01','张伟',''), "
+                 "('A02','饮料二号','立式','5层','01','李娜',''), ('B01','零食','卧式','3层','02','张伟','')");
+        db->exec("insert into shelfspdz (ShelfCode, InCode) values ('A01','G1'), ('A01','G2'), ('A02','G3')");
+        db->exec("insert into muser values ('u2','李娜'), ('u1','张伟'), ('u3','王芳')");
+        db->exec("insert into dept values ('01','食品','S'), ('02','百货','C'), ('09','财务','F')");
+        db->defineAlias(alias);
+        connection = std::make_unique<plat::Connection>();
+        vorbel::ConnectDatabase(*connection, alias, QString());
+        vorbel::setLibraryConnection(connection.get());
+        block = std::make_unique<HostBlock>(alias, QString(), QStringLiteral("Z01"));
+        vorbel::OpenHostShareBlock();
+        main = std::make_unique<QMainWindow>();
+        auto *area = new QMdiArea;
+        main->setCentralWidget(area);
+        main->resize(1100, 700);
+        main->show();
+        main->activateWindow();
+        if (!QTest::qWaitForWindowActive(main.get()))
+            return false;
+        app = std::make_unique<RecordingApplication>(QStringLiteral("host"), area);
+        vorbel::setCurrentApplication(app.get());
+        vorbel::LastShelfValues() = vorbel::TLastShelfValues();
+        return true;
+    }
+
+    void tearDown()
+    {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+        vorbel::CloseHostShareBlock();
+        block.reset();
+        vorbel::setLibraryConnection(nullptr);
+        connection.reset();
+        db.reset();
+    }
+
+    // A shelf–goods window as the exported call opens it.
+    vorbel::TfrmSpShelfAssign *openWindow()
+    {
+        auto *w = vorbel::CreateSpShelfAssign(app.get());
+        vorbel::setFrmSpShelfAssign(w);
+        return w;
+    }
+
+    int count(const QString &sql) const { return db->scalar(sql).toInt(); }
+
+    QStringList bodyRows(vorbel::TfrmSpShelfAssign *w) const
+    {
+        QStringList rows;
+        for (int r = 0; r < w->QueryBody->recordCount(); ++r)
+            rows << w->QueryBody->fieldValue(r, QStringLiteral("ShelfCode")).toString() + QLatin1Char('/')
+                        + w->QueryBody->fieldValue(r, QStringLiteral("InCode")).toString();
+        return rows;
+    }
+
+    // The message the library's connection gives for a statement that fails.
+    static QString failureOf(const QString &statement, const QList<QPair<QString, QVariant>> &params = {},
+                             bool reading = false)
+    {
+        plat::Query q;
+        vorbel::PrepareQuery(q, statement);
+        for (const auto &p : params)
+            q.setParam(p.first, p.second);
+        try {
+            if (reading)
+                q.open();
+            else
+                q.execSql();
+        } catch (const plat::Error &e) {
+            return e.message();
+        }
+        return QStringLiteral("(the statement did not fail)");
+    }
+};
+
+// Types text into the widget that has the focus, as the keyboard (or an input method, for the
+// characters that no key gives) delivers it.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Makes a top-level widget the active window again (a second window or a box took it).
+inline bool activate(QWidget *w)
+{
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowActive(w);
+}
+
+// Runs `drive` on the modal dialog that the next step opens, once it is shown; a dialog that
+// is still open after `drive` is rejected so the step returns. False in *driven when no modal
+// dialog of type T came.
+template <class T>
+void whenModal(std::function<void(T *)> drive, bool *driven)
+{
+    *driven = false;
+    QTimer::singleShot(0, qApp, [drive, driven] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (QWidget *other = QApplication::activeModalWidget())
+                QMetaObject::invokeMethod(other, "reject");
+            return;
+        }
+        *driven = true;
+        drive(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+} // namespace testing_support

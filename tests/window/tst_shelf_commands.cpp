@@ -1,0 +1,272 @@
+// The commands of the shelf–goods window: rights, confirmations, transactions, and the
+// commands that do nothing on empty lists.
+
+#include "host_link/current_application.h"
+#include "host_link/host_share_block.h"
+#include "host_link/library_connection.h"
+#include "host_link/system_params.h"
+#include "platform/data_list.h"
+#include "platform/db_grid.h"
+#include "platform/library_loader.h"
+#include "recording_application.h"
+#include "shelf/add_shelf.h"
+#include "shelf/add_shelf_sp.h"
+#include "shelf/sp_shelf_assign.h"
+#include "test_database.h"
+#include "test_schema.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cstring>
+#include <memory>
+
+using namespace testing_support;
+using namespace vorbel;
+
+namespace {
+TRightFlag flag(const char *text)
+{
+    return *text ? TRightFlag{1, text[0]} : TRightFlag{0, 0};
+}
+} // namespace
+
+class TestShelfCommands : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempSqlite> db;
+    std::unique_ptr<plat::Connection> connection;
+    std::unique_ptr<HostBlock> block;
+    std::unique_ptr<QMainWindow> main;
+    std::unique_ptr<RecordingApplication> app;
+    QPointer<TfrmSpShelfAssign> window;
+
+    TfrmSpShelfAssign *open(const char *add = "Y", const char *edit = "Y", const char *del = "Y")
+    {
+        window = CreateSpShelfAssign(app.get());
+        TGrantCtrl g;
+        std::memset(&g, 0, sizeof g);
+        g.AddRight = flag(add);
+        g.EditRight = flag(edit);
+        g.DeleteRight = flag(del);
+        window->setGrant(GrantCopy(g));
+        app->clear();
+        return window;
+    }
+    QStringList bodyCodes() const
+    {
+        QStringList codes;
+        for (int r = 0; r < window->QueryBody->recordCount(); ++r)
+            codes << window->QueryBody->fieldValue(r, QStringLiteral("InCode")).toString();
+        return codes;
+    }
+    int count(const QString &sql) const { return db->scalar(sql).toInt(); }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<TempSqlite>(shelfSchema());
+        db->exec(importantRow(1, 0, 2));
+        db->exec("insert into goods (incode, fname, snprc) values ('G1','可乐',2.5), ('G2','雪碧',3), ('G3','矿泉水',1)");
+        db->exec("insert into shelf (ShelfCode, ShelfName) values ('A01','饮料一号'), ('A02','饮料二号')");
+        db->exec("insert into shelfspdz (ShelfCode, InCode) values ('A01','G1'), ('A01','G2'), ('A02','G3')");
+        db->defineAlias(QStringLiteral("ZELCMD"));
+        connection = std::make_unique<plat::Connection>();
+        ConnectDatabase(*connection, QStringLiteral("ZELCMD"), QString());
+        setLibraryConnection(connection.get());
+        block = std::make_unique<HostBlock>(QStringLiteral("ZELCMD"), QString(), QStringLiteral("Z01"));
+        OpenHostShareBlock();
+        main = std::make_unique<QMainWindow>();
+        auto *area = new QMdiArea;
+        main->setCentralWidget(area);
+        main->resize(1100, 700);
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        app = std::make_unique<RecordingApplication>(QStringLiteral("host"), area);
+        setCurrentApplication(app.get());
+    }
+    void cleanup()
+    {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+        CloseHostShareBlock();
+        block.reset();
+        connection.reset();
+        db.reset();
+    }
+
+    // The rights test comes first: a denied right warns even where the list is empty.
+    void rightsAreTestedFirst_data()
+    {
+        QTest::addColumn<QString>("add");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("del");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("emptyLists");
+        QTest::newRow("delete shelf, no delete right") << "Y" << "Y" << "" << "btnDelShelf" << true;
+        QTest::newRow("remove all goods, no delete right") << "Y" << "Y" << "" << "dxButton1" << true;
+        QTest::newRow("remove goods, no delete right") << "Y" << "Y" << "" << "btnDelSp" << true;
+        QTest::newRow("edit shelf, lower-case y") << "Y" << "y" << "Y" << "btnEditShelf" << false;
+        QTest::newRow("add shelf, N") << "N" << "Y" << "Y" << "btnAddShelf" << false;
+        QTest::newRow("add goods, empty flag") << "" << "Y" << "Y" << "btnAddSp" << false;
+    }
+    void rightsAreTestedFirst()
+    {
+        QFETCH(QString, add);
+        QFETCH(QString, edit);
+        QFETCH(QString, del);
+        QFETCH(QString, button);
+        QFETCH(bool, emptyLists);
+        if (emptyLists)
+            db->exec("delete from shelf");
+        open(qPrintable(add), qPrintable(edit), qPrintable(del));
+        QTest::mouseClick(window->findChild<QPushButton *>(button), Qt::LeftButton);
+        QCOMPARE(app->texts(), QStringList{QStringLiteral("该用户无此权限！")});
+        QCOMPARE(app->boxes.at(0).style, (unsigned short)48);
+    }
+
+    void emptyListsEndCommandsSilently()
+    {
+        db->exec("delete from shelf");
+        db->exec("delete from shelfspdz");
+        open();
+        for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{window->btnEditShelf, window->btnDelShelf,
+                                                                          window->dxButton1, window->btnDelSp, window->TBtnPrint})
+            QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(app->texts(), QStringList());
+    }
+
+    void deleteShelfRemovesGoodsAndShelfTogether()
+    {
+        open();
+        app->queueAnswer(plat::IDNO);
+        QTest::mouseClick(window->btnDelShelf, Qt::LeftButton);
+        QCOMPARE(app->texts(), QStringList{QStringLiteral("确定删除货架A01吗？")});
+        QCOMPARE(count("select count(*) from shelf"), 2);
+
+        QTest::mouseClick(window->btnDelShelf, Qt::LeftButton);
+        QCOMPARE(app->boxes.size(), 2);
+        QCOMPARE(count("select count(*) from shelf where ShelfCode='A01'"), 0);
+        QCOMPARE(count("select count(*) from shelfspdz where ShelfCode='A01'"), 0);
+        QCOMPARE(window->QueryShelf->recordCount(), 1);
+        QVERIFY(!window->QueryShelf->updatesPending());
+        QCOMPARE(bodyCodes(), QStringList{QStringLiteral("G3")}); // the next shelf's goods
+    }
+
+    // When the shelf's own delete fails, the goods rows are back after the roll back.
+    void deleteShelfFailureRollsBack()
+    {
+        db->exec("create trigger keep_shelf before delete on shelf begin select raise(abort, 'shelf is locked'); end");
+        open();
+        QTest::mouseClick(window->btnDelShelf, Qt::LeftButton);
+        QCOMPARE(app->boxes.size(), 2);
+        QVERIFY2(app->boxes.at(1).text.startsWith(QStringLiteral("操作失败！")), qPrintable(app->boxes.at(1).text));
+        QVERIFY(app->boxes.at(1).text.contains(QStringLiteral("shelf is locked")));
+        QCOMPARE(app->boxes.at(1).style, (unsigned short)16);
+        QCOMPARE(count("select count(*) from shelfspdz where ShelfCode='A01'"), 2);
+        QCOMPARE(count("select count(*) from shelf"), 2);
+        // The shelf stays out of the list as a pending deletion until the lists are re-read.
+        QCOMPARE(window->QueryShelf->recordCount(), 1);
+        QVERIFY(window->QueryShelf->updatesPending());
+        QTest::mouseClick(window->TBtnQuery, Qt::LeftButton);
+        QCOMPARE(window->QueryShelf->recordCount(), 2);
+    }
+
+    void removeOneGoods()
+    {
+        open();
+        window->QueryBody->moveTo(1);
+        QTest::mouseClick(window->btnDelSp, Qt::LeftButton);
+        QCOMPARE(app->texts(), QStringList{QStringLiteral("确定从该货架删除商品G2吗？")});
+        QCOMPARE(count("select count(*) from shelfspdz where ShelfCode='A01'"), 1);
+        QCOMPARE(bodyCodes(), QStringList{QStringLiteral("G1")});
+        QVERIFY(!window->QueryBody->updatesPending());
+    }
+
+    // The goods grid goes on showing the removed goods until it is next re-read.
+    void removeAllGoodsOfTheShelf()
+    {
+        open();
+        QTest::mouseClick(window->dxButton1, Qt::LeftButton);
+        QCOMPARE(app->texts(), QStringList{QStringLiteral("确定删除货架A01的所有商品吗？")});
+        QCOMPARE(count("select count(*) from shelfspdz where ShelfCode='A01'"), 0);
+        QCOMPARE(count("select count(*) from shelf"), 2);
+        QCOMPARE(bodyCodes(), (QStringList{"G1", "G2"}));
+        window->QueryShelf->next();
+        window->QueryShelf->prior();
+        QCOMPARE(bodyCodes(), QStringList());
+    }
+
+    void printDoesNothingWithoutAPrintKind_data()
+    {
+        QTest::addColumn<int>("printRpt");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("PrtRptMode 3") << 1 << 3;
+        QTest::newRow("printing off") << 0 << 0;
+    }
+    void printDoesNothingWithoutAPrintKind()
+    {
+        QFETCH(int, printRpt);
+        QFETCH(int, mode);
+        db->exec(QStringLiteral("update Important set PrintRpt = %1, PrtRptMode = %2").arg(printRpt).arg(mode));
+        open();
+        QTest::mouseClick(window->TBtnPrint, Qt::LeftButton);
+        QCOMPARE(app->texts(), QStringList());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The dialogs open over the window and work on its current shelf.
+    void dialogsOpenWithTheCurrentShelf_data()
+    {
+        QTest::addColumn<bool>("withShelves");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("current shelf") << true << "A01";
+        QTest::newRow("no shelf") << false << "";
+    }
+    void dialogsOpenWithTheCurrentShelf()
+    {
+        QFETCH(bool, withShelves);
+        if (!withShelves)
+            db->exec("delete from shelf");
+        open();
+        QString shown;
+        QString editorCaption;
+        QTimer::singleShot(0, [&] {
+            if (auto *d = qobject_cast<TfrmAddShelfSp *>(QApplication::activeModalWidget())) {
+                shown = d->edtShelfCode->text();
+                d->reject();
+            }
+        });
+        QTest::mouseClick(window->btnAddSp, Qt::LeftButton);
+        QTEST(shown, "code");
+        QTimer::singleShot(0, [&] {
+            if (auto *d = qobject_cast<TfrmAddShelf *>(QApplication::activeModalWidget())) {
+                editorCaption = d->windowTitle();
+                d->reject();
+            }
+        });
+        QTest::mouseClick(window->btnAddShelf, Qt::LeftButton);
+        QCOMPARE(editorCaption, QStringLiteral("增加货架"));
+        QVERIFY(!window->QueryShelf->updatesPending()); // the unsaved new row went with the dialog
+    }
+
+    // With neither grid focused the grid tools have no grid to work on.
+    void gridToolsNeedAFocusedGrid()
+    {
+        open();
+        window->btnAddShelf->setFocus();
+        for (QToolButton *b : {window->TBtnPoint, window->TBtnFilter, window->TBtnSet})
+            QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(app->texts(), QStringList());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(plat::Library::loadCount(QStringLiteral("Brenlo.dll")), 0);
+    }
+};
+
+QTEST_MAIN(TestShelfCommands)
+#include "tst_shelf_commands.moc"

@@ -1,0 +1,127 @@
+// The entry of the report library. Everything it makes (dialogs, printers, writers) lives on
+// CommPrn's stack and is gone when it returns, since the caller frees the library right after.
+
+#include "quarrin.h"
+
+#include "report_designer.h"
+#include "report_renderer.h"
+#include "report_template.h"
+
+#include "platform/error.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+
+#include <exception>
+
+namespace quarrin {
+namespace {
+
+QWidget *parentWindow(plat::Application *app)
+{
+    return app ? app->mainWindow() : nullptr;
+}
+
+QString subtitleOf(const QString &text)
+{
+    return text == QLatin1String("0") ? QString() : text;
+}
+
+int design(const QString &name, plat::Application *app, const QString &subtitle, const plat::DataList *first,
+           const plat::DataList *second)
+{
+    const TemplateStore store;
+    ReportDesigner designer(name, store.loadOrDefault(name, first, second), first, second, subtitle, store, app,
+                            parentWindow(app));
+    designer.exec();
+    return designer.saved() ? 1 : 0;
+}
+
+// The preview draws whenever it is asked to; an error there is kept and raised once the
+// dialog has closed, as no error may cross Qt's event loop.
+int preview(const ReportRenderer &renderer, plat::Application *app, int copies)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(ReportRenderer::pageLayout(renderer.reportTemplate()));
+    printer.setDocName(renderer.reportTemplate().title);
+    if (copies > 0)
+        printer.setCopyCount(copies);
+    QPrintPreviewDialog dialog(&printer, parentWindow(app));
+    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + renderer.reportTemplate().title);
+    std::exception_ptr failure;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
+        try {
+            renderer.render(target);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    dialog.exec();
+    if (failure)
+        std::rethrow_exception(failure);
+    return 1;
+}
+
+int print(const ReportRenderer &renderer, plat::Application *app, int copies)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(ReportRenderer::pageLayout(renderer.reportTemplate()));
+    printer.setDocName(renderer.reportTemplate().title);
+    if (copies > 0)
+        printer.setCopyCount(copies);
+    QPrintDialog dialog(&printer, parentWindow(app));
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    renderer.render(&printer);
+    return 1;
+}
+
+int exportPdf(const QString &name, const ReportRenderer &renderer, plat::Application *app)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString path = QFileDialog::getSaveFileName(parentWindow(app), QStringLiteral("导出PDF"),
+                                                QDir(documents).filePath(name + QStringLiteral(".pdf")),
+                                                QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return 0;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    QPdfWriter writer(path);
+    writer.setPageLayout(ReportRenderer::pageLayout(renderer.reportTemplate()));
+    writer.setTitle(renderer.reportTemplate().title);
+    writer.setCreator(QStringLiteral("Quarrin"));
+    renderer.render(&writer);
+    return 1;
+}
+
+} // namespace
+} // namespace quarrin
+
+extern "C" QUARRIN_EXPORT int CommPrn(int kind, plat::Application *app, const char *text, const char *templateName,
+                                      int number, plat::DataList *first, plat::DataList *second, void *, void *,
+                                      void *, void *, void *, void *, void *, void *)
+{
+    using namespace quarrin;
+    const QString name = QString::fromUtf8(templateName ? templateName : "");
+    const QString subtitle = subtitleOf(QString::fromUtf8(text ? text : ""));
+    TemplateStore::checkName(name);
+    if (kind == 0)
+        return design(name, app, subtitle, first, second);
+    if (kind < 1 || kind > 3)
+        throw plat::Error(QStringLiteral("报表打印方式不正确：%1").arg(kind));
+
+    const ReportRenderer renderer(TemplateStore().loadOrDefault(name, first, second), first, second, subtitle);
+    renderer.checkFields(); // before any window opens
+    switch (kind) {
+    case 1: return preview(renderer, app, number);
+    case 2: return print(renderer, app, number);
+    default: return exportPdf(name, renderer, app);
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The report-printing library "Quarrin.dll" (libQuarrin.so): its one entry, CommPrn.
+//
+// A program loads the library by file name, resolves "CommPrn", calls it and may free the
+// library right after: CommPrn finishes all of its work, every window it opens included,
+// before it returns, and leaves nothing behind that refers to the library's code.
+//
+// The ABI. CommPrn has C linkage and the platform's default calling convention. Caller and
+// library share one C++ runtime and one platform library (libvplatform.so): the two data sets
+// and the application object are handed over as the objects themselves.
+//
+//   int CommPrn(int kind, plat::Application *app, const char *text, const char *templateName,
+//               int number, plat::DataList *first, plat::DataList *second,
+//               void *, void *, void *, void *, void *, void *, void *, void *);
+//
+//   kind          0: design the template in the designer dialog "报表设计 - <template>";
+//                 1: print preview; 2: print dialog, then print; 3: export to a PDF file
+//                 chosen in a file dialog. Any other kind raises an error.
+//   app           the caller's application object: its main window is the parent of the
+//                 library's windows. May be null.
+//   text          UTF-8, zero-terminated (null counts as empty): a line printed under the
+//                 title; empty or "0" prints none.
+//   templateName  UTF-8, zero-terminated: the template, stored as <templateName>.json in the
+//                 folder "Reports" beside the host executable. A name that is empty or holds
+//                 "/", "\", ".." or a control character raises an error.
+//   number        copies preset in the print dialog (kind 2) when greater than 0; 0 leaves the
+//                 dialog's own setting.
+//   first         the data set whose current row fills the page header (may be null).
+//   second        the data set whose rows fill the table, in order (may be null).
+//   8 x void *    reserved; pass null.
+//
+//   Result: 1 when the work was done (template saved, report printed or exported, preview
+//   shown), 0 when the user cancelled a dialog of the library.
+//
+//   Errors (an unreadable or malformed template file, a template naming a field that the data
+//   set lacks, a file that cannot be written, a refused name or kind) are raised as C++
+//   exceptions of type plat::Error. The exception object is made by the library's code:
+//   take its message before freeing the library and raise a copy of your own after.
+//
+// User-interface thread only. Data sets are read, never changed (their current rows included).
+
+#include "platform/application.h"
+#include "platform/data_list.h"
+
+#if defined(QUARRIN_BUILD)
+#define QUARRIN_EXPORT __attribute__((visibility("default")))
+#else
+#define QUARRIN_EXPORT
+#endif
+
+extern "C" {
+
+using CommPrnFunction = int (*)(int kind, plat::Application *app, const char *text, const char *templateName,
+                                int number, plat::DataList *first, plat::DataList *second, void *further1,
+                                void *further2, void *further3, void *further4, void *further5, void *further6,
+                                void *further7, void *further8);
+
+QUARRIN_EXPORT int CommPrn(int kind, plat::Application *app, const char *text, const char *templateName,
+                           int number, plat::DataList *first, plat::DataList *second, void *further1,
+                           void *further2, void *further3, void *further4, void *further5, void *further6,
+                           void *further7, void *further8);
+}
