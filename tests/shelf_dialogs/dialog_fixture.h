@@ -11,6 +11,7 @@
 #include "shelf/sp_shelf_assign.h"
 #include "test_database.h"
 #include "test_schema.h"
+#include "shelf_window_fixture.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -23,69 +24,23 @@
 
 namespace testing_support {
 
-class DialogFixture {
+class DialogFixture : public ShelfWindowFixture {
 public:
-    std::unique_ptr<TempSqlite> db;
-    std::unique_ptr<plat::Connection> connection;
-    std::unique_ptr<HostBlock> block;
-    std::unique_ptr<QMainWindow> main;
-    std::unique_ptr<RecordingApplication> app;
-    QPointer<vorbel::TfrmSpShelfAssign> window;
-
     // Returns false (after a failed QVERIFY) when the host could not be set up.
     bool setUp(const QString &alias)
     {
-        db = std::make_unique<TempSqlite>(shelfSchema());
-        db->exec(importantRow(1, 0, 2));
-        db->exec("insert into goods (incode, barcode, fname, specs, snprc) values "
-                 "('G1','6901','可乐','330ml',2.5), ('G2','6902','雪碧','500ml',3), ('G3','6903','矿泉水','550ml',1), "
-                 "('G4','6904','橙汁','1L',8.8), ('G5','6905','绿茶','500ml',1234.5)");
-        db->exec("insert into shelf values ('A01','饮料一号','立式','4层','01','张伟',''), "
-                 "('A02','饮料二号','立式','5层','01','李娜',''), ('B01','零食','卧式','3层','02','张伟','')");
-        db->exec("insert into shelfspdz (ShelfCode, InCode) values ('A01','G1'), ('A01','G2'), ('A02','G3')");
-        db->exec("insert into muser values ('u2','李娜'), ('u1','张伟'), ('u3','王芳')");
-        db->exec("insert into dept values ('01','食品','S'), ('02','百货','C'), ('09','财务','F')");
-        db->defineAlias(alias);
-        connection = std::make_unique<plat::Connection>();
-        vorbel::ConnectDatabase(*connection, alias, QString());
-        vorbel::setLibraryConnection(connection.get());
-        block = std::make_unique<HostBlock>(alias, QString(), QStringLiteral("Z01"));
-        vorbel::OpenHostShareBlock();
-        main = std::make_unique<QMainWindow>();
-        auto *area = new QMdiArea;
-        main->setCentralWidget(area);
-        main->resize(1100, 700);
-        main->show();
-        main->activateWindow();
-        if (!QTest::qWaitForWindowActive(main.get()))
-            return false;
-        app = std::make_unique<RecordingApplication>(QStringLiteral("host"), area);
-        vorbel::setCurrentApplication(app.get());
-        vorbel::LastShelfValues() = vorbel::TLastShelfValues();
-        return true;
+        return ShelfWindowFixture::setUp(alias, {
+            importantRow(1, 0, 2),
+            "insert into goods (incode, barcode, fname, specs, snprc) values "
+            "('G1','6901','可乐','330ml',2.5), ('G2','6902','雪碧','500ml',3), ('G3','6903','矿泉水','550ml',1), "
+            "('G4','6904','橙汁','1L',8.8), ('G5','6905','绿茶','500ml',1234.5)",
+            "insert into shelf values ('A01','饮料一号','立式','4层','01','张伟',''), "
+            "('A02','饮料二号','立式','5层','01','李娜',''), ('B01','零食','卧式','3层','02','张伟','')",
+            "insert into shelfspdz (ShelfCode, InCode) values ('A01','G1'), ('A01','G2'), ('A02','G3')",
+            "insert into muser values ('u2','李娜'), ('u1','张伟'), ('u3','王芳')",
+            "insert into dept values ('01','食品','S'), ('02','百货','C'), ('09','财务','F')",
+        });
     }
-
-    void tearDown()
-    {
-        app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
-        vorbel::CloseHostShareBlock();
-        block.reset();
-        vorbel::setLibraryConnection(nullptr);
-        connection.reset();
-        db.reset();
-    }
-
-    // A shelf–goods window as the exported call opens it.
-    vorbel::TfrmSpShelfAssign *openWindow()
-    {
-        auto *w = vorbel::CreateSpShelfAssign(app.get());
-        vorbel::setFrmSpShelfAssign(w);
-        return w;
-    }
-
-    int count(const QString &sql) const { return db->scalar(sql).toInt(); }
 
     QStringList bodyRows(vorbel::TfrmSpShelfAssign *w) const
     {

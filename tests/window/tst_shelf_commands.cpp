@@ -14,6 +14,7 @@
 #include "shelf/sp_shelf_assign.h"
 #include "test_database.h"
 #include "test_schema.h"
+#include "shelf_window_fixture.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -37,68 +38,32 @@ TRightFlag flag(const char *text)
 
 class TestShelfCommands : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempSqlite> db;
-    std::unique_ptr<plat::Connection> connection;
-    std::unique_ptr<HostBlock> block;
-    std::unique_ptr<QMainWindow> main;
-    std::unique_ptr<RecordingApplication> app;
-    QPointer<TfrmSpShelfAssign> window;
+    ShelfWindowFixture f;
 
     TfrmSpShelfAssign *open(const char *add = "Y", const char *edit = "Y", const char *del = "Y")
     {
-        window = CreateSpShelfAssign(app.get());
+        f.window = CreateSpShelfAssign(f.app.get());
         TGrantCtrl g;
         std::memset(&g, 0, sizeof g);
         g.AddRight = flag(add);
         g.EditRight = flag(edit);
         g.DeleteRight = flag(del);
-        window->setGrant(GrantCopy(g));
-        app->clear();
-        return window;
+        f.window->setGrant(GrantCopy(g));
+        f.app->clear();
+        return f.window;
     }
-    QStringList bodyCodes() const
-    {
-        QStringList codes;
-        for (int r = 0; r < window->QueryBody->recordCount(); ++r)
-            codes << window->QueryBody->fieldValue(r, QStringLiteral("InCode")).toString();
-        return codes;
-    }
-    int count(const QString &sql) const { return db->scalar(sql).toInt(); }
+    QStringList bodyCodes() const { return f.bodyCodes(); }
+    int count(const QString &sql) const { return f.count(sql); }
 
 private slots:
     void init()
     {
-        db = std::make_unique<TempSqlite>(shelfSchema());
-        db->exec(importantRow(1, 0, 2));
-        db->exec("insert into goods (incode, fname, snprc) values ('G1','可乐',2.5), ('G2','雪碧',3), ('G3','矿泉水',1)");
-        db->exec("insert into shelf (ShelfCode, ShelfName) values ('A01','饮料一号'), ('A02','饮料二号')");
-        db->exec("insert into shelfspdz (ShelfCode, InCode) values ('A01','G1'), ('A01','G2'), ('A02','G3')");
-        db->defineAlias(QStringLiteral("ZELCMD"));
-        connection = std::make_unique<plat::Connection>();
-        ConnectDatabase(*connection, QStringLiteral("ZELCMD"), QString());
-        setLibraryConnection(connection.get());
-        block = std::make_unique<HostBlock>(QStringLiteral("ZELCMD"), QString(), QStringLiteral("Z01"));
-        OpenHostShareBlock();
-        main = std::make_unique<QMainWindow>();
-        auto *area = new QMdiArea;
-        main->setCentralWidget(area);
-        main->resize(1100, 700);
-        main->show();
-        main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        app = std::make_unique<RecordingApplication>(QStringLiteral("host"), area);
-        setCurrentApplication(app.get());
+        QVERIFY(f.setUp(QStringLiteral("ZELCMD"), {importantRow(1, 0, 2),
+                "insert into goods (incode, fname, snprc) values ('G1','可乐',2.5), ('G2','雪碧',3), ('G3','矿泉水',1)",
+                "insert into shelf (ShelfCode, ShelfName) values ('A01','饮料一号'), ('A02','饮料二号')",
+                "insert into shelfspdz (ShelfCode, InCode) values ('A01','G1'), ('A01','G2'), ('A02','G3')"}, QStringLiteral("Z01")));
     }
-    void cleanup()
-    {
-        app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
-        CloseHostShareBlock();
-        block.reset();
-        connection.reset();
-        db.reset();
-    }
+    void cleanup() { f.tearDown(); }
 
     // The rights test comes first: a denied right warns even where the list is empty.
     void rightsAreTestedFirst_data()
@@ -123,82 +88,82 @@ private slots:
         QFETCH(QString, button);
         QFETCH(bool, emptyLists);
         if (emptyLists)
-            db->exec("delete from shelf");
+            f.db->exec("delete from shelf");
         open(qPrintable(add), qPrintable(edit), qPrintable(del));
-        QTest::mouseClick(window->findChild<QPushButton *>(button), Qt::LeftButton);
-        QCOMPARE(app->texts(), QStringList{QStringLiteral("该用户无此权限！")});
-        QCOMPARE(app->boxes.at(0).style, (unsigned short)48);
+        QTest::mouseClick(f.window->findChild<QPushButton *>(button), Qt::LeftButton);
+        QCOMPARE(f.app->texts(), QStringList{QStringLiteral("该用户无此权限！")});
+        QCOMPARE(f.app->boxes.at(0).style, (unsigned short)48);
     }
 
     void emptyListsEndCommandsSilently()
     {
-        db->exec("delete from shelf");
-        db->exec("delete from shelfspdz");
+        f.db->exec("delete from shelf");
+        f.db->exec("delete from shelfspdz");
         open();
-        for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{window->btnEditShelf, window->btnDelShelf,
-                                                                          window->dxButton1, window->btnDelSp, window->TBtnPrint})
+        for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{f.window->btnEditShelf, f.window->btnDelShelf,
+                                                                          f.window->dxButton1, f.window->btnDelSp, f.window->TBtnPrint})
             QTest::mouseClick(b, Qt::LeftButton);
-        QCOMPARE(app->texts(), QStringList());
+        QCOMPARE(f.app->texts(), QStringList());
     }
 
     void deleteShelfRemovesGoodsAndShelfTogether()
     {
         open();
-        app->queueAnswer(plat::IDNO);
-        QTest::mouseClick(window->btnDelShelf, Qt::LeftButton);
-        QCOMPARE(app->texts(), QStringList{QStringLiteral("确定删除货架A01吗？")});
+        f.app->queueAnswer(plat::IDNO);
+        QTest::mouseClick(f.window->btnDelShelf, Qt::LeftButton);
+        QCOMPARE(f.app->texts(), QStringList{QStringLiteral("确定删除货架A01吗？")});
         QCOMPARE(count("select count(*) from shelf"), 2);
 
-        QTest::mouseClick(window->btnDelShelf, Qt::LeftButton);
-        QCOMPARE(app->boxes.size(), 2);
+        QTest::mouseClick(f.window->btnDelShelf, Qt::LeftButton);
+        QCOMPARE(f.app->boxes.size(), 2);
         QCOMPARE(count("select count(*) from shelf where ShelfCode='A01'"), 0);
         QCOMPARE(count("select count(*) from shelfspdz where ShelfCode='A01'"), 0);
-        QCOMPARE(window->QueryShelf->recordCount(), 1);
-        QVERIFY(!window->QueryShelf->updatesPending());
+        QCOMPARE(f.window->QueryShelf->recordCount(), 1);
+        QVERIFY(!f.window->QueryShelf->updatesPending());
         QCOMPARE(bodyCodes(), QStringList{QStringLiteral("G3")}); // the next shelf's goods
     }
 
     // When the shelf's own delete fails, the goods rows are back after the roll back.
     void deleteShelfFailureRollsBack()
     {
-        db->exec("create trigger keep_shelf before delete on shelf begin select raise(abort, 'shelf is locked'); end");
+        f.db->exec("create trigger keep_shelf before delete on shelf begin select raise(abort, 'shelf is locked'); end");
         open();
-        QTest::mouseClick(window->btnDelShelf, Qt::LeftButton);
-        QCOMPARE(app->boxes.size(), 2);
-        QVERIFY2(app->boxes.at(1).text.startsWith(QStringLiteral("操作失败！")), qPrintable(app->boxes.at(1).text));
-        QVERIFY(app->boxes.at(1).text.contains(QStringLiteral("shelf is locked")));
-        QCOMPARE(app->boxes.at(1).style, (unsigned short)16);
+        QTest::mouseClick(f.window->btnDelShelf, Qt::LeftButton);
+        QCOMPARE(f.app->boxes.size(), 2);
+        QVERIFY2(f.app->boxes.at(1).text.startsWith(QStringLiteral("操作失败！")), qPrintable(f.app->boxes.at(1).text));
+        QVERIFY(f.app->boxes.at(1).text.contains(QStringLiteral("shelf is locked")));
+        QCOMPARE(f.app->boxes.at(1).style, (unsigned short)16);
         QCOMPARE(count("select count(*) from shelfspdz where ShelfCode='A01'"), 2);
         QCOMPARE(count("select count(*) from shelf"), 2);
         // The shelf stays out of the list as a pending deletion until the lists are re-read.
-        QCOMPARE(window->QueryShelf->recordCount(), 1);
-        QVERIFY(window->QueryShelf->updatesPending());
-        QTest::mouseClick(window->TBtnQuery, Qt::LeftButton);
-        QCOMPARE(window->QueryShelf->recordCount(), 2);
+        QCOMPARE(f.window->QueryShelf->recordCount(), 1);
+        QVERIFY(f.window->QueryShelf->updatesPending());
+        QTest::mouseClick(f.window->TBtnQuery, Qt::LeftButton);
+        QCOMPARE(f.window->QueryShelf->recordCount(), 2);
     }
 
     void removeOneGoods()
     {
         open();
-        window->QueryBody->moveTo(1);
-        QTest::mouseClick(window->btnDelSp, Qt::LeftButton);
-        QCOMPARE(app->texts(), QStringList{QStringLiteral("确定从该货架删除商品G2吗？")});
+        f.window->QueryBody->moveTo(1);
+        QTest::mouseClick(f.window->btnDelSp, Qt::LeftButton);
+        QCOMPARE(f.app->texts(), QStringList{QStringLiteral("确定从该货架删除商品G2吗？")});
         QCOMPARE(count("select count(*) from shelfspdz where ShelfCode='A01'"), 1);
         QCOMPARE(bodyCodes(), QStringList{QStringLiteral("G1")});
-        QVERIFY(!window->QueryBody->updatesPending());
+        QVERIFY(!f.window->QueryBody->updatesPending());
     }
 
     // The goods grid goes on showing the removed goods until it is next re-read.
     void removeAllGoodsOfTheShelf()
     {
         open();
-        QTest::mouseClick(window->dxButton1, Qt::LeftButton);
-        QCOMPARE(app->texts(), QStringList{QStringLiteral("确定删除货架A01的所有商品吗？")});
+        QTest::mouseClick(f.window->dxButton1, Qt::LeftButton);
+        QCOMPARE(f.app->texts(), QStringList{QStringLiteral("确定删除货架A01的所有商品吗？")});
         QCOMPARE(count("select count(*) from shelfspdz where ShelfCode='A01'"), 0);
         QCOMPARE(count("select count(*) from shelf"), 2);
         QCOMPARE(bodyCodes(), (QStringList{"G1", "G2"}));
-        window->QueryShelf->next();
-        window->QueryShelf->prior();
+        f.window->QueryShelf->next();
+        f.window->QueryShelf->prior();
         QCOMPARE(bodyCodes(), QStringList());
     }
 
@@ -213,10 +178,10 @@ private slots:
     {
         QFETCH(int, printRpt);
         QFETCH(int, mode);
-        db->exec(QStringLiteral("update Important set PrintRpt = %1, PrtRptMode = %2").arg(printRpt).arg(mode));
+        f.db->exec(QStringLiteral("update Important set PrintRpt = %1, PrtRptMode = %2").arg(printRpt).arg(mode));
         open();
-        QTest::mouseClick(window->TBtnPrint, Qt::LeftButton);
-        QCOMPARE(app->texts(), QStringList());
+        QTest::mouseClick(f.window->TBtnPrint, Qt::LeftButton);
+        QCOMPARE(f.app->texts(), QStringList());
         QVERIFY(!QApplication::activeModalWidget());
     }
 
@@ -232,7 +197,7 @@ private slots:
     {
         QFETCH(bool, withShelves);
         if (!withShelves)
-            db->exec("delete from shelf");
+            f.db->exec("delete from shelf");
         open();
         QString shown;
         QString editorCaption;
@@ -242,7 +207,7 @@ private slots:
                 d->reject();
             }
         });
-        QTest::mouseClick(window->btnAddSp, Qt::LeftButton);
+        QTest::mouseClick(f.window->btnAddSp, Qt::LeftButton);
         QTEST(shown, "code");
         QTimer::singleShot(0, [&] {
             if (auto *d = qobject_cast<TfrmAddShelf *>(QApplication::activeModalWidget())) {
@@ -250,19 +215,19 @@ private slots:
                 d->reject();
             }
         });
-        QTest::mouseClick(window->btnAddShelf, Qt::LeftButton);
+        QTest::mouseClick(f.window->btnAddShelf, Qt::LeftButton);
         QCOMPARE(editorCaption, QStringLiteral("增加货架"));
-        QVERIFY(!window->QueryShelf->updatesPending()); // the unsaved new row went with the dialog
+        QVERIFY(!f.window->QueryShelf->updatesPending()); // the unsaved new row went with the dialog
     }
 
     // With neither grid focused the grid tools have no grid to work on.
     void gridToolsNeedAFocusedGrid()
     {
         open();
-        window->btnAddShelf->setFocus();
-        for (QToolButton *b : {window->TBtnPoint, window->TBtnFilter, window->TBtnSet})
+        f.window->btnAddShelf->setFocus();
+        for (QToolButton *b : {f.window->TBtnPoint, f.window->TBtnFilter, f.window->TBtnSet})
             QTest::mouseClick(b, Qt::LeftButton);
-        QCOMPARE(app->texts(), QStringList());
+        QCOMPARE(f.app->texts(), QStringList());
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(plat::Library::loadCount(QStringLiteral("Brenlo.dll")), 0);
     }

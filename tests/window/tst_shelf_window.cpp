@@ -13,6 +13,7 @@
 #include "shelf/sp_shelf_assign.h"
 #include "test_database.h"
 #include "test_schema.h"
+#include "shelf_window_fixture.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -28,83 +29,45 @@ using namespace vorbel;
 
 class TestShelfWindow : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempSqlite> db;
-    std::unique_ptr<plat::Connection> connection;
-    std::unique_ptr<HostBlock> block;
-    std::unique_ptr<QMainWindow> main;
-    std::unique_ptr<RecordingApplication> app;
-    QPointer<TfrmSpShelfAssign> window;
+    ShelfWindowFixture f;
 
     TfrmSpShelfAssign *open()
     {
-        window = CreateSpShelfAssign(app.get());
-        setFrmSpShelfAssign(window);
-        return window;
+        f.window = f.openWindow();
+        return f.window;
     }
-    QStringList bodyCodes() const
-    {
-        QStringList codes;
-        for (int r = 0; r < window->QueryBody->recordCount(); ++r)
-            codes << window->QueryBody->fieldValue(r, QStringLiteral("InCode")).toString();
-        return codes;
-    }
+    QStringList bodyCodes() const { return f.bodyCodes(); }
 
 private slots:
     void init()
     {
-        db = std::make_unique<TempSqlite>(shelfSchema());
-        db->exec(importantRow(1, 0, 2));
-        db->exec("insert into goods (incode, barcode, fname, specs, snprc) values "
-                 "('G1','6901','可乐','330ml',2.5), ('G2','6902','雪碧','500ml',1234.5), ('G3','6903','矿泉水','550ml',1)");
-        db->exec("insert into shelf values ('A01','饮料一号','立式','4层','01','张伟',''), "
-                 "('A02','饮料二号','立式','5层','01','李娜',''), ('B01','零食','卧式','3层','02','张伟','')");
-        db->exec("insert into shelfspdz (ShelfCode, InCode) values ('A01','G1'), ('A01','G2'), ('A02','G3'), ('A02','G9')");
-        db->defineAlias(QStringLiteral("ZELWIN"));
-        connection = std::make_unique<plat::Connection>();
-        ConnectDatabase(*connection, QStringLiteral("ZELWIN"), QString());
-        setLibraryConnection(connection.get());
-        block = std::make_unique<HostBlock>(QStringLiteral("ZELWIN"), QString(), QStringLiteral("quilt"));
-        OpenHostShareBlock();
-        main = std::make_unique<QMainWindow>();
-        auto *area = new QMdiArea;
-        main->setCentralWidget(area);
-        main->resize(1100, 700);
-        main->show();
-        main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        app = std::make_unique<RecordingApplication>(QStringLiteral("host"), area);
-        setCurrentApplication(app.get());
-        LastShelfValues() = TLastShelfValues();
+        QVERIFY(f.setUp(QStringLiteral("ZELWIN"), {importantRow(1, 0, 2),
+                "insert into goods (incode, barcode, fname, specs, snprc) values "
+                "('G1','6901','可乐','330ml',2.5), ('G2','6902','雪碧','500ml',1234.5), ('G3','6903','矿泉水','550ml',1)",
+                "insert into shelf values ('A01','饮料一号','立式','4层','01','张伟',''), "
+                "('A02','饮料二号','立式','5层','01','李娜',''), ('B01','零食','卧式','3层','02','张伟','')",
+                "insert into shelfspdz (ShelfCode, InCode) values ('A01','G1'), ('A01','G2'), ('A02','G3'), ('A02','G9')"}, QStringLiteral("quilt")));
     }
-    void cleanup()
-    {
-        app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
-        CloseHostShareBlock();
-        block.reset();
-        connection.reset();
-        db.reset();
-    }
+    void cleanup() { f.tearDown(); }
 
     void layout()
     {
         open();
-        QCOMPARE(window->windowTitle(), QStringLiteral("货架－商品对照"));
-        QCOMPARE(window->size(), QSize(756, 461));
-        QCOMPARE(window->TBtnQuery->text(), QStringLiteral("刷新&Q"));
-        QCOMPARE(window->TBtnQuery->toolTip(), QStringLiteral("刷新Alt+Q"));
-        QCOMPARE(window->TBtnQuery->property("picture").toInt(), 18);
-        QVERIFY(!window->isToolItemVisible(window->TBtnRefresh));
-        QVERIFY(!window->isToolItemVisible(window->TBtnSep8));
-        QCOMPARE(window->TBtnRefresh->text(), QStringLiteral("分配&B"));
-        QCOMPARE(window->TBtnRpt->text(), QStringLiteral("设计&R"));
-        QCOMPARE(window->TBtnRpt->property("picture").toInt(), 21);
-        QCOMPARE(window->images().size(), 22);
-        QCOMPARE(window->statusPanelText(0), QStringLiteral(" 提示信息"));
-        QCOMPARE(window->statusPanelText(1), QStringLiteral("未分配销售部门的商品"));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("货架－商品对照"));
+        QCOMPARE(f.window->size(), QSize(756, 461));
+        QCOMPARE(f.window->TBtnQuery->text(), QStringLiteral("刷新&Q"));
+        QCOMPARE(f.window->TBtnQuery->toolTip(), QStringLiteral("刷新Alt+Q"));
+        QCOMPARE(f.window->TBtnQuery->property("picture").toInt(), 18);
+        QVERIFY(!f.window->isToolItemVisible(f.window->TBtnRefresh));
+        QVERIFY(!f.window->isToolItemVisible(f.window->TBtnSep8));
+        QCOMPARE(f.window->TBtnRefresh->text(), QStringLiteral("分配&B"));
+        QCOMPARE(f.window->TBtnRpt->text(), QStringLiteral("设计&R"));
+        QCOMPARE(f.window->TBtnRpt->property("picture").toInt(), 21);
+        QCOMPARE(f.window->images().size(), 22);
+        QCOMPARE(f.window->statusPanelText(0), QStringLiteral(" 提示信息"));
+        QCOMPARE(f.window->statusPanelText(1), QStringLiteral("未分配销售部门的商品"));
 
-        const QList<plat::DbGridColumn> shelves = window->DBGrid1->columns();
+        const QList<plat::DbGridColumn> shelves = f.window->DBGrid1->columns();
         QStringList titles;
         QList<int> widths;
         for (const auto &c : shelves) {
@@ -113,112 +76,112 @@ private slots:
         }
         QCOMPARE(titles, (QStringList{"货架编号", "货架名称", "货架类型", "货架规格", "所属部门", "负责人", "备注"}));
         QCOMPARE(widths, (QList<int>{58, 187, 66, 65, 59, 49, 111}));
-        QCOMPARE(window->DBGrid1->frozenColumns(), 1);
-        QVERIFY(window->DBGrid1->isReadOnly());
+        QCOMPARE(f.window->DBGrid1->frozenColumns(), 1);
+        QVERIFY(f.window->DBGrid1->isReadOnly());
         QStringList fields;
-        for (const auto &c : window->DBGrid2->columns())
+        for (const auto &c : f.window->DBGrid2->columns())
             fields << c.field;
         QCOMPARE(fields, (QStringList{"ShelfCode", "InCode", "fname", "barcode", "specs", "snprc"}));
-        QCOMPARE(window->DBGrid2->frozenColumns(), 2);
-        QVERIFY(window->DBGrid2->isFooterVisible());
-        QCOMPARE(window->DBGrid1->backgroundColor(), QColor(200, 214, 240));
-        QCOMPARE(window->DBGrid2->footerColor(), QColor(166, 202, 240));
-        QCOMPARE(window->DBNavigator1->dataSource(), window->SourceBody);
+        QCOMPARE(f.window->DBGrid2->frozenColumns(), 2);
+        QVERIFY(f.window->DBGrid2->isFooterVisible());
+        QCOMPARE(f.window->DBGrid1->backgroundColor(), QColor(200, 214, 240));
+        QCOMPARE(f.window->DBGrid2->footerColor(), QColor(166, 202, 240));
+        QCOMPARE(f.window->DBNavigator1->dataSource(), f.window->SourceBody);
     }
 
     void showStepsOpenBothLists()
     {
         open();
-        QCOMPARE(window->userCode(), QStringLiteral("quilt"));
+        QCOMPARE(f.window->userCode(), QStringLiteral("quilt"));
         QCOMPARE(SystemParams().Rprecision, 2);
-        QCOMPARE(window->QueryShelf->recordCount(), 3);
-        QCOMPARE(window->QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString(), QStringLiteral("A01"));
+        QCOMPARE(f.window->QueryShelf->recordCount(), 3);
+        QCOMPARE(f.window->QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString(), QStringLiteral("A01"));
         QCOMPARE(bodyCodes(), (QStringList{"G1", "G2"}));
-        QCOMPARE(window->QueryBody->displayText(1, QStringLiteral("snprc")), QStringLiteral("1,234.50"));
-        QCOMPARE(window->QueryBody->fieldValue(0, QStringLiteral("fname")).toString(), QStringLiteral("可乐"));
+        QCOMPARE(f.window->QueryBody->displayText(1, QStringLiteral("snprc")), QStringLiteral("1,234.50"));
+        QCOMPARE(f.window->QueryBody->fieldValue(0, QStringLiteral("fname")).toString(), QStringLiteral("可乐"));
     }
 
     // The same lists through a real ODBC driver: fixed-width texts, prices and the join.
     void listsOverOdbc()
     {
-        db->defineOdbcAlias(QStringLiteral("ZELWINODBC"));
+        f.db->defineOdbcAlias(QStringLiteral("ZELWINODBC"));
         plat::Connection odbc;
         ConnectDatabase(odbc, QStringLiteral("ZELWINODBC"), QString());
         setLibraryConnection(&odbc);
         open();
-        QCOMPARE(window->QueryShelf->recordCount(), 3);
-        QCOMPARE(window->QueryShelf->fieldValue(0, QStringLiteral("ShelfName")).toString(), QStringLiteral("饮料一号"));
+        QCOMPARE(f.window->QueryShelf->recordCount(), 3);
+        QCOMPARE(f.window->QueryShelf->fieldValue(0, QStringLiteral("ShelfName")).toString(), QStringLiteral("饮料一号"));
         QCOMPARE(bodyCodes(), (QStringList{"G1", "G2"}));
-        QCOMPARE(window->QueryBody->fieldValue(0, QStringLiteral("fname")).toString(), QStringLiteral("可乐"));
-        QCOMPARE(window->QueryBody->displayText(1, QStringLiteral("snprc")), QStringLiteral("1,234.50"));
-        window->QueryShelf->moveTo(1);
+        QCOMPARE(f.window->QueryBody->fieldValue(0, QStringLiteral("fname")).toString(), QStringLiteral("可乐"));
+        QCOMPARE(f.window->QueryBody->displayText(1, QStringLiteral("snprc")), QStringLiteral("1,234.50"));
+        f.window->QueryShelf->moveTo(1);
         QCOMPARE(bodyCodes(), (QStringList{"G3", "G9"}));
-        QCOMPARE(window->QueryBody->fieldValue(1, QStringLiteral("snprc")).toDouble(), 0.0);
+        QCOMPARE(f.window->QueryBody->fieldValue(1, QStringLiteral("snprc")).toDouble(), 0.0);
         // Cached changes go out through the same driver, inside a server transaction.
         BeginTransaction();
-        window->QueryShelf->setFieldValue(QStringLiteral("ShelfName"), QStringLiteral("饮料二号（改）"));
-        window->QueryShelf->applyUpdates();
+        f.window->QueryShelf->setFieldValue(QStringLiteral("ShelfName"), QStringLiteral("饮料二号（改）"));
+        f.window->QueryShelf->applyUpdates();
         CommitTransaction();
-        window->QueryShelf->commitUpdates();
-        QCOMPARE(db->scalar("select ShelfName from shelf where ShelfCode='A02'").toString(), QStringLiteral("饮料二号（改）"));
+        f.window->QueryShelf->commitUpdates();
+        QCOMPARE(f.db->scalar("select ShelfName from shelf where ShelfCode='A02'").toString(), QStringLiteral("饮料二号（改）"));
         // A modify that finds no row (removed meanwhile) fails instead of passing silently.
-        db->exec("delete from shelf where ShelfCode='A02'");
-        window->QueryShelf->setFieldValue(QStringLiteral("Remark"), QStringLiteral("x"));
-        QVERIFY_THROWS_EXCEPTION(plat::Error, window->QueryShelf->applyUpdates());
-        QVERIFY(window->QueryShelf->updatesPending());
-        window->QueryShelf->cancelUpdates();
+        f.db->exec("delete from shelf where ShelfCode='A02'");
+        f.window->QueryShelf->setFieldValue(QStringLiteral("Remark"), QStringLiteral("x"));
+        QVERIFY_THROWS_EXCEPTION(plat::Error, f.window->QueryShelf->applyUpdates());
+        QVERIFY(f.window->QueryShelf->updatesPending());
+        f.window->QueryShelf->cancelUpdates();
         // A goods row goes onto a shelf with no quantity.
-        window->QueryShelf->moveTo(0);
-        window->QueryBody->append();
-        window->QueryBody->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("A01"));
-        window->QueryBody->setFieldValue(QStringLiteral("InCode"), QStringLiteral("G3"));
-        window->QueryBody->applyUpdates();
-        window->QueryBody->commitUpdates();
-        QCOMPARE(db->scalar("select count(*) from shelfspdz where ShelfCode='A01' and InCode='G3' and Qty is null").toInt(), 1);
-        QVERIFY(app->boxes.isEmpty());
-        window->close();
+        f.window->QueryShelf->moveTo(0);
+        f.window->QueryBody->append();
+        f.window->QueryBody->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("A01"));
+        f.window->QueryBody->setFieldValue(QStringLiteral("InCode"), QStringLiteral("G3"));
+        f.window->QueryBody->applyUpdates();
+        f.window->QueryBody->commitUpdates();
+        QCOMPARE(f.db->scalar("select count(*) from shelfspdz where ShelfCode='A01' and InCode='G3' and Qty is null").toInt(), 1);
+        QVERIFY(f.app->boxes.isEmpty());
+        f.window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setLibraryConnection(connection.get());
+        setLibraryConnection(f.connection.get());
     }
 
     // A goods row whose goods record is missing shows empty texts and price 0.
     void goodsRowWithoutGoodsRecord()
     {
         open();
-        window->QueryShelf->moveTo(1);
+        f.window->QueryShelf->moveTo(1);
         QCOMPARE(bodyCodes(), (QStringList{"G3", "G9"}));
-        QCOMPARE(window->QueryBody->fieldValue(1, QStringLiteral("fname")).toString(), QString());
-        QCOMPARE(window->QueryBody->fieldValue(1, QStringLiteral("barcode")).toString(), QString());
-        QCOMPARE(window->QueryBody->fieldValue(1, QStringLiteral("specs")).toString(), QString());
-        QCOMPARE(window->QueryBody->fieldValue(1, QStringLiteral("snprc")).toDouble(), 0.0);
-        QCOMPARE(window->QueryBody->displayText(1, QStringLiteral("snprc")), QStringLiteral("0.00"));
+        QCOMPARE(f.window->QueryBody->fieldValue(1, QStringLiteral("fname")).toString(), QString());
+        QCOMPARE(f.window->QueryBody->fieldValue(1, QStringLiteral("barcode")).toString(), QString());
+        QCOMPARE(f.window->QueryBody->fieldValue(1, QStringLiteral("specs")).toString(), QString());
+        QCOMPARE(f.window->QueryBody->fieldValue(1, QStringLiteral("snprc")).toDouble(), 0.0);
+        QCOMPARE(f.window->QueryBody->displayText(1, QStringLiteral("snprc")), QStringLiteral("0.00"));
     }
 
     // Rows appended later are looked up one by one, with the same result as rows read.
     void appendedGoodsRowsAreLookedUp()
     {
         open();
-        const quint64 before = connection->statementCount();
-        window->QueryBody->append();
-        window->QueryBody->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("A01"));
-        window->QueryBody->setFieldValue(QStringLiteral("InCode"), QStringLiteral("G3"));
-        window->QueryBody->post();
-        QCOMPARE(window->QueryBody->fieldValue(2, QStringLiteral("fname")).toString(), QStringLiteral("矿泉水"));
-        QCOMPARE(window->QueryBody->displayText(2, QStringLiteral("snprc")), QStringLiteral("1.00"));
-        QVERIFY(connection->statementCount() - before <= 2);
-        window->QueryBody->append();
-        window->QueryBody->setFieldValue(QStringLiteral("InCode"), QStringLiteral("NONE"));
-        window->QueryBody->post();
-        QCOMPARE(window->QueryBody->fieldValue(3, QStringLiteral("fname")).toString(), QString());
-        QCOMPARE(window->QueryBody->fieldValue(3, QStringLiteral("snprc")).toDouble(), 0.0);
+        const quint64 before = f.connection->statementCount();
+        f.window->QueryBody->append();
+        f.window->QueryBody->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("A01"));
+        f.window->QueryBody->setFieldValue(QStringLiteral("InCode"), QStringLiteral("G3"));
+        f.window->QueryBody->post();
+        QCOMPARE(f.window->QueryBody->fieldValue(2, QStringLiteral("fname")).toString(), QStringLiteral("矿泉水"));
+        QCOMPARE(f.window->QueryBody->displayText(2, QStringLiteral("snprc")), QStringLiteral("1.00"));
+        QVERIFY(f.connection->statementCount() - before <= 2);
+        f.window->QueryBody->append();
+        f.window->QueryBody->setFieldValue(QStringLiteral("InCode"), QStringLiteral("NONE"));
+        f.window->QueryBody->post();
+        QCOMPARE(f.window->QueryBody->fieldValue(3, QStringLiteral("fname")).toString(), QString());
+        QCOMPARE(f.window->QueryBody->fieldValue(3, QStringLiteral("snprc")).toDouble(), 0.0);
     }
 
     // Every change of the shelves list re-reads the goods of its current shelf.
     void goodsListKeptInStep()
     {
         open();
-        plat::DataList *shelf = window->QueryShelf;
-        QSignalSpy reads(window->QueryBody, &plat::DataList::afterOpen);
+        plat::DataList *shelf = f.window->QueryShelf;
+        QSignalSpy reads(f.window->QueryBody, &plat::DataList::afterOpen);
         auto step = [&](const char *what, const std::function<void()> &action) {
             reads.clear();
             action();
@@ -231,7 +194,7 @@ private slots:
         step("post", [&] { shelf->post(); });
         step("apply", [&] { shelf->applyUpdates(); });
         step("commit", [&] { shelf->commitUpdates(); });
-        QCOMPARE(db->scalar("select ShelfName from shelf where ShelfCode='A02'").toString(), QStringLiteral("新名"));
+        QCOMPARE(f.db->scalar("select ShelfName from shelf where ShelfCode='A02'").toString(), QStringLiteral("新名"));
         step("append", [&] { shelf->append(); });
         QCOMPARE(bodyCodes(), QStringList()); // a new shelf has no goods
         step("cancel", [&] { shelf->cancel(); });
@@ -240,23 +203,23 @@ private slots:
         // Whatever the steps, the goods grid shows exactly the goods of the current shelf.
         const QString current = shelf->fieldValue(QStringLiteral("ShelfCode")).toString();
         for (const QString &code : bodyCodes())
-            QCOMPARE(db->scalar(QStringLiteral("select ShelfCode from shelfspdz where InCode='%1'").arg(code)).toString(), current);
+            QCOMPARE(f.db->scalar(QStringLiteral("select ShelfCode from shelfspdz where InCode='%1'").arg(code)).toString(), current);
 
         // "刷新&Q" reads both anew; the first shelf is current again.
         shelf->moveTo(2);
-        db->exec("insert into shelfspdz (ShelfCode, InCode) values ('A01','G3')");
-        QTest::mouseClick(window->TBtnQuery, Qt::LeftButton);
+        f.db->exec("insert into shelfspdz (ShelfCode, InCode) values ('A01','G3')");
+        QTest::mouseClick(f.window->TBtnQuery, Qt::LeftButton);
         QCOMPARE(shelf->fieldValue(QStringLiteral("ShelfCode")).toString(), QStringLiteral("A01"));
         QCOMPARE(bodyCodes(), (QStringList{"G1", "G2", "G3"}));
     }
 
     void emptyShelfTable()
     {
-        db->exec("delete from shelf");
+        f.db->exec("delete from shelf");
         open();
-        QVERIFY(window->QueryShelf->isEmpty());
-        QVERIFY(window->QueryBody->isEmpty());
-        QCOMPARE(window->QueryBody->param(QStringLiteral("ShelfCode")).toString(), QString());
+        QVERIFY(f.window->QueryShelf->isEmpty());
+        QVERIFY(f.window->QueryBody->isEmpty());
+        QCOMPARE(f.window->QueryBody->param(QStringLiteral("ShelfCode")).toString(), QString());
     }
 
     void priceFormat_data()
@@ -272,10 +235,10 @@ private slots:
     void priceFormat()
     {
         QFETCH(int, decimals);
-        db->exec(QStringLiteral("update Important set Rprecision = %1").arg(decimals));
+        f.db->exec(QStringLiteral("update Important set Rprecision = %1").arg(decimals));
         open();
         QTEST(TfrmSpShelfAssign::PriceFormat(decimals), "format");
-        QTEST(window->QueryBody->displayText(1, QStringLiteral("snprc")), "shown");
+        QTEST(f.window->QueryBody->displayText(1, QStringLiteral("snprc")), "shown");
     }
 
     void designButton_data()
@@ -291,16 +254,16 @@ private slots:
     {
         QFETCH(QString, user);
         QFETCH(int, printRpt);
-        block->setUserCode(user);
-        db->exec(QStringLiteral("update Important set PrintRpt = %1").arg(printRpt));
+        f.block->setUserCode(user);
+        f.db->exec(QStringLiteral("update Important set PrintRpt = %1").arg(printRpt));
         open();
-        QTEST(window->TBtnRpt->isEnabled(), "enabled");
+        QTEST(f.window->TBtnRpt->isEnabled(), "enabled");
     }
 
     void newShelfStartsFromTheLastPosted()
     {
         open();
-        plat::DataList *shelf = window->QueryShelf;
+        plat::DataList *shelf = f.window->QueryShelf;
         shelf->append();
         QCOMPARE(shelf->fieldValue(QStringLiteral("ShelfType")).toString(), QString());
         shelf->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("C01"));
@@ -316,61 +279,61 @@ private slots:
         QCOMPARE(shelf->fieldValue(QStringLiteral("FzPep")).toString(), QStringLiteral("X"));
         QCOMPARE(shelf->fieldValue(QStringLiteral("ShelfCode")).toString(), QString());
         shelf->cancelUpdates();
-        window->close();
+        f.window->close();
         // A window opened later while the library stays loaded starts from them too.
         open();
-        window->QueryShelf->append();
-        QCOMPARE(window->QueryShelf->fieldValue(QStringLiteral("GrpNo")).toString(), QStringLiteral("01"));
+        f.window->QueryShelf->append();
+        QCOMPARE(f.window->QueryShelf->fieldValue(QStringLiteral("GrpNo")).toString(), QStringLiteral("01"));
     }
 
     void enterMovesTheFocusOn()
     {
         open();
-        window->DBGrid2->setFocus();
-        QTRY_VERIFY(window->DBGrid2->hasFocus());
-        const QList<QWidget *> order{window->btnAddSp, window->btnDelSp, window->DBGrid1, window->btnAddShelf,
-                                     window->btnEditShelf, window->btnDelShelf, window->dxButton1};
+        f.window->DBGrid2->setFocus();
+        QTRY_VERIFY(f.window->DBGrid2->hasFocus());
+        const QList<QWidget *> order{f.window->btnAddSp, f.window->btnDelSp, f.window->DBGrid1, f.window->btnAddShelf,
+                                     f.window->btnEditShelf, f.window->btnDelShelf, f.window->dxButton1};
         for (QWidget *next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), next);
         }
         // Enter in the shelves grid moves on instead of acting in the grid.
-        window->DBGrid1->setFocus();
-        const int row = window->QueryShelf->currentRow();
-        QTest::keyClick(window->DBGrid1, Qt::Key_Enter);
-        QCOMPARE(QApplication::focusWidget(), window->btnAddShelf);
-        QCOMPARE(window->QueryShelf->currentRow(), row);
+        f.window->DBGrid1->setFocus();
+        const int row = f.window->QueryShelf->currentRow();
+        QTest::keyClick(f.window->DBGrid1, Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), f.window->btnAddShelf);
+        QCOMPARE(f.window->QueryShelf->currentRow(), row);
     }
 
     // F1 looks the window's caption up in the help file beside the host's executable.
     void f1OpensTheWindowsTopic()
     {
         open();
-        app->setExeName(QCoreApplication::applicationFilePath()); // the CHM lies in bin/Help
-        window->DBGrid1->setFocus();
-        QTest::keyClick(window->DBGrid1, Qt::Key_F1);
+        f.app->setExeName(QCoreApplication::applicationFilePath()); // the CHM lies in bin/Help
+        f.window->DBGrid1->setFocus();
+        QTest::keyClick(f.window->DBGrid1, Qt::Key_F1);
         QWidget *help = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("HtmlHelpWindow"))
                 help = w;
-        QVERIFY2(help, qPrintable(app->texts().join("|")));
+        QVERIFY2(help, qPrintable(f.app->texts().join("|")));
         QVERIFY(help->isVisible());
         QVERIFY2(help->property("topicUrl").toString().startsWith(QStringLiteral("/shelf_goods.htm")),
                  qPrintable(help->property("topicUrl").toString()));
         QVERIFY(!help->property("indexShown").toBool());
-        QVERIFY(app->boxes.isEmpty());
+        QVERIFY(f.app->boxes.isEmpty());
         help->close();
     }
 
     void closingClearsTheWindowReference()
     {
         open();
-        QCOMPARE(frmSpShelfAssign(), window.data());
-        window->DisableToolButtons();
-        QVERIFY(!window->close());
-        QCOMPARE(frmSpShelfAssign(), window.data());
-        window->EnableToolButtons();
-        QVERIFY(window->close());
+        QCOMPARE(frmSpShelfAssign(), f.window.data());
+        f.window->DisableToolButtons();
+        QVERIFY(!f.window->close());
+        QCOMPARE(frmSpShelfAssign(), f.window.data());
+        f.window->EnableToolButtons();
+        QVERIFY(f.window->close());
         QCOMPARE(frmSpShelfAssign(), nullptr);
     }
 };
