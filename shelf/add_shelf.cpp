@@ -230,7 +230,7 @@ void TfrmAddShelf::dxButton1Click()
     plat::DataList *shelves = window->QueryShelf;
     // Applying posts the row first, which keeps its type, specs, department and person as the
     // defaults of the next new shelf.
-    if (!SaveInTransaction([shelves] { shelves->applyUpdates(); }))
+    if (!RunInTransaction([shelves] { shelves->applyUpdates(); }))
         return; // the posted row stays pending: "确定" tries again, "取消" drops it
     // Only now that the server has committed: after a failed commit the row must stay pending.
     shelves->commitUpdates();

@@ -259,7 +259,7 @@ void TfrmAddShelfSp::dxButton1Click()
 
     plat::DataList *body = window->QueryBody;
     const QList<int> selected = DBGridEh1->selectedRowsInOrder();
-    const bool saved = SaveInTransaction([&] {
+    const bool saved = RunInTransaction([&] {
         for (int row : selected) {
             Query1->moveTo(row);
             const QString inCode = Query1->fieldValue(QStringLiteral("incode")).toString();

@@ -8,11 +8,10 @@
 #include "host_link/system_params.h"
 #include "platform/data_list.h"
 #include "platform/db_grid.h"
-#include "platform/error.h"
+#include "shelf_dialogs.h"
 #include "sp_shelf_assign.h"
 
 #include <QApplication>
-#include <functional>
 
 namespace vorbel::commands {
 namespace {
@@ -27,30 +26,7 @@ bool granted(bool right)
     return right;
 }
 
-// Runs the changing steps between BeginTransaction and CommitTransaction, then `afterCommit`
-// (the lists forget their applied changes only once the server has committed). On any error
-// the transaction is rolled back and the error shown; false then.
-bool inTransaction(const std::function<void()> &changes, const std::function<void()> &afterCommit = {})
-{
-    try {
-        BeginTransaction();
-        changes();
-        CommitTransaction();
-    } catch (...) {
-        QString message = plat::messageOf(std::current_exception());
-        try {
-            RollbackTransaction();
-        } catch (...) {
-            // The server may have ended the transaction itself; say so rather than hide it.
-            message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
-        }
-        ErrorBox(QStringLiteral("操作失败！") + message);
-        return false;
-    }
-    if (afterCommit)
-        afterCommit();
-    return true;
-}
+const QString kFailed = QStringLiteral("操作失败！");
 
 QString currentShelfCode(const TfrmSpShelfAssign &window)
 {
@@ -108,13 +84,15 @@ void DeleteShelf(TfrmSpShelfAssign &window)
     if (!ConfirmBox(QStringLiteral("确定删除货架") + code + QStringLiteral("吗？")))
         return;
     // The goods rows and the shelf row go together or not at all.
-    inTransaction(
+    const bool done = RunInTransaction(
         [&] {
             deleteGoodsOfShelf(window, code);
             window.QueryShelf->deleteRow();
             window.QueryShelf->applyUpdates();
         },
-        [&] { window.QueryShelf->commitUpdates(); });
+        kFailed);
+    if (done) // the list forgets its changes only once the server has committed
+        window.QueryShelf->commitUpdates();
 }
 
 void RemoveAllGoods(TfrmSpShelfAssign &window)
@@ -125,7 +103,7 @@ void RemoveAllGoods(TfrmSpShelfAssign &window)
     if (!ConfirmBox(QStringLiteral("确定删除货架") + code + QStringLiteral("的所有商品吗？")))
         return;
     // The goods grid is not re-read here: it shows the removed goods until the next re-read.
-    inTransaction([&] { deleteGoodsOfShelf(window, code); });
+    RunInTransaction([&] { deleteGoodsOfShelf(window, code); }, kFailed);
 }
 
 void AddGoods(TfrmSpShelfAssign &window)
@@ -144,12 +122,14 @@ void RemoveGoods(TfrmSpShelfAssign &window)
     const QString inCode = window.QueryBody->fieldValue(QStringLiteral("InCode")).toString();
     if (!ConfirmBox(QStringLiteral("确定从该货架删除商品") + inCode + QStringLiteral("吗？")))
         return;
-    inTransaction(
+    const bool done = RunInTransaction(
         [&] {
             window.QueryBody->deleteRow();
             window.QueryBody->applyUpdates();
         },
-        [&] { window.QueryBody->commitUpdates(); });
+        kFailed);
+    if (done)
+        window.QueryBody->commitUpdates();
 }
 
 void Print(TfrmSpShelfAssign &window)

@@ -39,7 +39,7 @@ void TrimBoxText(QLineEdit &box)
     box.setCursorPosition(cursor);
 }
 
-bool SaveInTransaction(const std::function<void()> &changes)
+bool RunInTransaction(const std::function<void()> &changes, const QString &lead)
 {
     bool begun = false;
     try {
@@ -57,7 +57,7 @@ bool SaveInTransaction(const std::function<void()> &changes)
             // The server may have ended the transaction itself; say so rather than hide it.
             message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
         }
-        ErrorBox(message);
+        ErrorBox(lead + message);
         return false;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What the shelf editor and the add-goods dialog share: the report of a window freed under an
-// open dialog, the "box left" test trigger, and the save transaction of both dialogs.
+// What the shelf commands and dialogs share: the report of a window freed under an open
+// dialog, the "box left" test trigger, and the transaction around their changes.
 
 #include <QObject>
 #include <QPointer>
@@ -36,9 +36,10 @@ private:
 void TrimBoxText(QLineEdit &box);
 
 // Runs `changes` between BeginTransaction and CommitTransaction. On an error the transaction
-// is rolled back and ErrorBox shows the error's message alone (followed by the roll back's own
-// message if that failed too); false then. The caller forgets a list's applied changes only
-// after this returned true, so that a failed server commit leaves them pending.
-bool SaveInTransaction(const std::function<void()> &changes);
+// is rolled back and ErrorBox shows `lead` directly followed by the error's message (and by
+// the roll back's own message if that failed too); false then. The caller forgets a list's
+// applied changes only after this returned true, so that a failed server commit leaves them
+// pending.
+bool RunInTransaction(const std::function<void()> &changes, const QString &lead = QString());
 
 } // namespace vorbel
