@@ -166,6 +166,12 @@ void TfrmSpShelfAssign::buildLists()
     SourceBody = new plat::DataSource(QueryBody, this);
     SourceBody->setObjectName(QStringLiteral("SourceBody"));
     connect(SourceShelf, &plat::DataSource::dataChanged, this, [this] { guarded([this] { SourceShelfDataChange(); }); });
+    // A bound control's failure (a grid move, a typed value) reaches the general error report.
+    for (plat::DataSource *source : {SourceShelf, SourceBody})
+        connect(source, &plat::DataSource::errorOccurred, this, [](const QString &message) {
+            if (plat::Application *app = currentApplication())
+                app->showException(message);
+        });
 }
 
 void TfrmSpShelfAssign::buildLayout()

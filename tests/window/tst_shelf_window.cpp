@@ -325,6 +325,17 @@ private slots:
         help->close();
     }
 
+    // A failure of a bound control has no caller to go to: the general error report shows it.
+    void boundControlFailuresAreShown()
+    {
+        open();
+        f.app->clear();
+        f.window->SourceShelf->reportError(QStringLiteral("'abc' is not a valid number"));
+        f.window->SourceBody->reportError(QStringLiteral("Row 9 is out of range"));
+        QCOMPARE(f.app->texts(), (QStringList{"'abc' is not a valid number", "Row 9 is out of range"}));
+        QCOMPARE(f.app->boxes.at(0).style, (unsigned short)16);
+    }
+
     void closingClearsTheWindowReference()
     {
         open();
