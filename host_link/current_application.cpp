@@ -1,5 +1,7 @@
 #include "current_application.h"
 
+#include "platform/data_source.h"
+
 namespace vorbel {
 namespace {
 plat::ApplicationSlot currentSlot;
@@ -14,6 +16,14 @@ void setSavedApplication(plat::Application *app) { savedSlot.setCurrent(app); }
 void guarded(const std::function<void()> &handler) noexcept
 {
     plat::runGuarded(currentApplication(), handler);
+}
+
+void ReportBoundErrors(plat::DataSource *source)
+{
+    QObject::connect(source, &plat::DataSource::errorOccurred, source, [](const QString &message) {
+        if (plat::Application *app = currentApplication())
+            app->showException(message);
+    });
 }
 
 } // namespace vorbel

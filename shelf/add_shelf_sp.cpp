@@ -69,6 +69,7 @@ TfrmAddShelfSp::TfrmAddShelfSp(TfrmSpShelfAssign *window, QWidget *parent) : QDi
     connect(Query1, &plat::DataList::afterOpen, this, [this] { guarded([this] { Query1AfterOpen(); }); });
     DataSource1 = new plat::DataSource(Query1, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    ReportBoundErrors(DataSource1);
 
     buildWindow();
     plat::EnterAsTab::install(this);

@@ -167,11 +167,8 @@ void TfrmSpShelfAssign::buildLists()
     SourceBody->setObjectName(QStringLiteral("SourceBody"));
     connect(SourceShelf, &plat::DataSource::dataChanged, this, [this] { guarded([this] { SourceShelfDataChange(); }); });
     // A bound control's failure (a grid move, a typed value) reaches the general error report.
-    for (plat::DataSource *source : {SourceShelf, SourceBody})
-        connect(source, &plat::DataSource::errorOccurred, this, [](const QString &message) {
-            if (plat::Application *app = currentApplication())
-                app->showException(message);
-        });
+    ReportBoundErrors(SourceShelf);
+    ReportBoundErrors(SourceBody);
 }
 
 void TfrmSpShelfAssign::buildLayout()
