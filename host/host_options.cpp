@@ -22,9 +22,9 @@ bool parseOptions(const QStringList &arguments, HostOptions &options, QString &e
     QCommandLineOption rights(QStringLiteral("rights"), QStringLiteral("Rights to add, edit and delete, one letter each; Y grants (default: YYY)."), QStringLiteral("flags"), QStringLiteral("YYY"));
     QCommandLineOption picture(QStringLiteral("picture"), QStringLiteral("Open the shelf-goods window, write a picture of the main window to this PNG file and exit."), QStringLiteral("file"));
     QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Open the shelf-goods window at start."));
-    QCommandLineOption query(QStringLiteral("query-dialog"), QStringLiteral("Open the query-condition dialog for the goods at start and print the condition it returns."));
+    QCommandLineOption query(QStringLiteral("query-dialog"), QStringLiteral("Open the query-condition dialog for the goods at start and show the condition it returns."));
     parser.addOptions({database, demo, alias, passwordFile, user, rights, picture, open, query});
-    help = parser.helpText();
+    help = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("vorbel-host"));
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;

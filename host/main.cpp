@@ -10,12 +10,14 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vorbel-host"));
-
+    // The options are read before the application object exists, so --help and a wrong option
+    // answer also where no display is.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     host::HostOptions options;
     QString error, help;
-    if (!host::parseOptions(QApplication::arguments(), options, error, help)) {
+    if (!host::parseOptions(arguments, options, error, help)) {
         if (error.isEmpty()) {
             std::fputs(help.toLocal8Bit().constData(), stdout);
             return 0;
@@ -23,6 +25,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n\n%s", error.toLocal8Bit().constData(), help.toLocal8Bit().constData());
         return 2;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vorbel-host"));
 
     int exitCode = 0;
     {
