@@ -127,14 +127,7 @@ void TfrmAddShelf::buildWindow()
 
 TfrmSpShelfAssign *TfrmAddShelf::liveWindow(bool later)
 {
-    if (m_window)
-        return m_window;
-    ErrorBox(kWindowClosedMessage);
-    if (later)
-        QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
-    else
-        done(QDialog::Rejected);
-    return nullptr;
+    return LiveWindow(*this, m_window, later);
 }
 
 void TfrmAddShelf::FormCreate()

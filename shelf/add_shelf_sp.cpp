@@ -135,11 +135,7 @@ void TfrmAddShelfSp::buildWindow()
 
 TfrmSpShelfAssign *TfrmAddShelfSp::liveWindow()
 {
-    if (m_window)
-        return m_window;
-    ErrorBox(kWindowClosedMessage);
-    done(QDialog::Rejected);
-    return nullptr;
+    return LiveWindow(*this, m_window);
 }
 
 void TfrmAddShelfSp::showEvent(QShowEvent *event)

@@ -3,8 +3,10 @@
 #include "common/message_boxes.h"
 #include "host_link/library_connection.h"
 #include "platform/error.h"
+#include "sp_shelf_assign.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -37,6 +39,18 @@ void TrimBoxText(QLineEdit &box)
     const int cursor = int(qBound<qsizetype>(0, box.cursorPosition() - lead, trimmed.size()));
     box.setText(trimmed);
     box.setCursorPosition(cursor);
+}
+
+TfrmSpShelfAssign *LiveWindow(QDialog &dialog, const QPointer<TfrmSpShelfAssign> &window, bool later)
+{
+    if (window)
+        return window;
+    ErrorBox(kWindowClosedMessage);
+    if (later)
+        QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.done(QDialog::Rejected); }, Qt::QueuedConnection);
+    else
+        dialog.done(QDialog::Rejected);
+    return nullptr;
 }
 
 bool RunInTransaction(const std::function<void()> &changes, const QString &lead)

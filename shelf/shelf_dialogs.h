@@ -7,13 +7,21 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QLineEdit;
 class QWidget;
 
 namespace vorbel {
 
+class TfrmSpShelfAssign;
+
 // Shown when the shelf–goods window that a dialog works on was freed while it was open.
 inline const QString kWindowClosedMessage = QStringLiteral("货架－商品对照窗口已关闭");
+
+// The window a dialog works on while it lives. When it was freed: reports
+// kWindowClosedMessage, closes the dialog (queued when `later`, for a dialog not yet in its
+// event loop) and returns nullptr.
+TfrmSpShelfAssign *LiveWindow(QDialog &dialog, const QPointer<TfrmSpShelfAssign> &window, bool later = false);
 
 // Calls `left` when the focus moves from `box` to another control of the same window, as an
 // exit handler of the box: the focus moving to another window (a message box, a picker) or
