@@ -1,68 +1,342 @@
-// Measures what a user waits for in the shelf–goods window, each against a baseline of the
-// same run:
-//  1. re-reading the goods of a shelf with 10,000 goods (out of a 100,000-goods catalogue),
-//     looked-up columns included, against a bare SELECT of the same rows;
-//  2. the export call until the window is shown with a 5,000-shelf list, against a bare
-//     SELECT of the shelves.
-// Prints medians of several runs, the ratios, and how many statements one re-read sends.
+// Measures what a user waits for in the shelf–goods window, each against the anchor of the same
+// run that does the same work with Qt's own classes and nothing of ours:
+//  1. clicking a shelf that holds 10,000 goods (100,000-goods catalogue): the goods list read
+//     with its looked-up columns, against a bare prepared LEFT JOIN of the same columns reading
+//     as many rows as the list read; and walking the whole list against the bare JOIN of every
+//     row;
+//  2. the export call until the window is painted, 5,000 shelves, against a QTableView over a
+//     QSqlQueryModel of the shelves statement, painted;
+//  3. the add-goods search over 1,000,000 goods, as "执行&E" with no condition and the first
+//     sort item runs it: statement opened until the first rows are painted, against the raw
+//     statement's first 256 rows; with the dialog's resident memory before and after.
+// Prints the best of several runs, the ratios, and the statements each action sends.
 //
-// Usage: bench_shelf_window [goods] [shelves] [goodsOnBigShelf] [runs]
+// The databases are made by vorbel_bench_db (db/) beside this program and kept in
+// VORBEL_BENCH_DIR (default: a folder in the temporary folder), so later runs start at once.
+// Each part runs in a process of its own, so that one part's memory does not hide another's.
+//
+// Usage: bench_shelf_window [runs]
+//        bench_shelf_window --part window|search <database file> [runs]   (one part)
 
 #include "db/demo_database.h"
 #include "host_link/host_share_block.h"
 #include "host_link/library_connection.h"
 #include "host_link/vorbel.h"
 #include "platform/application.h"
+#include "platform/data_list.h"
 #include "platform/database.h"
+#include "platform/db_grid.h"
 #include "platform/gbk.h"
 #include "platform/library_loader.h"
 #include "platform/shared_memory.h"
+#include "shelf/add_shelf_sp.h"
 #include "shelf/sp_shelf_assign.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
-#include <QTemporaryDir>
+#include <QTableView>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <vector>
+#include <memory>
 
 namespace {
 
-double medianMs(int runs, const std::function<void()> &work)
+const QString kBigShelf = QStringLiteral("BIG");
+// What "查询全部" and "执行&E" return with the demo's query items: no condition, the first
+// sort item (商品编码) ascending.
+const QString kSearchCondition = QStringLiteral(" order by incode asc ");
+
+double bestMs(int runs, const std::function<void()> &work, const std::function<void()> &between = {})
 {
-    std::vector<double> times;
+    double best = 1e300;
     for (int i = 0; i < runs; ++i) {
+        if (between)
+            between();
         QElapsedTimer t;
         t.start();
         work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return best;
 }
 
-int bareSelect(const QString &connection, const QString &statement)
+// Reads `limit` rows (all when negative) of a prepared statement with one bound value, touching
+// every value, as a program that uses Qt's classes alone would.
+int barePrepared(const QString &connection, const QString &statement, const QVariant &value, int limit = -1)
 {
     QSqlQuery q(QSqlDatabase::database(connection));
     q.setForwardOnly(true);
-    q.exec(statement);
+    q.prepare(statement);
+    if (value.isValid())
+        q.addBindValue(value);
+    q.exec();
     int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < q.record().count(); ++c)
+    const int columns = q.record().count();
+    while ((limit < 0 || n < limit) && q.next()) {
+        for (int c = 0; c < columns; ++c)
             (void)q.value(c);
         ++n;
     }
+    q.finish();
     return n;
 }
 
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void paint(QWidget *w)
+{
+    QCoreApplication::processEvents();
+    w->repaint();
+}
+
 void noCallback(void *, void *) {}
+
+// The host's side: share block, alias, main window, the library loaded by the loader.
+struct Host {
+    plat::SharedMemory block;
+    QMainWindow main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<plat::Application> app;
+    plat::Library vorbel;
+    decltype(&CallFormSpShelfAssign) callForm = nullptr;
+    TGrantCtrl grant;
+
+    bool start(const QString &file)
+    {
+        plat::aliases::define(QStringLiteral("ZELBENCH"), {plat::AliasDefinition::Kind::Sqlite, file});
+        plat::SharedMemory::remove(vorbel::kHostShareBlockName);
+        block.create(vorbel::kHostShareBlockName, vorbel::kHostShareBlockSize, plat::SharedMemory::platformId());
+        unsigned char *p = block.map(vorbel::kHostShareBlockSize);
+        std::memset(p, 0, vorbel::kHostShareBlockSize);
+        plat::gbk::writeFixedField(p, vorbel::kDbAliasOffset, vorbel::kDbAliasWidth, QStringLiteral("ZELBENCH"));
+        plat::gbk::writeFixedField(p, vorbel::kUserCodeOffset, vorbel::kUserCodeWidth, QStringLiteral("QUILT"));
+        area = new QMdiArea;
+        main.setCentralWidget(area);
+        main.resize(1000, 700);
+        main.show();
+        app = std::make_unique<plat::Application>(QStringLiteral("bench"), area);
+        if (!vorbel.load(QStringLiteral("Vorbel.dll"))) {
+            std::fprintf(stderr, "load failed: %s\n", vorbel.errorText().toLocal8Bit().constData());
+            return false;
+        }
+        callForm = vorbel.resolveAs<decltype(&CallFormSpShelfAssign)>("CallFormSpShelfAssign");
+        std::memset(&grant, 0, sizeof grant);
+        return true;
+    }
+    vorbel::TfrmSpShelfAssign *openWindow()
+    {
+        return static_cast<vorbel::TfrmSpShelfAssign *>(callForm(app.get(), &noCallback, grant, 0));
+    }
+    ~Host()
+    {
+        app.reset();
+        vorbel.free();
+    }
+};
+
+quint64 statements() { return vorbel::LibraryConnection()->statementCount(); }
+
+int windowPart(const QString &file, int runs)
+{
+    Host host;
+    if (!host.start(file))
+        return 1;
+    QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+    bare.setDatabaseName(file);
+    bare.open();
+
+    // 2. Export call to window painted, against a lazily fetched view of the same statement.
+    const QString shelfSelect = vorbel::TfrmSpShelfAssign::kShelfSelect;
+    const double viewPainted = bestMs(runs, [&] {
+        auto *model = new QSqlQueryModel;
+        model->setQuery(shelfSelect, bare);
+        auto *view = new QTableView;
+        view->setModel(model);
+        view->resize(756, 461);
+        view->show();
+        paint(view);
+        delete view;
+        delete model;
+    });
+    quint64 openStatements = 0;
+    const double windowPainted = bestMs(runs, [&] {
+        const quint64 before = statements();
+        auto *w = host.openWindow();
+        paint(w);
+        openStatements = statements() - before;
+        delete w;
+    });
+
+    // 1. Clicking the big shelf.
+    auto *w = host.openWindow();
+    paint(w);
+    int bigRow = -1, other = 0;
+    w->QueryShelf->first();
+    while (!w->QueryShelf->eof()) {
+        if (w->QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString() == kBigShelf) {
+            bigRow = w->QueryShelf->currentRow();
+            break;
+        }
+        w->QueryShelf->next();
+    }
+    if (bigRow < 0) {
+        std::fprintf(stderr, "no shelf %s\n", qPrintable(kBigShelf));
+        return 1;
+    }
+    other = bigRow == 0 ? 1 : 0;
+    quint64 clickStatements = 0;
+    const double click = bestMs(
+        runs,
+        [&] {
+            const quint64 before = statements();
+            w->QueryShelf->moveTo(bigRow); // one re-read of the goods list
+            clickStatements = statements() - before;
+        },
+        [&] { w->QueryShelf->moveTo(other); });
+    const int rowsRead = w->QueryBody->recordCount();
+    // The same columns as the goods grid shows, joined as the window joins them.
+    const QString join = QStringLiteral(
+        "select b.ShelfCode, b.InCode, b.Qty, g.fname, g.barcode, g.specs, g.snprc "
+        "from shelfspdz b left join goods g on g.incode = b.InCode where b.ShelfCode = ?");
+    const double joinSame = bestMs(runs, [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf, rowsRead); });
+    const double joinAll = bestMs(runs, [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf); });
+    quint64 walkStatements = 0;
+    int walked = 0;
+    const double walk = bestMs(
+        runs,
+        [&] {
+            const quint64 before = statements();
+            w->QueryShelf->moveTo(bigRow);
+            walked = 0;
+            for (w->QueryBody->first(); !w->QueryBody->eof(); w->QueryBody->next())
+                ++walked;
+            walkStatements = statements() - before;
+        },
+        [&] { w->QueryShelf->moveTo(other); });
+    delete w;
+
+    std::printf("shelf click, 10,000 goods on the shelf: list read %7.2f ms (%d rows, %llu statements)"
+                "  bare prepared LEFT JOIN, same rows %7.2f ms  ratio %.2f  (goal <= 1.25)\n",
+                click, rowsRead, (unsigned long long)clickStatements, joinSame, click / joinSame);
+    std::printf("  walking the whole list:           %7.2f ms (%d rows, %llu statements)"
+                "  bare prepared LEFT JOIN, all rows  %7.2f ms  ratio %.2f\n",
+                walk, walked, (unsigned long long)walkStatements, joinAll, walk / joinAll);
+    std::printf("export call to window painted:      %7.2f ms (%llu statements)"
+                "  QTableView over QSqlQueryModel %7.2f ms  ratio %.2f  (goal <= 1.5)\n",
+                windowPainted, (unsigned long long)openStatements, viewPainted, windowPainted / viewPainted);
+    return 0;
+}
+
+int searchPart(const QString &file, int runs)
+{
+    Host host;
+    if (!host.start(file))
+        return 1;
+    QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+    bare.setDatabaseName(file);
+    bare.open();
+
+    auto *w = host.openWindow();
+    paint(w);
+    vorbel::TfrmAddShelfSp dialog(w);
+    dialog.TargetShelfCode = kBigShelf;
+    dialog.show();
+    paint(&dialog);
+    const double emptyMiB = residentMiB();
+
+    // What "执行&E" leads to once the condition dialog has closed (the dialog's search steps).
+    quint64 searchStatements = 0;
+    const auto search = [&] {
+        const quint64 before = statements();
+        dialog.Query1->close();
+        dialog.Query1->setDatabaseName(vorbel::LibraryConnection()->databaseName());
+        dialog.Query1->setSql(vorbel::TfrmAddShelfSp::kGoodsSelect + kSearchCondition);
+        dialog.Query1->setParam(QStringLiteral("shelfcode"), kBigShelf);
+        dialog.Query1->open();
+        paint(dialog.DBGridEh1->viewport());
+        searchStatements = statements() - before;
+    };
+    QElapsedTimer first;
+    first.start();
+    search();
+    const double firstSearch = double(first.nsecsElapsed()) / 1e6;
+    const double afterFirstMiB = residentMiB();
+    const double searched = bestMs(runs, search);
+    // Until the caption shows the count as well.
+    const double captioned = bestMs(runs, [&] {
+        search();
+        QCoreApplication::processEvents();
+        (void)dialog.windowTitle();
+    });
+    const double afterMiB = residentMiB();
+    const QString raw = QString(vorbel::TfrmAddShelfSp::kGoodsSelect + kSearchCondition)
+                            .replace(QStringLiteral(":shelfcode"), QStringLiteral("?"));
+    const double rawFirst = bestMs(runs, [&] { barePrepared(QStringLiteral("bare"), raw, kBigShelf, 256); });
+    const int goods = [&] {
+        QSqlQuery q(QStringLiteral("select count(*) from goods"), bare);
+        return q.next() ? q.value(0).toInt() : 0;
+    }();
+
+    std::printf("add-goods search over %d goods, first rows painted: %8.2f ms (first run %.2f ms, %d rows read, "
+                "%llu statements)  raw statement's first 256 rows %6.2f ms  ratio %.2f  (goal <= 1.5)\n",
+                goods, searched, firstSearch, dialog.Query1->recordCount(), (unsigned long long)searchStatements,
+                rawFirst, searched / rawFirst);
+    std::printf("  with the count in the caption (%s): %8.2f ms\n", qPrintable(dialog.windowTitle()), captioned);
+    std::printf("  resident memory: empty dialog %.1f MiB, after the first search %.1f MiB (+%.1f), "
+                "after %d more %.1f MiB (+%.1f)\n",
+                emptyMiB, afterFirstMiB, afterFirstMiB - emptyMiB, 2 * runs, afterMiB, afterMiB - emptyMiB);
+    dialog.close();
+    delete w;
+    return 0;
+}
+
+QString makeDatabase(const QString &name, int goods)
+{
+    QString dir = qEnvironmentVariable("VORBEL_BENCH_DIR");
+    if (dir.isEmpty())
+        dir = QDir::temp().filePath(QStringLiteral("vorbel-bench-%1").arg(qEnvironmentVariable("USER", QStringLiteral("user"))));
+    QDir().mkpath(dir);
+    const QString file = QDir(dir).filePath(name);
+    if (QFileInfo::exists(file))
+        return file;
+    std::printf("making %s (%d goods) ...\n", qPrintable(file), goods);
+    std::fflush(stdout);
+    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vorbel_bench_db"));
+    const int rc = QProcess::execute(tool, {file, QString::number(goods), QStringLiteral("5000"), kBigShelf,
+                                            QStringLiteral("10000")});
+    return rc == 0 ? file : QString();
+}
+
+int runPart(const QString &part, const QString &file, int runs)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--part"), part, file, QString::number(runs)});
+    child.waitForFinished(-1);
+    return child.exitCode();
+}
 
 } // namespace
 
@@ -70,89 +344,19 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const int goods = argc > 1 ? atoi(argv[1]) : 100000;
-    const int shelves = argc > 2 ? atoi(argv[2]) : 5000;
-    const int onBigShelf = argc > 3 ? atoi(argv[3]) : 10000;
-    const int runs = argc > 4 ? atoi(argv[4]) : 7;
-
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("bench.db"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(file);
-        db.open();
-        vorbel::demo::createSchema(db);
-        vorbel::demo::fillBenchData(db, goods, shelves, QStringLiteral("BIG"), onBigShelf);
-        QSqlQuery(db).exec(QStringLiteral("insert into Important (PrintRpt, PrtRptMode, Rprecision) values (1, 0, 2)"));
+    const QStringList args = app.arguments();
+    if (args.size() >= 4 && args.at(1) == QLatin1String("--part")) {
+        const int runs = args.size() > 4 ? args.at(4).toInt() : 7;
+        return args.at(2) == QLatin1String("search") ? searchPart(args.at(3), runs) : windowPart(args.at(3), runs);
     }
-    QSqlDatabase::database(QStringLiteral("fill")).close();
-    QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-    bare.setDatabaseName(file);
-    bare.open();
-
-    // The host's side: share block, alias, main window, the library loaded by the loader.
-    plat::aliases::define(QStringLiteral("ZELBENCH"), {plat::AliasDefinition::Kind::Sqlite, file});
-    plat::SharedMemory block;
-    plat::SharedMemory::remove(vorbel::kHostShareBlockName);
-    block.create(vorbel::kHostShareBlockName, vorbel::kHostShareBlockSize, plat::SharedMemory::platformId());
-    unsigned char *p = block.map(vorbel::kHostShareBlockSize);
-    std::memset(p, 0, vorbel::kHostShareBlockSize);
-    plat::gbk::writeFixedField(p, vorbel::kDbAliasOffset, vorbel::kDbAliasWidth, QStringLiteral("ZELBENCH"));
-    plat::gbk::writeFixedField(p, vorbel::kUserCodeOffset, vorbel::kUserCodeWidth, QStringLiteral("QUILT"));
-    QMainWindow main;
-    auto *area = new QMdiArea;
-    main.setCentralWidget(area);
-    main.show();
-    auto hostApp = std::make_unique<plat::Application>(QStringLiteral("bench"), area);
-    plat::Library vorbel;
-    if (!vorbel.load(QStringLiteral("Vorbel.dll"))) {
-        std::fprintf(stderr, "load failed: %s\n", vorbel.errorText().toLocal8Bit().constData());
+    const int runs = args.size() > 1 ? args.at(1).toInt() : 7;
+    const QString small = makeDatabase(QStringLiteral("bench-100k.db"), 100000);
+    const QString large = makeDatabase(QStringLiteral("bench-1m.db"), 1000000);
+    if (small.isEmpty() || large.isEmpty())
         return 1;
-    }
-    auto callForm = vorbel.resolveAs<decltype(&CallFormSpShelfAssign)>("CallFormSpShelfAssign");
-    TGrantCtrl grant;
-    std::memset(&grant, 0, sizeof grant);
-
-    // 2. Export call to window shown.
-    const double shelvesBare = medianMs(runs, [&] { bareSelect(QStringLiteral("bare"), QStringLiteral("select * from shelf order by shelfcode ")); });
-    const double openWindow = medianMs(runs, [&] {
-        auto *w = static_cast<vorbel::TfrmSpShelfAssign *>(callForm(hostApp.get(), &noCallback, grant, 0));
-        QCoreApplication::processEvents();
-        delete w;
-    });
-
-    // 1. Re-reading the goods of the big shelf.
-    auto *w = static_cast<vorbel::TfrmSpShelfAssign *>(callForm(hostApp.get(), &noCallback, grant, 0));
-    const int bigRow = [&] {
-        for (int r = 0; r < w->QueryShelf->recordCount(); ++r)
-            if (w->QueryShelf->fieldValue(r, QStringLiteral("ShelfCode")).toString() == QLatin1String("BIG"))
-                return r;
-        return -1;
-    }();
-    const int other = bigRow == 0 ? 1 : 0;
-    const double goodsBare = medianMs(runs, [&] {
-        bareSelect(QStringLiteral("bare"), QStringLiteral("select * from shelfspdz where ShelfCode='BIG'"));
-    });
-    plat::Connection *c = vorbel::LibraryConnection();
-    quint64 statements = 0;
-    const double goodsList = medianMs(runs, [&] {
-        w->QueryShelf->moveTo(other);
-        const quint64 before = c->statementCount();
-        w->QueryShelf->moveTo(bigRow); // one re-read of the goods list
-        statements = c->statementCount() - before;
-    });
-    const int rows = w->QueryBody->recordCount();
-    // The move to the other shelf re-reads a small list as well: take its share out.
-    const double smallList = medianMs(runs, [&] { w->QueryShelf->moveTo(bigRow == 0 ? 2 : 0); w->QueryShelf->moveTo(other); }) / 2;
-
-    std::printf("catalogue %d goods, %d shelves, %d goods on the shelf read (%d rows)\n", goods, shelves, onBigShelf, rows);
-    std::printf("goods list re-read:   %8.2f ms  bare SELECT %8.2f ms  ratio %.2f  (%llu statements per re-read)\n",
-                goodsList - smallList, goodsBare, (goodsList - smallList) / goodsBare, (unsigned long long)statements);
-    std::printf("export call to shown: %8.2f ms  bare SELECT of the shelves %8.2f ms  ratio %.2f\n",
-                openWindow, shelvesBare, openWindow / shelvesBare);
-
-    delete w;
-    hostApp.reset();
-    vorbel.free();
-    return 0;
+    std::printf("best of %d runs; 5,000 shelves, shelf %s with 10,000 goods\n", runs, qPrintable(kBigShelf));
+    std::fflush(stdout);
+    const int a = runPart(QStringLiteral("window"), small, runs);
+    const int b = runPart(QStringLiteral("search"), large, runs);
+    return a != 0 ? a : b;
 }

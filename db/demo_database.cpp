@@ -11,6 +11,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <functional>
+
 namespace vorbel::demo {
 
 using namespace detail;
@@ -258,7 +260,9 @@ void fillBenchData(QSqlDatabase &db, int goodsCount, int shelves, const QString 
     transaction.commit();
 }
 
-bool createDemoDatabase(const QString &file, const DemoSize &size, QString *error)
+namespace {
+// Builds the file under another name and renames it, so that it appears complete or not at all.
+bool buildDatabaseFile(const QString &file, const std::function<void(QSqlDatabase &)> &fill, QString *error)
 {
     if (QFileInfo::exists(file))
         return true;
@@ -282,7 +286,7 @@ bool createDemoDatabase(const QString &file, const DemoSize &size, QString *erro
         } else {
             try {
                 createSchema(db);
-                fillDemoData(db, size);
+                fill(db);
             } catch (const DemoDatabaseError &e) {
                 why = e.message();
             }
@@ -303,6 +307,19 @@ bool createDemoDatabase(const QString &file, const DemoSize &size, QString *erro
         return false;
     }
     return true;
+}
+} // namespace
+
+bool createDemoDatabase(const QString &file, const DemoSize &size, QString *error)
+{
+    return buildDatabaseFile(file, [&](QSqlDatabase &db) { fillDemoData(db, size); }, error);
+}
+
+bool createBenchDatabase(const QString &file, int goods, int shelves, const QString &bigShelf,
+                         int goodsOnBigShelf, QString *error)
+{
+    return buildDatabaseFile(
+        file, [&](QSqlDatabase &db) { fillBenchData(db, goods, shelves, bigShelf, goodsOnBigShelf); }, error);
 }
 
 } // namespace vorbel::demo

@@ -65,4 +65,9 @@ bool createDemoDatabase(const QString &file, const DemoSize &size = {}, QString 
 void fillBenchData(QSqlDatabase &db, int goods, int shelves, const QString &bigShelf,
                    int goodsOnBigShelf);
 
+// Makes a measurement database file with fillBenchData, as createDemoDatabase makes the demo's:
+// a file that exists is left as it is, one that is being built never shows half-filled.
+bool createBenchDatabase(const QString &file, int goods, int shelves, const QString &bigShelf,
+                         int goodsOnBigShelf, QString *error = nullptr);
+
 } // namespace vorbel::demo

@@ -2,6 +2,9 @@
 #include "error.h"
 #include "sql_text.h"
 
+#include <QSet>
+#include <QSqlDriver>
+
 #include <cmath>
 
 namespace plat {
@@ -12,6 +15,8 @@ struct DataList::Row {
     bool inserted = false;      // appended and posted, not yet committed
     bool deleted = false;
     bool calcStale = false;     // a stored value changed since the calculated fields were filled
+    bool fetched = false;       // read from the result (not appended)
+    bool written = false;       // appended or changed here: a later page may hold it again
 };
 
 namespace {
@@ -259,16 +264,43 @@ void DataList::setDisplayFormat(const QString &field, const QString &format)
 
 // ---- Opening ----
 
-void DataList::open()
+namespace {
+sql::ServerKind serverKindOf(const QString &databaseName)
 {
-    close();
-    Query query;
-    query.setDatabaseName(m_databaseName);
-    query.setSql(m_sql);
-    for (int i = 0; i < m_paramNames.size(); ++i)
-        query.setParam(m_paramNames.at(i), m_paramValues.at(i));
-    query.open();
+    const Connection *c = Connection::byName(databaseName);
+    if (!c || !c->database().driver())
+        return sql::ServerKind::Other;
+    switch (c->database().driver()->dbmsType()) {
+    case QSqlDriver::SQLite:
+        return sql::ServerKind::Sqlite;
+    case QSqlDriver::MSSqlServer:
+        return sql::ServerKind::SqlServer;
+    case QSqlDriver::PostgreSQL:
+        return sql::ServerKind::PostgreSql;
+    default:
+        return sql::ServerKind::Other;
+    }
+}
 
+QString keyText(const QVector<QVariant> &values, const QVector<int> &keys)
+{
+    // Codes compare as the database compares them: without regard to case.
+    QString text;
+    for (int k : keys)
+        text += (k >= 0 && k < values.size() ? values.at(k).toString().toLower() : QString()) + QChar(0x1f);
+    return text;
+}
+} // namespace
+
+void DataList::bindParams(Query &query) const
+{
+    for (int i = 0; i < m_paramNames.size(); ++i)
+        if (query.hasParam(m_paramNames.at(i)))
+            query.setParam(m_paramNames.at(i), m_paramValues.at(i));
+}
+
+void DataList::setUpFields(const Query &query, const QVector<QVector<QVariant>> &rows)
+{
     bool declaredStored = false;
     for (const FieldDef &d : std::as_const(m_declared))
         declaredStored = declaredStored || !d.calculated;
@@ -277,17 +309,24 @@ void DataList::open()
     if (declaredStored) {
         fields = m_declared;
         for (const FieldDef &d : std::as_const(fields)) {
-            const int column = d.calculated ? -1 : query.fieldIndex(d.name);
+            const int column = query.fieldIndex(d.name);
             if (!d.calculated && column < 0)
                 throw Error(QStringLiteral("Field '%1' not found").arg(d.name));
             source << column;
         }
     } else {
+        // A column named as a declared calculated field is that field, read with the row.
+        QSet<int> lookedUp;
+        for (const FieldDef &d : std::as_const(m_declared))
+            if (query.fieldIndex(d.name) >= 0)
+                lookedUp.insert(query.fieldIndex(d.name));
         const QStringList names = query.fieldNames();
         for (int c = 0; c < names.size(); ++c) {
+            if (lookedUp.contains(c))
+                continue;
             FieldDef d;
             d.name = names.at(c);
-            for (const auto &values : query.rows()) {
+            for (const auto &values : rows) {
                 if (!values.at(c).isNull()) {
                     d.kind = isNumeric(values.at(c)) ? FieldKind::Number : FieldKind::Text;
                     break;
@@ -298,29 +337,135 @@ void DataList::open()
         }
         for (const FieldDef &d : std::as_const(m_declared)) {
             fields << d;
-            source << -1;
+            source << query.fieldIndex(d.name);
         }
     }
     m_fields = fields;
+    m_source = source;
     applyFormats();
+    m_keyIndex.clear();
+    for (const QString &key : std::as_const(m_keyFields))
+        m_keyIndex << fieldIndex(key);
+    m_afterSource.clear();
+    if (m_page)
+        for (const QString &column : m_page->afterColumns())
+            m_afterSource << query.fieldIndex(column);
+}
 
-    for (const auto &values : query.rows()) {
+bool DataList::calculatedFromResult() const
+{
+    for (int f = 0; f < m_fields.size(); ++f)
+        if (m_fields.at(f).calculated && m_source.value(f, -1) < 0)
+            return false;
+    return true;
+}
+
+void DataList::rememberLast(const QVector<QVector<QVariant>> &rows)
+{
+    if (!m_page || rows.isEmpty())
+        return;
+    m_more = rows.size() >= m_pageSize;
+    m_last.clear();
+    for (int column : std::as_const(m_afterSource))
+        m_last << (column >= 0 ? rows.last().at(column) : QVariant());
+}
+
+std::vector<std::unique_ptr<DataList::Row>> DataList::takeRows(QVector<QVector<QVariant>> &&rows)
+{
+    // Rows appended or re-keyed here may come back in a later page: they are held already.
+    QSet<QString> written;
+    if (!m_keyIndex.isEmpty() && !m_keyIndex.contains(-1))
+        for (const auto &r : m_rows)
+            if (r->written)
+                written.insert(keyText(r->values, m_keyIndex));
+    std::vector<std::unique_ptr<Row>> out;
+    out.reserve(rows.size());
+    const int count = int(m_fields.size());
+    for (QVector<QVariant> &values : rows) {
         auto row = std::make_unique<Row>();
-        row->values.resize(fields.size());
-        for (int f = 0; f < fields.size(); ++f)
-            if (source.at(f) >= 0)
-                row->values[f] = normalised(fields.at(f), values.at(source.at(f)), true);
-        row->original = row->values;
-        m_rows.push_back(std::move(row));
+        row->values.resize(count);
+        for (int f = 0; f < count; ++f) {
+            const int column = m_source.at(f);
+            if (column >= 0)
+                row->values[f] = normalised(m_fields.at(f), std::move(values[column]), true);
+        }
+        values = QVector<QVariant>();
+        if (!written.isEmpty() && written.contains(keyText(row->values, m_keyIndex)))
+            continue;
+        row->original = row->values; // shared until the row is edited
+        row->fetched = true;
+        out.push_back(std::move(row));
     }
+    return out;
+}
+
+std::vector<std::unique_ptr<DataList::Row>> DataList::readPage()
+{
+    Query query;
+    query.setDatabaseName(m_databaseName);
+    QVector<bool> nulls;
+    for (const QVariant &v : std::as_const(m_last))
+        nulls << v.isNull();
+    query.setSql(m_page->nextPage(m_pageSize, nulls));
+    bindParams(query);
+    for (int i = 0; i < m_last.size(); ++i)
+        if (query.hasParam(sql::PageStatement::parameterName(i)))
+            query.setParam(sql::PageStatement::parameterName(i), m_last.at(i));
+    query.open();
+    QVector<QVector<QVariant>> rows = query.takeRows();
+    m_more = false;
+    rememberLast(rows);
+    return takeRows(std::move(rows));
+}
+
+void DataList::open()
+{
+    close();
+    m_page.reset();
+    m_more = false;
+    m_last.clear();
+    Query query;
+    query.setDatabaseName(m_databaseName);
+    bool paged = false;
+    if (!m_keyFields.isEmpty()) {
+        auto page = std::make_unique<sql::PageStatement>(m_sql, m_keyFields, serverKindOf(m_databaseName));
+        if (page->isPageable()) {
+            // A statement that its server does not take as a derived table (two columns of one
+            // name, an ordering column it does not return) is read whole: its own errors are
+            // the ones to show.
+            try {
+                query.setSql(page->firstPage(m_pageSize));
+                bindParams(query);
+                query.open();
+                m_page = std::move(page);
+                paged = true;
+            } catch (const Error &) {
+            }
+        }
+    }
+    if (!paged) {
+        query.setSql(m_sql);
+        for (int i = 0; i < m_paramNames.size(); ++i)
+            query.setParam(m_paramNames.at(i), m_paramValues.at(i));
+        query.open();
+    }
+    QVector<QVector<QVariant>> rows = query.takeRows();
+    setUpFields(query, rows);
+    rememberLast(rows);
+    std::vector<std::unique_ptr<Row>> read = takeRows(std::move(rows));
+    for (auto &r : read)
+        m_rows.push_back(std::move(r));
     m_state = State::Browse;
     try {
-        const QVector<Row *> rows = allRows();
-        calculate(rows);
-        for (Row *r : rows)
-            r->original = r->values;
+        if (!calculatedFromResult()) {
+            const QVector<Row *> all = allRows();
+            calculate(all);
+            for (Row *r : all)
+                r->original = r->values;
+        }
         checkFilterFields(m_filter);
         rebuildView(nullptr, 0);
+        fillEmptyView();
     } catch (...) {
         close();
         throw;
@@ -332,6 +477,99 @@ void DataList::open()
     emit currentRowChanged(m_current);
     notifyDataChanged();
     emit afterOpen();
+}
+
+std::pair<int, int> DataList::fetchVisible()
+{
+    while (m_more) {
+        std::vector<std::unique_ptr<Row>> read = readPage();
+        if (read.empty())
+            continue;
+        QVector<Row *> added;
+        for (const auto &r : read)
+            added << r.get();
+        // Read rows go before the rows appended here, which stay at the end.
+        auto at = m_rows.begin();
+        while (at != m_rows.end() && (*at)->fetched)
+            ++at;
+        m_rows.insert(at, std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+        if (!calculatedFromResult()) {
+            calculate(added);
+            for (Row *r : std::as_const(added))
+                r->original = r->values;
+        }
+        const bool filtering = m_filtered && !m_filter.isEmpty();
+        QVector<Row *> visible;
+        for (Row *r : std::as_const(added))
+            if (!filtering || passesFilter(m_filter, *r))
+                visible << r;
+        if (visible.isEmpty())
+            continue;
+        int first = 0;
+        while (first < m_view.size() && m_view.at(first)->fetched)
+            ++first;
+        m_view.insert(first, visible.size(), nullptr);
+        std::copy(visible.begin(), visible.end(), m_view.begin() + first);
+        const bool shifted = m_current >= first;
+        if (shifted)
+            m_current += int(visible.size());
+        emit rowsInserted(first, int(visible.size()));
+        if (shifted)
+            emit currentRowChanged(m_current);
+        return {first, int(visible.size())};
+    }
+    return {int(m_view.size()), 0};
+}
+
+void DataList::fillEmptyView()
+{
+    // A filter that hides every row held reads on until a row shows (the views are reset next).
+    const QSignalBlocker quiet(this);
+    if (m_view.isEmpty() && m_more) {
+        fetchVisible();
+        if (m_current < 0 && !m_view.isEmpty())
+            m_current = 0;
+    }
+}
+
+void DataList::fetchMore()
+{
+    requireOpen();
+    fetchVisible();
+}
+
+void DataList::fetchAll()
+{
+    requireOpen();
+    while (m_more)
+        fetchVisible();
+}
+
+int DataList::totalCount()
+{
+    requireOpen();
+    if (!m_more)
+        return recordCount();
+    if (m_filtered && !m_filter.isEmpty()) {
+        fetchAll();
+        return recordCount();
+    }
+    Query query;
+    query.setDatabaseName(m_databaseName);
+    query.setSql(m_page->countStatement());
+    bindParams(query);
+    query.open();
+    int total = query.isEmpty() ? 0 : query.field(query.fieldNames().value(0)).asInteger();
+    if (m_unapplied) {
+        // Changes not yet sent: the server does not count them.
+        for (const auto &r : m_rows) {
+            if (!r->fetched && !r->deleted && hasChange(r.get()))
+                ++total;
+            else if (r->fetched && r->deleted)
+                --total;
+        }
+    }
+    return total;
 }
 
 void DataList::close()
@@ -513,6 +751,11 @@ void DataList::prior()
 void DataList::next()
 {
     requireOpen();
+    if (m_current >= int(m_view.size()) - 1 && m_more) {
+        // Posted first: the row being edited is written before more rows come in.
+        moveCurrent(m_current);
+        fetchVisible();
+    }
     if (m_current >= int(m_view.size()) - 1) {
         moveCurrent(m_current);
         m_eof = true;
@@ -525,6 +768,7 @@ void DataList::next()
 void DataList::last()
 {
     requireOpen();
+    fetchAll();
     moveCurrent(int(m_view.size()) - 1);
     m_eof = true;
     m_bof = m_view.isEmpty();
@@ -533,6 +777,8 @@ void DataList::last()
 void DataList::moveTo(int row)
 {
     requireOpen();
+    while (row >= m_view.size() && m_more)
+        fetchVisible();
     if (row < 0 || row >= m_view.size())
         throw Error(QStringLiteral("Row %1 is out of range").arg(row));
     moveCurrent(row);
@@ -694,6 +940,8 @@ void DataList::post()
     // Filled before the row counts as posted, so that a failing handler leaves it in editing.
     if (row->calcStale)
         calculate({row});
+    if (inserting || changed)
+        row->written = true;
     if (inserting) {
         row->inserted = true;
         m_changes.append({ChangeKind::Insert, row});
@@ -956,6 +1204,7 @@ void DataList::setFilter(const QString &expression)
     m_filter = parsed;
     if (isOpen() && m_filtered) {
         rebuildView(currentRowPtr(), 0);
+        fillEmptyView();
         emit rowsReset();
         emit currentRowChanged(m_current);
         notifyDataChanged();
@@ -972,6 +1221,7 @@ void DataList::setFiltered(bool on)
     m_filtered = on;
     if (isOpen()) {
         rebuildView(currentRowPtr(), 0);
+        fillEmptyView();
         emit rowsReset();
         emit currentRowChanged(m_current);
         notifyDataChanged();
@@ -983,29 +1233,40 @@ bool DataList::locate(const QString &field, const QVariant &value, bool caseInse
     requireOpen();
     const int f = requireField(field);
     const FieldDef &def = m_fields.at(f);
+    std::function<bool(const QVariant &)> matches;
     if (def.kind == FieldKind::Number) {
         const QVariant wanted = normalised(def, value);
-        for (int i = 0; i < m_view.size(); ++i) {
-            const QVariant v = m_view.at(i)->values.at(f);
-            if (sameValue(v, wanted) || (!v.isNull() && !wanted.isNull() && v.toDouble() == wanted.toDouble())) {
+        matches = [wanted](const QVariant &v) {
+            return sameValue(v, wanted) || (!v.isNull() && !wanted.isNull() && v.toDouble() == wanted.toDouble());
+        };
+    } else {
+        const QString wanted = value.isNull() ? QString() : value.toString();
+        const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        matches = [wanted, cs, partial](const QVariant &v) {
+            const QString text = v.isNull() ? QString() : v.toString();
+            return partial ? text.startsWith(wanted, cs) : text.compare(wanted, cs) == 0;
+        };
+    }
+    // In the order the rows show: the rows read, the rows still to be read (page by page),
+    // then the rows appended here.
+    const auto search = [&](int from, int to, bool fetched) {
+        for (int i = from; i < to; ++i) {
+            const Row *r = m_view.at(i);
+            if (r->fetched == fetched && matches(r->values.at(f))) {
                 moveTo(i);
                 return true;
             }
         }
         return false;
-    }
-    const QString wanted = value.isNull() ? QString() : value.toString();
-    const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (int i = 0; i < m_view.size(); ++i) {
-        const QVariant v = m_view.at(i)->values.at(f);
-        const QString text = v.isNull() ? QString() : v.toString();
-        const bool hit = partial ? text.startsWith(wanted, cs) : text.compare(wanted, cs) == 0;
-        if (hit) {
-            moveTo(i);
+    };
+    if (search(0, int(m_view.size()), true))
+        return true;
+    while (m_more) {
+        const auto [first, count] = fetchVisible();
+        if (search(first, first + count, true))
             return true;
-        }
     }
-    return false;
+    return search(0, int(m_view.size()), false);
 }
 
 } // namespace plat

@@ -2,7 +2,14 @@
 // A data list: the rows of a query, held in memory, with cached changes.
 //
 // The list reads its rows through a plat::Query on the connection known under its database
-// name. Changes made to the rows (append, edit, delete) are held in the list as pending changes
+// name. A list with key fields (setKeyFields) reads its result in pages: the first page when it
+// opens, further pages when a grid scrolls to its end (canFetchMore/fetchMore) or when code
+// moves past the last row held (next, moveTo, last, locate, a filter that hides every row held).
+// Each page is its own statement, "the rows after the last one read" in the statement's order
+// followed by the key (page_statement.h), so no server result stays open between pages; memory
+// holds the pages read. recordCount() counts the rows held; totalCount() the whole result. A
+// list without key fields, or whose statement cannot be paged, reads every row at open.
+// Rows move from the query into the list: the list keeps the only copy. Changes made to the rows (append, edit, delete) are held in the list as pending changes
 // until applyUpdates() sends them, in the order they were made, through the list's insert,
 // modify and delete statements; commitUpdates() then forgets them as done, cancelUpdates()
 // drops them and restores the rows as read.
@@ -25,6 +32,7 @@
 
 #include "database.h"
 #include "filter_expression.h"
+#include "page_statement.h"
 
 #include <QHash>
 #include <QObject>
@@ -33,6 +41,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -47,7 +56,9 @@ struct FieldDef {
     int width = 0;
     // Fixed-width text (a CHAR column): values are read without their trailing blank padding.
     bool fixedWidth = false;
-    // Filled by the calculated-fields handler, never read from the query nor written back.
+    // Never written back. Read from the result when the statement has a column of that name
+    // (a looked-up column joined in), else filled by the calculated-fields handler; the handler
+    // also fills appended rows and rows whose stored values changed.
     bool calculated = false;
     // Number fields: how displayText shows values (see formatNumber); empty: plain number.
     QString displayFormat;
@@ -93,6 +104,13 @@ public:
     void setInsertSql(const QStringList &lines) { m_insertSql = lines.join(QLatin1Char('\n')); }
     void setModifySql(const QStringList &lines) { m_modifySql = lines.join(QLatin1Char('\n')); }
     void setDeleteSql(const QStringList &lines) { m_deleteSql = lines.join(QLatin1Char('\n')); }
+    // The fields that identify a row of the result (never NULL): with them the list reads in
+    // pages of pageSize rows (default 256). Set while closed.
+    void setKeyFields(const QStringList &fields) { m_keyFields = fields; }
+    QStringList keyFields() const { return m_keyFields; }
+    void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
+    int pageSize() const { return m_pageSize; }
+
     QString insertSql() const { return m_insertSql; }
     QString modifySql() const { return m_modifySql; }
     QString deleteSql() const { return m_deleteSql; }
@@ -119,8 +137,9 @@ public:
     void setCalcHandler(CalcHandler handler) { m_calc = std::move(handler); }
 
     // ---- Opening ----
-    // Reads every row, fills the calculated fields, makes the first row current. A failure
-    // (also in the calculated-fields handler) leaves the list closed.
+    // Reads the first page (every row, without paging), fills the calculated fields that the
+    // result does not hold, makes the first row current. A failure (also in the calculated-fields
+    // handler) leaves the list closed.
     void open();
     // Drops the rows and any pending changes.
     void close();
@@ -129,7 +148,21 @@ public:
     // Fills the calculated fields of every row again.
     void refreshCalculated();
 
+    // ---- Pages ----
+    // True while rows of the result remain to be read.
+    bool canFetchMore() const { return isOpen() && m_more; }
+    // Reads the next page (more, while a filter hides every row of a page). Rows read come
+    // after the rows held, before any appended row; rows this list wrote itself are not read
+    // twice. Emits rowsInserted, never dataChanged: reading more changes no data.
+    void fetchMore();
+    void fetchAll();
+    // The rows of the whole result as the list shows it: runs a count statement while rows
+    // remain to be read (with a filter on, reads them all), adding the rows appended and taking
+    // away the rows deleted since.
+    int totalCount();
+
     // ---- Rows ----
+    // The visible rows held (see canFetchMore).
     int recordCount() const { return int(m_view.size()); }
     bool isEmpty() const { return m_view.isEmpty(); }
     int currentRow() const { return m_current; }
@@ -137,7 +170,8 @@ public:
     // or a next() at the last row; both on an empty list.
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
-    // Moving posts a row being edited first.
+    // Moving posts a row being edited first. next() past the last row held and moveTo() a row
+    // not yet held read further pages; last() reads them all.
     void first();
     void prior();
     void next();
@@ -194,8 +228,8 @@ public:
     QString filter() const { return m_filter.text(); }
     void setFiltered(bool on);
     bool isFiltered() const { return m_filtered; }
-    // Searches the visible rows from the first for the first one whose field matches and makes
-    // it current; false (nothing moved) when none does. Text fields: equal, or beginning with
+    // Searches the visible rows from the first (reading further pages while none matches) for
+    // the first one whose field matches and makes it current; false (nothing moved) when none does. Text fields: equal, or beginning with
     // the value when partial; blind to case when caseInsensitive. Number fields: equal numbers;
     // a value that does not read as a number raises plat::Error.
     bool locate(const QString &field, const QVariant &value, bool caseInsensitive, bool partial);
@@ -211,6 +245,7 @@ signals:
     // values changed (-1: every row).
     void rowsReset();
     void rowAppended(int row);
+    void rowsInserted(int first, int count); // rows read by fetchMore
     void rowRemoved(int row);
     void rowChanged(int row);
 
@@ -240,6 +275,17 @@ private:
     void removeRow(Row *row);
     bool hasChange(const Row *row) const;
     void send(const Change &change);
+    void bindParams(Query &query) const;
+    void setUpFields(const Query &query, const QVector<QVector<QVariant>> &rows);
+    // Makes list rows of result rows, skipping rows the list wrote itself; returns them.
+    std::vector<std::unique_ptr<Row>> takeRows(QVector<QVector<QVariant>> &&rows);
+    void rememberLast(const QVector<QVector<QVariant>> &rows);
+    std::vector<std::unique_ptr<Row>> readPage();
+    // Reads pages until one adds a visible row or none remain; returns the first new visible
+    // row and their number.
+    std::pair<int, int> fetchVisible();
+    void fillEmptyView();
+    bool calculatedFromResult() const;
 
     QString m_databaseName;
     QString m_sql;
@@ -251,11 +297,19 @@ private:
     QVector<FieldDef> m_fields;
     QHash<QString, QString> m_formats; // display format per field name, lower case
     CalcHandler m_calc;
+    QStringList m_keyFields;
+    int m_pageSize = 256;
 
     State m_state = State::Inactive;
     std::vector<std::unique_ptr<Row>> m_rows; // every row, in order, deleted ones included
     QVector<Row *> m_view;                    // the visible rows
     const QVector<Row *> *m_calcSpace = nullptr;
+    QVector<int> m_source;      // per field: its column in the result, -1 when none
+    std::unique_ptr<sql::PageStatement> m_page; // while the list reads in pages
+    bool m_more = false;        // rows of the result remain to be read
+    QVector<int> m_afterSource; // the result columns whose last values the next page follows
+    QVector<QVariant> m_last;   // those values in the last row read
+    QVector<int> m_keyIndex;    // the key fields' numbers
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;

@@ -326,11 +326,19 @@ void Query::open()
             }
             values[i] = v;
         }
-        m_rows.append(values);
+        m_rows.append(std::move(values));
     }
     q.finish();
     m_row = 0;
     m_open = true;
+}
+
+QVector<QVector<QVariant>> Query::takeRows()
+{
+    QVector<QVector<QVariant>> rows = std::move(m_rows);
+    m_rows.clear();
+    m_row = 0;
+    return rows;
 }
 
 int Query::execSql()

@@ -139,6 +139,8 @@ public:
     FieldValue fieldByName(const QString &name) const { return field(name); }
     // All rows as read.
     const QVector<QVector<QVariant>> &rows() const { return m_rows; }
+    // Hands the rows over to the caller, who keeps the only copy; the query is empty after.
+    QVector<QVector<QVariant>> takeRows();
 
 private:
     Connection *connection() const;

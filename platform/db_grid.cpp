@@ -22,6 +22,7 @@ void DataListModel::setDataList(DataList *list)
     if (list) {
         m_connections << connect(list, &DataList::rowsReset, this, &DataListModel::resetFromList)
                       << connect(list, &DataList::rowAppended, this, &DataListModel::rowAppended)
+                      << connect(list, &DataList::rowsInserted, this, &DataListModel::rowsFetched)
                       << connect(list, &DataList::rowRemoved, this, &DataListModel::rowRemoved)
                       << connect(list, &DataList::rowChanged, this, &DataListModel::rowChanged)
                       << connect(list, &QObject::destroyed, this, &DataListModel::resetFromList);
@@ -69,6 +70,36 @@ void DataListModel::rowAppended(int row)
     ++m_rows;
     endInsertRows();
     --m_changingRows;
+}
+
+void DataListModel::rowsFetched(int first, int count)
+{
+    if (!m_list || count <= 0 || first < 0 || first > m_rows || m_list->recordCount() != m_rows + count) {
+        resetFromList();
+        return;
+    }
+    ++m_changingRows;
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    m_rows += count;
+    endInsertRows();
+    --m_changingRows;
+}
+
+bool DataListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_list && m_list->canFetchMore();
+}
+
+void DataListModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_list || !m_list->canFetchMore())
+        return;
+    try {
+        m_list->fetchMore();
+    } catch (const Error &e) {
+        if (m_report)
+            m_report(e.message());
+    }
 }
 
 void DataListModel::rowRemoved(int row)

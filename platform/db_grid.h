@@ -50,10 +50,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // A view that shows the last row held asks for the next page of the list.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
 private:
     void resetFromList();
     void rowAppended(int row);
+    void rowsFetched(int first, int count);
     void rowRemoved(int row);
     void rowChanged(int row);
     QStringList shownFields() const;

@@ -66,6 +66,7 @@ TfrmAddShelfSp::TfrmAddShelfSp(TfrmSpShelfAssign *window, QWidget *parent) : QDi
     Query1->addTextField(QStringLiteral("specs"), 12);
     Query1->addNumberField(QStringLiteral("snprc"));
     Query1->setSql(QStringLiteral("select * from goods where 1=2")); // never run: empty until the first search
+    Query1->setKeyFields({QStringLiteral("incode")}); // read a page at a time
     connect(Query1, &plat::DataList::afterOpen, this, [this] { guarded([this] { Query1AfterOpen(); }); });
     DataSource1 = new plat::DataSource(Query1, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
@@ -210,7 +211,8 @@ void TfrmAddShelfSp::dxButton3Click()
 
 void TfrmAddShelfSp::Query1AfterOpen()
 {
-    setWindowTitle(QStringLiteral("增加商品(记录数:%1)").arg(Query1->recordCount()));
+    // The whole result, not the rows read so far.
+    setWindowTitle(QStringLiteral("增加商品(记录数:%1)").arg(Query1->totalCount()));
 }
 
 bool TfrmAddShelfSp::onShelf(TfrmSpShelfAssign &window, const QString &inCode)

@@ -56,11 +56,12 @@ QPushButton *stripButton(QFrame *strip, const QString &name, const QString &capt
 } // namespace
 
 const QString TfrmSpShelfAssign::kShelfSelect = QStringLiteral("select * from shelf order by shelfcode ");
-// The goods of a shelf with their looked-up name, bar code, specs and price, in one
-// statement per re-read; rows appended later are looked up one by one with kCalcSelect.
+// The goods of a shelf with their looked-up name, bar code, specs and price joined in: one
+// statement per re-read, read a page at a time. Rows appended later are looked up one by one
+// with kCalcSelect. A goods code without a goods row shows empty texts and price 0.
 const QString TfrmSpShelfAssign::kBodySelect = QStringLiteral(
-    "select b.ShelfCode, b.InCode, b.Qty, g.fname as lk_fname, g.barcode as lk_barcode, "
-    "g.specs as lk_specs, g.snprc as lk_snprc, 1 as lk_read "
+    "select b.ShelfCode, b.InCode, b.Qty, coalesce(g.fname, '') as fname, coalesce(g.barcode, '') as barcode, "
+    "coalesce(g.specs, '') as specs, coalesce(g.snprc, 0) as snprc "
     "from shelfspdz b left join goods g on g.incode = b.InCode where  b.ShelfCode=:ShelfCode ");
 const QString TfrmSpShelfAssign::kCalcSelect =
     QStringLiteral("select fname,barcode,specs,snprc   from goods where incode=:incode ");
@@ -125,6 +126,7 @@ void TfrmSpShelfAssign::buildLists()
     QueryShelf->addTextField(QStringLiteral("FzPep"), 12);
     QueryShelf->addTextField(QStringLiteral("Remark"), 100);
     QueryShelf->setSql(kShelfSelect);
+    QueryShelf->setKeyFields({QStringLiteral("ShelfCode")});
     // UpdateSQLShelf
     QueryShelf->setInsertSql({QStringLiteral("insert into shelf"),
                               QStringLiteral("  (ShelfCode, ShelfName, ShelfType, ShelfSpecs, GrpNo, FzPep, Remark)"),
@@ -148,6 +150,7 @@ void TfrmSpShelfAssign::buildLists()
     QueryBody->addCalculatedField(QStringLiteral("specs"), plat::FieldKind::Text, 12);
     QueryBody->addCalculatedField(QStringLiteral("snprc"), plat::FieldKind::Number);
     QueryBody->setSql(kBodySelect);
+    QueryBody->setKeyFields({QStringLiteral("ShelfCode"), QStringLiteral("InCode")});
     QueryBody->setParam(QStringLiteral("ShelfCode"), QString());
     // UpdateSQL1
     QueryBody->setInsertSql({QStringLiteral("insert into shelfspdz"), QStringLiteral("  (ShelfCode, InCode, Qty)"),
@@ -302,9 +305,12 @@ void TfrmSpShelfAssign::OpenLists()
     QueryShelf->setDatabaseName(LibraryConnection() ? LibraryConnection()->databaseName() : QString());
     QueryShelf->setSql(kShelfSelect);
     QueryShelf->open();
-    QueryBody->close();
-    QueryBody->setDatabaseName(LibraryConnection() ? LibraryConnection()->databaseName() : QString());
-    QueryBody->open();
+    // Opening the shelves has re-read the goods of the first shelf (SourceShelfDataChange):
+    // reading them a second time would show the same rows.
+    if (!QueryBody->isOpen()) {
+        QueryBody->setDatabaseName(LibraryConnection() ? LibraryConnection()->databaseName() : QString());
+        QueryBody->open();
+    }
 }
 
 void TfrmSpShelfAssign::TBtnQueryClick()
@@ -317,6 +323,7 @@ void TfrmSpShelfAssign::SourceShelfDataChange()
     QueryBody->close();
     QueryBody->setDatabaseName(LibraryConnection() ? LibraryConnection()->databaseName() : QString());
     QueryBody->setSql(kBodySelect);
+    QueryBody->setKeyFields({QStringLiteral("ShelfCode"), QStringLiteral("InCode")});
     QueryBody->setParam(QStringLiteral("ShelfCode"),
                         QueryShelf->isEmpty() ? QString() : QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString());
     QueryBody->open();
@@ -324,42 +331,27 @@ void TfrmSpShelfAssign::SourceShelfDataChange()
 
 void TfrmSpShelfAssign::QueryBodyCalcFields(plat::DataList &list, int row)
 {
-    // Field numbers are looked up once per list layout: the handler runs for every row read.
-    if (m_calcFields.read < 0 || m_calcFields.read >= list.fieldCount()
-        || list.fieldDef(m_calcFields.read).name.compare(QLatin1String("lk_read"), Qt::CaseInsensitive) != 0) {
-        m_calcFields.read = list.fieldIndex(QStringLiteral("lk_read"));
-        m_calcFields.inCode = list.fieldIndex(QStringLiteral("InCode"));
-        static const char *const names[4] = {"fname", "barcode", "specs", "snprc"};
-        for (int i = 0; i < 4; ++i) {
-            m_calcFields.target[i] = list.fieldIndex(QLatin1String(names[i]));
-            m_calcFields.source[i] = list.fieldIndex(QStringLiteral("lk_") + QLatin1String(names[i]));
-        }
-    }
+    // Rows read carry their looked-up columns; this runs for rows appended or changed here.
+    // Before its goods code is set a row matches nothing.
     QVariant values[4];
-    if (!list.fieldValue(row, m_calcFields.read).isNull()) {
-        // Read with the row.
-        for (int i = 0; i < 4; ++i)
-            values[i] = list.fieldValue(row, m_calcFields.source[i]);
-    } else {
-        // Appended later: looked up on its own. Before its goods code is set it matches nothing.
-        const QVariant inCode = list.fieldValue(row, m_calcFields.inCode);
-        if (!inCode.isNull()) {
-            PrepareQuery(*qryCalc, kCalcSelect);
-            qryCalc->setParam(QStringLiteral("incode"), inCode);
-            qryCalc->open();
-            if (!qryCalc->isEmpty()) {
-                values[0] = qryCalc->field(QStringLiteral("fname")).value();
-                values[1] = qryCalc->field(QStringLiteral("barcode")).value();
-                values[2] = qryCalc->field(QStringLiteral("specs")).value();
-                values[3] = qryCalc->field(QStringLiteral("snprc")).value();
-            }
-            qryCalc->close();
+    const QVariant inCode = list.fieldValue(row, QStringLiteral("InCode"));
+    if (!inCode.isNull()) {
+        PrepareQuery(*qryCalc, kCalcSelect);
+        qryCalc->setParam(QStringLiteral("incode"), inCode);
+        qryCalc->open();
+        if (!qryCalc->isEmpty()) {
+            values[0] = qryCalc->field(QStringLiteral("fname")).value();
+            values[1] = qryCalc->field(QStringLiteral("barcode")).value();
+            values[2] = qryCalc->field(QStringLiteral("specs")).value();
+            values[3] = qryCalc->field(QStringLiteral("snprc")).value();
         }
+        qryCalc->close();
     }
     // A goods row without a goods record shows empty texts and price 0.
+    static const char *const names[3] = {"fname", "barcode", "specs"};
     for (int i = 0; i < 3; ++i)
-        list.setCalculatedValue(row, m_calcFields.target[i], values[i].isNull() ? QString() : values[i].toString());
-    list.setCalculatedValue(row, m_calcFields.target[3], values[3].isNull() ? 0.0 : values[3].toDouble());
+        list.setCalculatedValue(row, QLatin1String(names[i]), values[i].isNull() ? QString() : values[i].toString());
+    list.setCalculatedValue(row, QStringLiteral("snprc"), values[3].isNull() ? 0.0 : values[3].toDouble());
 }
 
 void TfrmSpShelfAssign::QueryShelfNewRecord()

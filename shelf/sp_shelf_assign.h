@@ -84,15 +84,7 @@ private:
     void QueryShelfAfterPost();
     void TBtnQueryClick();
 
-    struct CalcFields {
-        int read = -1;
-        int inCode = -1;
-        int source[4] = {-1, -1, -1, -1}; // lk_fname, lk_barcode, lk_specs, lk_snprc
-        int target[4] = {-1, -1, -1, -1}; // fname, barcode, specs, snprc
-    };
-
     GrantCopy m_grant;
-    CalcFields m_calcFields;
     TDestroyCallback m_destroyCallback = nullptr;
     QString m_userCode;
 };
