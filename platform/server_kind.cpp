@@ -107,6 +107,22 @@ ServerKind serverKindOf(const QSqlDatabase &db)
 {
     if (db.driverName() == QLatin1String("QSQLITE"))
         return ServerKind::Embedded;
+    // The name the ODBC driver gives its server ("SQLite", "Microsoft SQL Server", "PostgreSQL").
+    SQLHANDLE dbc = odbcHandle(db.driver() ? db.driver()->handle() : QVariant());
+    if (dbc) {
+        SQLCHAR name[128] = {0};
+        SQLSMALLINT length = 0;
+        const SQLRETURN r = SQLGetInfoA(dbc, SQL_DBMS_NAME, name, sizeof name, &length);
+        if (r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO) {
+            const QString dbms = QString::fromLatin1(reinterpret_cast<const char *>(name));
+            if (dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
+                return ServerKind::Embedded;
+            if (dbms.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
+                return ServerKind::SqlServer;
+            if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+                return ServerKind::PostgreSql;
+        }
+    }
     switch (db.driver() ? db.driver()->dbmsType() : QSqlDriver::UnknownDbms) {
     case QSqlDriver::SQLite: return ServerKind::Embedded;
     case QSqlDriver::MSSqlServer: return ServerKind::SqlServer;
