@@ -3,7 +3,6 @@
 #include "sql_text.h"
 
 #include <QSet>
-#include <QSqlDriver>
 
 #include <cmath>
 
@@ -265,21 +264,10 @@ void DataList::setDisplayFormat(const QString &field, const QString &format)
 // ---- Opening ----
 
 namespace {
-sql::ServerKind serverKindOf(const QString &databaseName)
+ServerKind serverOf(const QString &databaseName)
 {
     const Connection *c = Connection::byName(databaseName);
-    if (!c || !c->database().driver())
-        return sql::ServerKind::Other;
-    switch (c->database().driver()->dbmsType()) {
-    case QSqlDriver::SQLite:
-        return sql::ServerKind::Sqlite;
-    case QSqlDriver::MSSqlServer:
-        return sql::ServerKind::SqlServer;
-    case QSqlDriver::PostgreSQL:
-        return sql::ServerKind::PostgreSql;
-    default:
-        return sql::ServerKind::Other;
-    }
+    return c ? c->server().kind : ServerKind::Other;
 }
 
 QString keyText(const QVector<QVariant> &values, const QVector<int> &keys)
@@ -428,7 +416,7 @@ void DataList::open()
     query.setDatabaseName(m_databaseName);
     bool paged = false;
     if (!m_keyFields.isEmpty()) {
-        auto page = std::make_unique<sql::PageStatement>(m_sql, m_keyFields, serverKindOf(m_databaseName));
+        auto page = std::make_unique<sql::PageStatement>(m_sql, m_keyFields, serverOf(m_databaseName));
         if (page->isPageable()) {
             // A statement that its server does not take as a derived table (two columns of one
             // name, an ordering column it does not return) is read whole: its own errors are

@@ -18,14 +18,14 @@
 // Pure text: no connection, no widget. The parameters that the texts add are named
 // vpage_0, vpage_1, ... (see afterColumns).
 
+#include "server_kind.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 namespace plat::sql {
-
-enum class ServerKind { Sqlite, SqlServer, PostgreSql, Other };
 
 struct SortColumn {
     QString column; // as the derived table names it: the last part of the expression

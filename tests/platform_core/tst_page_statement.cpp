@@ -6,9 +6,9 @@
 #include <QTest>
 
 using plat::sql::PageStatement;
-using plat::sql::ServerKind;
+using plat::ServerKind;
 
-Q_DECLARE_METATYPE(plat::sql::ServerKind)
+Q_DECLARE_METATYPE(plat::ServerKind)
 
 class TestPageStatement : public QObject {
     Q_OBJECT
@@ -42,7 +42,7 @@ private slots:
     {
         QFETCH(QString, statement);
         QFETCH(QStringList, keys);
-        const PageStatement p(statement, keys, ServerKind::Sqlite);
+        const PageStatement p(statement, keys, ServerKind::Embedded);
         QTEST(p.isPageable(), "pageable");
         QTEST(p.body(), "body");
         QTEST(p.afterColumns(), "after");
@@ -55,7 +55,7 @@ private slots:
         QTest::addColumn<QString>("next");
         QTest::addColumn<QString>("nextAfterNull");
         const QString body = QStringLiteral("(select * from goods where x=:x ) vpage");
-        QTest::newRow("SQLite") << ServerKind::Sqlite
+        QTest::newRow("SQLite") << ServerKind::Embedded
                                 << "select * from " + body + " order by fname desc, incode asc limit 3"
                                 << "select * from " + body + " where ((fname < :vpage_0 or fname is null) or (fname = :vpage_0 and incode > :vpage_1)) order by fname desc, incode asc limit 3"
                                 << "select * from " + body + " where (fname is null and incode > :vpage_1) order by fname desc, incode asc limit 3";
@@ -81,7 +81,7 @@ private slots:
     void ascendingAfterNullAndCompositeKeys()
     {
         const PageStatement p(QStringLiteral("select * from b order by Qty"), {QStringLiteral("ShelfCode"), QStringLiteral("InCode")},
-                              ServerKind::Sqlite);
+                              ServerKind::Embedded);
         QCOMPARE(p.nextPage(2, {true, false, false}),
                  QStringLiteral("select * from (select * from b ) vpage where (Qty is not null or (Qty is null and "
                                 "(ShelfCode > :vpage_1 or (ShelfCode = :vpage_1 and InCode > :vpage_2)))) "

@@ -1,0 +1,305 @@
+// A data list that reads its result in pages, on every driver: the rows come in the statement's
+// order whatever page they are on, walking and searching read on, cached changes keep their
+// meaning, and no server result stays open between pages. Page size 4 over 23 rows, so that
+// every case crosses pages.
+
+#include "platform/data_list.h"
+#include "platform/database.h"
+#include "platform/db_grid.h"
+#include "platform/error.h"
+#include "test_database.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using plat::DataList;
+using testing_support::Driver;
+using testing_support::TestDatabase;
+
+namespace {
+
+constexpr int kRows = 23;
+constexpr int kPage = 4;
+const char *const kAlias = "PAGEDB";
+
+// Codes 1001..1023; names repeat and some are NULL, so that the ordering needs the key.
+QStringList itemStatements()
+{
+    QStringList s{QStringLiteral("create table pageitem (code char(13) not null primary key, name varchar(30), price decimal(12,2))")};
+    for (int i = 1; i <= kRows; ++i) {
+        const QString name = i % 5 == 0 ? QStringLiteral("null") : QStringLiteral("'n%1'").arg(i % 7);
+        s << QStringLiteral("insert into pageitem (code, name, price) values ('%1', %2, %3)").arg(1000 + i).arg(name).arg(i % 4 == 0 ? QStringLiteral("null") : QString::number(i * 1.5));
+    }
+    return s;
+}
+
+} // namespace
+
+class DataListPagingTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<plat::Connection> connection;
+
+    bool on(Driver driver)
+    {
+        QString why;
+        if (!testing_support::driverAvailable(driver, &why)) {
+            qInfo("%s", qPrintable(why));
+            return false;
+        }
+        db = std::make_unique<TestDatabase>(driver, itemStatements());
+        db->defineAlias(QLatin1String(kAlias));
+        connection = std::make_unique<plat::Connection>();
+        connection->setAliasName(QLatin1String(kAlias));
+        connection->setDatabaseName(QLatin1String(kAlias));
+        connection->open();
+        return true;
+    }
+
+    static void setUp(DataList &list, const QString &statement)
+    {
+        list.setDatabaseName(QLatin1String(kAlias));
+        list.setSql(statement);
+        list.setKeyFields({QStringLiteral("code")});
+        list.setPageSize(kPage);
+        list.setInsertSql({QStringLiteral("insert into pageitem (code, name, price) values (:code, :name, :price)")});
+        list.setModifySql({QStringLiteral("update pageitem set code = :code, name = :name, price = :price where code = :OLD_code")});
+        list.setDeleteSql({QStringLiteral("delete from pageitem where code = :OLD_code")});
+    }
+
+    static QStringList codesHeld(const DataList &list)
+    {
+        QStringList codes;
+        for (int r = 0; r < list.recordCount(); ++r)
+            codes << list.fieldValue(r, QStringLiteral("code")).toString().trimmed();
+        return codes;
+    }
+
+    // The codes in the order the server gives for the same ordering, NULL first, key last.
+    QStringList serverOrder(const QString &where, const QString &order)
+    {
+        plat::Query q;
+        q.setDatabaseName(QLatin1String(kAlias));
+        q.setSql(QStringLiteral("select code from pageitem %1 order by %2").arg(where, order));
+        q.open();
+        QStringList codes;
+        for (q.first(); !q.eof(); q.next())
+            codes << q.field(QStringLiteral("code")).asString().trimmed();
+        return codes;
+    }
+
+private slots:
+    void cleanup()
+    {
+        connection.reset();
+        db.reset();
+    }
+
+    void pagesFollowTheStatementsOrder_data()
+    {
+        QTest::addColumn<Driver>("driver");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("expected");
+        for (Driver d : {Driver::Embedded, Driver::SqliteOdbc, Driver::PostgreSql}) {
+            const QString n = testing_support::driverName(d);
+            QTest::newRow(qPrintable(n + ", no order")) << d << QString() << QStringLiteral("code asc");
+            QTest::newRow(qPrintable(n + ", by the key descending")) << d << QStringLiteral(" order by code desc ") << QStringLiteral("code desc");
+            QTest::newRow(qPrintable(n + ", by a column with NULLs")) << d << QStringLiteral(" order by name asc")
+                                                                       << QStringLiteral("case when name is null then 0 else 1 end, name, code");
+            QTest::newRow(qPrintable(n + ", descending, qualified")) << d << QStringLiteral(" order by pageitem.name desc ")
+                                                                      << QStringLiteral("case when name is null then 0 else 1 end desc, name desc, code");
+            QTest::newRow(qPrintable(n + ", two columns")) << d << QStringLiteral(" order by price desc, name")
+                                                            << QStringLiteral("case when price is null then 0 else 1 end desc, price desc, "
+                                                                              "case when name is null then 0 else 1 end, name, code");
+        }
+    }
+    void pagesFollowTheStatementsOrder()
+    {
+        QFETCH(Driver, driver);
+        QFETCH(QString, order);
+        QFETCH(QString, expected);
+        if (!on(driver))
+            QSKIP("driver not available");
+        DataList list;
+        setUp(list, QStringLiteral("select * from pageitem where code <> :skip ") + order);
+        list.setParam(QStringLiteral("skip"), QStringLiteral("1002"));
+        const QStringList all = serverOrder(QStringLiteral("where code <> '1002'"), expected);
+        const quint64 before = connection->statementCount();
+        list.open();
+        QCOMPARE(connection->statementCount(), before + 1);
+        QCOMPARE(list.recordCount(), kPage);
+        QVERIFY(list.canFetchMore());
+        QCOMPARE(codesHeld(list), all.mid(0, kPage));
+
+        // Walking reads on, one statement a page, and meets every row once.
+        QStringList walked;
+        for (list.first(); !list.eof(); list.next())
+            walked << list.fieldValue(QStringLiteral("code")).toString().trimmed();
+        QCOMPARE(walked, all);
+        QVERIFY(!list.canFetchMore());
+        QCOMPARE(int(connection->statementCount() - before), (kRows - 1) / kPage + 1);
+    }
+
+    void movingSearchingAndCountingReadWhatTheyNeed_data() { testing_support::addDriverRows(); }
+    void movingSearchingAndCountingReadWhatTheyNeed()
+    {
+        QFETCH(Driver, driver);
+        if (!on(driver))
+            QSKIP("driver not available");
+        DataList list;
+        setUp(list, QStringLiteral("select * from pageitem order by code"));
+        list.open();
+        QCOMPARE(list.totalCount(), kRows); // a count statement: nothing more is read
+        QCOMPARE(list.recordCount(), kPage);
+
+        list.moveTo(9); // reads up to the row
+        QCOMPARE(list.recordCount(), 3 * kPage);
+        QCOMPARE(list.fieldValue(QStringLiteral("code")).toString().trimmed(), QStringLiteral("1010"));
+
+        QSignalSpy changed(&list, &DataList::dataChanged);
+        QVERIFY(list.locate(QStringLiteral("code"), QStringLiteral("1019"), false, false));
+        QCOMPARE(list.recordCount(), 5 * kPage);
+        QCOMPARE(list.currentRow(), 18);
+        QCOMPARE(changed.count(), 1); // the move; reading more is no data change
+        QVERIFY(!list.locate(QStringLiteral("code"), QStringLiteral("9999"), false, false));
+        QCOMPARE(list.currentRow(), 18);
+        QCOMPARE(list.recordCount(), kRows);
+
+        // A filter that hides every row of the first page reads on until a row shows.
+        list.open();
+        list.setFilter(QStringLiteral("code = '1014'"));
+        list.setFiltered(true);
+        QCOMPARE(codesHeld(list), QStringList{QStringLiteral("1014")});
+        QCOMPARE(list.totalCount(), 1);
+        list.setFiltered(false);
+        list.last();
+        QCOMPARE(list.recordCount(), kRows);
+        QCOMPARE(list.fieldValue(QStringLiteral("code")).toString().trimmed(), QStringLiteral("1023"));
+    }
+
+    // Rows appended, re-keyed or deleted here are not read twice, nor missed, when the pages
+    // that hold their keys come later; the OLD_ values are those read.
+    void cachedChangesAcrossPages_data() { testing_support::addDriverRows(); }
+    void cachedChangesAcrossPages()
+    {
+        QFETCH(Driver, driver);
+        if (!on(driver))
+            QSKIP("driver not available");
+        DataList list;
+        setUp(list, QStringLiteral("select * from pageitem order by code"));
+        list.open();
+        list.append();
+        list.setFieldValue(QStringLiteral("code"), QStringLiteral("1015a"));
+        list.setFieldValue(QStringLiteral("name"), QStringLiteral("new"));
+        list.post();
+        QCOMPARE(list.totalCount(), kRows + 1);
+        list.moveTo(1);
+        list.setFieldValue(QStringLiteral("code"), QStringLiteral("1020a")); // moves into a later page
+        list.moveTo(2);
+        list.deleteRow(); // 1003
+        QCOMPARE(list.totalCount(), kRows);
+        list.applyUpdates();
+        list.commitUpdates();
+        QCOMPARE(db->scalar(QStringLiteral("select count(*) from pageitem")).toInt(), kRows);
+        QCOMPARE(db->scalar(QStringLiteral("select count(*) from pageitem where code = '1002'")).toInt(), 0);
+
+        list.fetchAll();
+        QStringList codes = codesHeld(list);
+        QCOMPARE(codes.size(), kRows);
+        QCOMPARE(codes.count(QStringLiteral("1015a")), 1);
+        QCOMPARE(codes.count(QStringLiteral("1020a")), 1);
+        QVERIFY(!codes.contains(QStringLiteral("1003")));
+        // Rows read later come before the row appended here, as a re-read would show them, but
+        // the appended row stays last until then.
+        QCOMPARE(codes.last(), QStringLiteral("1015a"));
+
+        // Cancelling drops what was not applied, also for rows read after the change.
+        list.open();
+        list.moveTo(0);
+        list.setFieldValue(QStringLiteral("name"), QStringLiteral("changed"));
+        list.post();
+        list.fetchAll();
+        list.cancelUpdates();
+        list.moveTo(0);
+        QCOMPARE(list.fieldValue(QStringLiteral("name")).toString(), QStringLiteral("n1"));
+        QCOMPARE(list.recordCount(), kRows);
+    }
+
+    // Between two pages the connection is free: other statements run, and the next page shows
+    // what they changed.
+    void noResultStaysOpenBetweenPages_data() { testing_support::addDriverRows(); }
+    void noResultStaysOpenBetweenPages()
+    {
+        QFETCH(Driver, driver);
+        if (!on(driver))
+            QSKIP("driver not available");
+        DataList list;
+        setUp(list, QStringLiteral("select * from pageitem order by code"));
+        list.open();
+        plat::Query q;
+        q.setDatabaseName(QLatin1String(kAlias));
+        q.setSql(QStringLiteral("update pageitem set name = 'seen' where code = '1006'"));
+        QCOMPARE(q.execSql(), 1);
+        list.fetchMore();
+        QCOMPARE(list.fieldValue(5, QStringLiteral("name")).toString(), QStringLiteral("seen"));
+    }
+
+    // A statement whose ordering is not plain columns is read whole; its errors are its own.
+    void statementsThatCannotBePaged_data() { testing_support::addDriverRows(); }
+    void statementsThatCannotBePaged()
+    {
+        QFETCH(Driver, driver);
+        if (!on(driver))
+            QSKIP("driver not available");
+        DataList list;
+        setUp(list, QStringLiteral("select * from pageitem order by upper(name), code"));
+        list.open();
+        QCOMPARE(list.recordCount(), kRows);
+        QVERIFY(!list.canFetchMore());
+
+        QString own;
+        plat::Query q;
+        q.setDatabaseName(QLatin1String(kAlias));
+        q.setSql(QStringLiteral("select * from pageitem where nosuchcolumn = 1"));
+        try {
+            q.open();
+        } catch (const plat::Error &e) {
+            own = e.message();
+        }
+        setUp(list, QStringLiteral("select * from pageitem where nosuchcolumn = 1"));
+        try {
+            list.open();
+            QFAIL("no error");
+        } catch (const plat::Error &e) {
+            QCOMPARE(e.message(), own);
+        }
+        QVERIFY(!list.isOpen());
+    }
+
+    // The grid shows the first page and asks for the next one when it is scrolled to its end.
+    void gridFetchesAsItScrolls()
+    {
+        if (!on(Driver::Embedded))
+            QSKIP("driver not available");
+        DataList list;
+        setUp(list, QStringLiteral("select * from pageitem order by code"));
+        plat::DataSource source(&list);
+        plat::DbGrid grid;
+        grid.setDataSource(&source);
+        grid.resize(300, 60);
+        grid.show();
+        list.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.model()->rowCount(), list.recordCount());
+        const int held = list.recordCount();
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        QTRY_VERIFY(list.recordCount() > held);
+        QCOMPARE(grid.model()->rowCount(), list.recordCount());
+    }
+};
+
+QTEST_MAIN(DataListPagingTest)
+#include "test_data_list_paging.moc"
