@@ -1,7 +1,10 @@
 #include "library_connection.h"
 
+#include "platform/error.h"
+
 #include <QComboBox>
 #include <QPointer>
+#include <QtDebug>
 
 namespace vorbel {
 namespace {
@@ -50,5 +53,34 @@ void FillUserList(QComboBox &box)
 void BeginTransaction() { runOnce(QStringLiteral("BEGIN TRANSACTION ")); }
 void CommitTransaction() { runOnce(QStringLiteral("COMMIT TRANSACTION ")); }
 void RollbackTransaction() { runOnce(QStringLiteral("ROLLBACK TRANSACTION ")); }
+
+Transaction::Transaction()
+{
+    BeginTransaction();
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    try {
+        rollback();
+    } catch (...) {
+        qWarning("Roll back failed: %s", qPrintable(plat::messageOf(std::current_exception())));
+    }
+}
+
+void Transaction::commit()
+{
+    CommitTransaction();
+    m_open = false;
+}
+
+void Transaction::rollback()
+{
+    m_open = false;
+    RollbackTransaction();
+}
 
 } // namespace vorbel
