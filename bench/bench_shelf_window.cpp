@@ -30,6 +30,7 @@
 #include "platform/library_loader.h"
 #include "platform/shared_memory.h"
 #include "shelf/add_shelf_sp.h"
+#include "shelf/shelf_register.h"
 #include "shelf/sp_shelf_assign.h"
 
 #include <QApplication>
@@ -168,7 +169,7 @@ int windowPart(const QString &file, int runs)
     bare.open();
 
     // 2. Export call to window painted, against a lazily fetched view of the same statement.
-    const QString shelfSelect = vorbel::TfrmSpShelfAssign::kShelfSelect;
+    const QString shelfSelect = vorbel::ShelfRegister::kShelfSelect;
     const double viewPainted = bestMs(runs, [&] {
         auto *model = new QSqlQueryModel;
         model->setQuery(shelfSelect, bare);
@@ -260,21 +261,17 @@ int searchPart(const QString &file, int runs)
 
     auto *w = host.openWindow();
     paint(w);
-    vorbel::TfrmAddShelfSp dialog(w);
+    vorbel::TfrmAddShelfSp dialog(w->shelfRegister());
     dialog.TargetShelfCode = kBigShelf;
     dialog.show();
     paint(&dialog);
     const double emptyMiB = residentMiB();
 
-    // What "执行&E" leads to once the condition dialog has closed (the dialog's search steps).
+    // What "执行&E" leads to once the condition dialog has closed: the register's search.
     quint64 searchStatements = 0;
     const auto search = [&] {
         const quint64 before = statements();
-        dialog.Query1->close();
-        dialog.Query1->setDatabaseName(vorbel::LibraryConnection()->databaseName());
-        dialog.Query1->setSql(vorbel::TfrmAddShelfSp::kGoodsSelect + kSearchCondition);
-        dialog.Query1->setParam(QStringLiteral("shelfcode"), kBigShelf);
-        dialog.Query1->open();
+        w->shelfRegister()->searchGoods(*dialog.Query1, kBigShelf, kSearchCondition);
         paint(dialog.DBGridEh1->viewport());
         searchStatements = statements() - before;
     };
@@ -291,7 +288,7 @@ int searchPart(const QString &file, int runs)
         (void)dialog.windowTitle();
     });
     const double afterMiB = residentMiB();
-    const QString raw = QString(vorbel::TfrmAddShelfSp::kGoodsSelect + kSearchCondition)
+    const QString raw = vorbel::ShelfRegister::goodsSearchStatement(kSearchCondition)
                             .replace(QStringLiteral(":shelfcode"), QStringLiteral("?"));
     const double rawFirst = bestMs(runs, [&] { barePrepared(QStringLiteral("bare"), raw, kBigShelf, 256); });
     const int goods = [&] {

@@ -14,9 +14,11 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,7 +26,6 @@ namespace vorbel {
 namespace {
 QPointer<TfrmSpShelfAssign> currentWindow;
 TDestroyCallback pendingCallback = nullptr;
-TLastShelfValues lastShelfValues;
 
 QString &designUser()
 {
@@ -55,21 +56,9 @@ QPushButton *stripButton(QFrame *strip, const QString &name, const QString &capt
 }
 } // namespace
 
-const QString TfrmSpShelfAssign::kShelfSelect = QStringLiteral("select * from shelf order by shelfcode ");
-// The goods of a shelf with their looked-up name, bar code, specs and price joined in: one
-// statement per re-read, read a page at a time. Rows appended later are looked up one by one
-// with kCalcSelect. A goods code without a goods row shows empty texts and price 0.
-const QString TfrmSpShelfAssign::kBodySelect = QStringLiteral(
-    "select b.ShelfCode, b.InCode, b.Qty, coalesce(g.fname, '') as fname, coalesce(g.barcode, '') as barcode, "
-    "coalesce(g.specs, '') as specs, coalesce(g.snprc, 0) as snprc "
-    "from shelfspdz b left join goods g on g.incode = b.InCode where  b.ShelfCode=:ShelfCode ");
-const QString TfrmSpShelfAssign::kCalcSelect =
-    QStringLiteral("select fname,barcode,specs,snprc   from goods where incode=:incode ");
-
 TfrmSpShelfAssign *frmSpShelfAssign() { return currentWindow; }
 void setFrmSpShelfAssign(TfrmSpShelfAssign *window) { currentWindow = window; }
 TDestroyCallback &PendingDestroyCallback() { return pendingCallback; }
-TLastShelfValues &LastShelfValues() { return lastShelfValues; }
 QString ReportDesignUserCode() { return designUser(); }
 void setReportDesignUserCode(const QString &code) { designUser() = code; }
 
@@ -98,7 +87,17 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     ToolButton2 = addToolSeparator(QStringLiteral("ToolButton2"));
     setStatusPanel(1, QStringLiteral("未分配销售部门的商品"), 100);
 
-    buildLists();
+    m_register = new ShelfRegister(this);
+    m_register->setObjectName(QStringLiteral("ShelfRegister"));
+    QueryShelf = m_register->shelves();
+    QueryBody = m_register->goods();
+    SourceShelf = m_register->shelfSource();
+    SourceBody = m_register->goodsSource();
+    // A bound control's failure (a grid move, a typed value) reaches the general error report.
+    ReportBoundErrors(SourceShelf);
+    ReportBoundErrors(SourceBody);
+    connect(m_register, &ShelfRegister::goodsAdded, this,
+            [this](const QString &, int added, int skipped) { goodsAdded(added, skipped); });
     buildLayout();
     connect(TBtnQuery, &QToolButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
     bindCommands();
@@ -112,66 +111,6 @@ TfrmSpShelfAssign::~TfrmSpShelfAssign()
 {
     if (m_destroyCallback)
         m_destroyCallback(this, this);
-}
-
-void TfrmSpShelfAssign::buildLists()
-{
-    QueryShelf = new plat::DataList(this);
-    QueryShelf->setObjectName(QStringLiteral("QueryShelf"));
-    QueryShelf->addTextField(QStringLiteral("ShelfCode"), 50);
-    QueryShelf->addTextField(QStringLiteral("ShelfName"), 50);
-    QueryShelf->addTextField(QStringLiteral("ShelfType"), 50);
-    QueryShelf->addTextField(QStringLiteral("ShelfSpecs"), 50);
-    QueryShelf->addTextField(QStringLiteral("GrpNo"), 6);
-    QueryShelf->addTextField(QStringLiteral("FzPep"), 12);
-    QueryShelf->addTextField(QStringLiteral("Remark"), 100);
-    QueryShelf->setSql(kShelfSelect);
-    QueryShelf->setKeyFields({QStringLiteral("ShelfCode")});
-    // UpdateSQLShelf
-    QueryShelf->setInsertSql({QStringLiteral("insert into shelf"),
-                              QStringLiteral("  (ShelfCode, ShelfName, ShelfType, ShelfSpecs, GrpNo, FzPep, Remark)"),
-                              QStringLiteral("values"),
-                              QStringLiteral("  (:ShelfCode, :ShelfName, :ShelfType, :ShelfSpecs, :GrpNo, :FzPep, :Remark)")});
-    QueryShelf->setModifySql({QStringLiteral("update shelf"), QStringLiteral("set"),
-                              QStringLiteral("  ShelfCode = :ShelfCode,"), QStringLiteral("  ShelfName = :ShelfName,"),
-                              QStringLiteral("  ShelfType = :ShelfType,"), QStringLiteral("  ShelfSpecs = :ShelfSpecs,"),
-                              QStringLiteral("  GrpNo = :GrpNo,"), QStringLiteral("  FzPep = :FzPep,"),
-                              QStringLiteral("  Remark = :Remark"), QStringLiteral("where"),
-                              QStringLiteral("  ShelfCode = :OLD_ShelfCode")});
-    QueryShelf->setDeleteSql({QStringLiteral("delete from shelf"), QStringLiteral("where"),
-                              QStringLiteral("  ShelfCode = :OLD_ShelfCode")});
-    connect(QueryShelf, &plat::DataList::newRecord, this, [this] { QueryShelfNewRecord(); });
-    connect(QueryShelf, &plat::DataList::afterPost, this, [this] { QueryShelfAfterPost(); });
-
-    QueryBody = new plat::DataList(this);
-    QueryBody->setObjectName(QStringLiteral("QueryBody"));
-    QueryBody->addCalculatedField(QStringLiteral("fname"), plat::FieldKind::Text, 30);
-    QueryBody->addCalculatedField(QStringLiteral("barcode"), plat::FieldKind::Text, 30);
-    QueryBody->addCalculatedField(QStringLiteral("specs"), plat::FieldKind::Text, 12);
-    QueryBody->addCalculatedField(QStringLiteral("snprc"), plat::FieldKind::Number);
-    QueryBody->setSql(kBodySelect);
-    QueryBody->setKeyFields({QStringLiteral("ShelfCode"), QStringLiteral("InCode")});
-    QueryBody->setParam(QStringLiteral("ShelfCode"), QString());
-    // UpdateSQL1
-    QueryBody->setInsertSql({QStringLiteral("insert into shelfspdz"), QStringLiteral("  (ShelfCode, InCode, Qty)"),
-                             QStringLiteral("values"), QStringLiteral("  (:ShelfCode, :InCode, :Qty)")});
-    QueryBody->setDeleteSql({QStringLiteral("delete from shelfspdz"), QStringLiteral("where"),
-                             QStringLiteral("  ShelfCode = :OLD_ShelfCode and"), QStringLiteral("  InCode = :OLD_InCode")});
-    QueryBody->setCalcHandler([this](plat::DataList &list, int row) { QueryBodyCalcFields(list, row); });
-
-    qryTemp = new plat::Query(this);
-    qryTemp->setObjectName(QStringLiteral("qryTemp"));
-    qryCalc = new plat::Query(this);
-    qryCalc->setObjectName(QStringLiteral("qryCalc"));
-
-    SourceShelf = new plat::DataSource(QueryShelf, this);
-    SourceShelf->setObjectName(QStringLiteral("SourceShelf"));
-    SourceBody = new plat::DataSource(QueryBody, this);
-    SourceBody->setObjectName(QStringLiteral("SourceBody"));
-    connect(SourceShelf, &plat::DataSource::dataChanged, this, [this] { guarded([this] { SourceShelfDataChange(); }); });
-    // A bound control's failure (a grid move, a typed value) reaches the general error report.
-    ReportBoundErrors(SourceShelf);
-    ReportBoundErrors(SourceBody);
 }
 
 void TfrmSpShelfAssign::buildLayout()
@@ -247,6 +186,11 @@ void TfrmSpShelfAssign::buildLayout()
     DBNavigator1->setDataSource(SourceBody);
     PanelGF->layout()->addWidget(DBNavigator1);
 
+    // The hint panel: the rest of the status bar, after the caption panel " 提示信息".
+    m_hint = new QLabel(StatusBar1);
+    m_hint->setObjectName(QStringLiteral("StatusHint"));
+    StatusBar1->addWidget(m_hint, 1);
+
     setTabOrder(DBGrid2, btnAddSp);
     setTabOrder(btnAddSp, btnDelSp);
     setTabOrder(btnDelSp, DBGrid1);
@@ -288,7 +232,7 @@ void TfrmSpShelfAssign::FormShow()
     takeDestroyCallback();
     m_userCode = ReadHostShareField(kUserCodeOffset, kUserCodeWidth);
     LoadSystemParams();
-    QueryBody->setDisplayFormat(QStringLiteral("snprc"), PriceFormat(SystemParams().Rprecision));
+    m_register->setPriceFormat(PriceFormat(SystemParams().Rprecision));
     TBtnRpt->setEnabled(m_userCode.toUpper() == ReportDesignUserCode().toUpper() && SystemParams().PrintRpt == 1);
     OpenLists();
 }
@@ -301,16 +245,7 @@ void TfrmSpShelfAssign::FormClose()
 
 void TfrmSpShelfAssign::OpenLists()
 {
-    QueryShelf->close();
-    QueryShelf->setDatabaseName(LibraryConnection() ? LibraryConnection()->databaseName() : QString());
-    QueryShelf->setSql(kShelfSelect);
-    QueryShelf->open();
-    // Opening the shelves has re-read the goods of the first shelf (SourceShelfDataChange):
-    // reading them a second time would show the same rows.
-    if (!QueryBody->isOpen()) {
-        QueryBody->setDatabaseName(LibraryConnection() ? LibraryConnection()->databaseName() : QString());
-        QueryBody->open();
-    }
+    m_register->reread();
 }
 
 void TfrmSpShelfAssign::TBtnQueryClick()
@@ -318,58 +253,14 @@ void TfrmSpShelfAssign::TBtnQueryClick()
     OpenLists();
 }
 
-void TfrmSpShelfAssign::SourceShelfDataChange()
+QString TfrmSpShelfAssign::hintText() const
 {
-    QueryBody->close();
-    QueryBody->setDatabaseName(LibraryConnection() ? LibraryConnection()->databaseName() : QString());
-    QueryBody->setSql(kBodySelect);
-    QueryBody->setKeyFields({QStringLiteral("ShelfCode"), QStringLiteral("InCode")});
-    QueryBody->setParam(QStringLiteral("ShelfCode"),
-                        QueryShelf->isEmpty() ? QString() : QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString());
-    QueryBody->open();
+    return m_hint->text();
 }
 
-void TfrmSpShelfAssign::QueryBodyCalcFields(plat::DataList &list, int row)
+void TfrmSpShelfAssign::goodsAdded(int added, int skipped)
 {
-    // Rows read carry their looked-up columns; this runs for rows appended or changed here.
-    // Before its goods code is set a row matches nothing.
-    QVariant values[4];
-    const QVariant inCode = list.fieldValue(row, QStringLiteral("InCode"));
-    if (!inCode.isNull()) {
-        PrepareQuery(*qryCalc, kCalcSelect);
-        qryCalc->setParam(QStringLiteral("incode"), inCode);
-        qryCalc->open();
-        if (!qryCalc->isEmpty()) {
-            values[0] = qryCalc->field(QStringLiteral("fname")).value();
-            values[1] = qryCalc->field(QStringLiteral("barcode")).value();
-            values[2] = qryCalc->field(QStringLiteral("specs")).value();
-            values[3] = qryCalc->field(QStringLiteral("snprc")).value();
-        }
-        qryCalc->close();
-    }
-    // A goods row without a goods record shows empty texts and price 0.
-    static const char *const names[3] = {"fname", "barcode", "specs"};
-    for (int i = 0; i < 3; ++i)
-        list.setCalculatedValue(row, QLatin1String(names[i]), values[i].isNull() ? QString() : values[i].toString());
-    list.setCalculatedValue(row, QStringLiteral("snprc"), values[3].isNull() ? 0.0 : values[3].toDouble());
-}
-
-void TfrmSpShelfAssign::QueryShelfNewRecord()
-{
-    const TLastShelfValues &last = LastShelfValues();
-    QueryShelf->setFieldValue(QStringLiteral("ShelfType"), last.ShelfType);
-    QueryShelf->setFieldValue(QStringLiteral("ShelfSpecs"), last.ShelfSpecs);
-    QueryShelf->setFieldValue(QStringLiteral("GrpNo"), last.GrpNo);
-    QueryShelf->setFieldValue(QStringLiteral("FzPep"), last.FzPep);
-}
-
-void TfrmSpShelfAssign::QueryShelfAfterPost()
-{
-    TLastShelfValues &last = LastShelfValues();
-    last.ShelfType = QueryShelf->fieldValue(QStringLiteral("ShelfType")).toString();
-    last.ShelfSpecs = QueryShelf->fieldValue(QStringLiteral("ShelfSpecs")).toString();
-    last.GrpNo = QueryShelf->fieldValue(QStringLiteral("GrpNo")).toString();
-    last.FzPep = QueryShelf->fieldValue(QStringLiteral("FzPep")).toString();
+    m_hint->setText(QStringLiteral("已增加商品%1个，跳过已在货架上的商品%2个").arg(added).arg(skipped));
 }
 
 TfrmSpShelfAssign *CreateSpShelfAssign(plat::Application *owner)
