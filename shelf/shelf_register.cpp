@@ -39,17 +39,20 @@ QString unchangedNumber(const QString &column)
     return QStringLiteral("  and (%1 = :OLD_%1 or %1 is null and :OLD_%1 is null)").arg(column);
 }
 
-// The most goods one insert writes: 1,000 rows is the most a VALUES list may hold on SQL Server,
-// and two parameters a row stay below its 2,100 parameters a statement.
+// The most goods one insert writes: with one parameter a goods, below the 2,100 parameters a
+// statement may have on SQL Server.
 constexpr int kInsertChunk = 1000;
 
 QString insertStatement(int rows)
 {
-    QStringList lines{QStringLiteral("insert into shelfspdz"), QStringLiteral("  (ShelfCode, InCode, Qty)"),
-                      QStringLiteral("values")};
+    // Each goods once, taken from the catalogue: one parameter a goods keeps the statement
+    // cheap to bind, and a goods removed from the catalogue meanwhile is not written.
+    QStringList codes;
     for (int i = 0; i < rows; ++i)
-        lines << QStringLiteral("  (:ShelfCode, :InCode%1, null)%2").arg(i).arg(i + 1 < rows ? QStringLiteral(",") : QString());
-    return lines.join(QLatin1Char('\n'));
+        codes << QStringLiteral(":InCode%1").arg(i);
+    return QStringLiteral("insert into shelfspdz\n  (ShelfCode, InCode, Qty)\nselect :ShelfCode, incode, null from goods\n"
+                          "where incode in (%1)")
+        .arg(codes.join(QStringLiteral(", ")));
 }
 
 // The ordering that the query-condition dialog puts at the end of its text.
@@ -310,14 +313,17 @@ void ShelfRegister::saveShelf()
     const bool adding = m_shelves->state() == plat::DataList::State::Insert;
     const QString oldCode = m_shelves->oldValue(QStringLiteral("ShelfCode")).toString();
     const QStringList fields = m_shelves->fieldNames();
-    QVector<QVariant> typed;
-    for (const QString &field : fields)
+    QVector<QVariant> typed, asRead;
+    for (const QString &field : fields) {
         typed << m_shelves->fieldValue(field);
+        asRead << m_shelves->oldValue(field);
+    }
     inTransaction([this] { m_shelves->applyUpdates(); },
                   [&] {
-                      // Nothing of the failed save stays queued; the shelf is back in editing
-                      // with what was typed, for the editor to save again or cancel.
-                      m_shelves->cancelUpdates();
+                      // Nothing of the failed save stays queued: the list is read again (another
+                      // workstation may have changed the shelf), and the shelf is back in
+                      // editing with what was typed, for the editor to save again or cancel.
+                      reread();
                       if (adding) {
                           m_shelves->append();
                       } else {
@@ -325,9 +331,13 @@ void ShelfRegister::saveShelf()
                               return; // gone meanwhile: nothing left to edit
                           m_shelves->edit();
                       }
-                      for (int i = 0; i < fields.size(); ++i)
-                          if (!adding || !typed.at(i).isNull())
+                      // What the user changed; the rest as the database holds it now.
+                      for (int i = 0; i < fields.size(); ++i) {
+                          const bool changed = adding ? !typed.at(i).isNull()
+                                                      : typed.at(i) != asRead.at(i) || typed.at(i).isNull() != asRead.at(i).isNull();
+                          if (changed)
                               m_shelves->setFieldValue(fields.at(i), typed.at(i));
+                      }
                   });
     // Only now that the server has committed.
     m_shelves->commitUpdates();
@@ -351,9 +361,10 @@ void ShelfRegister::deleteShelf()
             m_shelves->applyUpdates();
         },
         [&] {
-            m_shelves->cancelUpdates();
+            // Read again: the shelf and its goods are back (or gone, when another
+            // workstation removed them).
+            reread();
             m_shelves->locate(QStringLiteral("ShelfCode"), code, false, false);
-            rereadGoods(); // its goods are back
         });
     m_shelves->commitUpdates();
 }
@@ -367,7 +378,7 @@ void ShelfRegister::removeGoods()
             m_goods->applyUpdates();
         },
         [&] {
-            m_goods->cancelUpdates();
+            rereadGoods();
             m_goods->locate(QStringLiteral("InCode"), code, false, false);
         });
     m_goods->commitUpdates();
