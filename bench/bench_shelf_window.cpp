@@ -15,7 +15,7 @@
 // VORBEL_BENCH_DIR (default: a folder in the temporary folder), so later runs start at once.
 // Each part runs in a process of its own, so that one part's memory does not hide another's.
 //
-// Usage: bench_shelf_window [runs]
+// Usage: bench_shelf_window [runs, default 15]
 //        bench_shelf_window --part window|search <database file> [runs]   (one part)
 
 #include "db/demo_database.h"
@@ -72,6 +72,19 @@ double bestMs(int runs, const std::function<void()> &work, const std::function<v
         best = std::min(best, double(t.nsecsElapsed()) / 1e6);
     }
     return best;
+}
+
+// The best of several runs of two pieces of work, run in turns, so that a change in the
+// machine's load meets both alike.
+std::pair<double, double> bestOfBoth(int runs, const std::function<void()> &ours, const std::function<void()> &anchor,
+                                     const std::function<void()> &between = {})
+{
+    double a = 1e300, b = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        a = std::min(a, bestMs(1, ours, between));
+        b = std::min(b, bestMs(1, anchor, between));
+    }
+    return {a, b};
 }
 
 // Reads `limit` rows (all when negative) of a prepared statement with one bound value, touching
@@ -170,25 +183,27 @@ int windowPart(const QString &file, int runs)
 
     // 2. Export call to window painted, against a lazily fetched view of the same statement.
     const QString shelfSelect = vorbel::ShelfRegister::kShelfSelect;
-    const double viewPainted = bestMs(runs, [&] {
-        auto *model = new QSqlQueryModel;
-        model->setQuery(shelfSelect, bare);
-        auto *view = new QTableView;
-        view->setModel(model);
-        view->resize(756, 461);
-        view->show();
-        paint(view);
-        delete view;
-        delete model;
-    });
     quint64 openStatements = 0;
-    const double windowPainted = bestMs(runs, [&] {
-        const quint64 before = statements();
-        auto *w = host.openWindow();
-        paint(w);
-        openStatements = statements() - before;
-        delete w;
-    });
+    const auto [windowPainted, viewPainted] = bestOfBoth(
+        runs,
+        [&] {
+            const quint64 before = statements();
+            auto *w = host.openWindow();
+            paint(w);
+            openStatements = statements() - before;
+            delete w;
+        },
+        [&] {
+            auto *model = new QSqlQueryModel;
+            model->setQuery(shelfSelect, bare);
+            auto *view = new QTableView;
+            view->setModel(model);
+            view->resize(756, 461);
+            view->show();
+            paint(view);
+            delete view;
+            delete model;
+        });
 
     // 1. Clicking the big shelf.
     auto *w = host.openWindow();
@@ -208,20 +223,21 @@ int windowPart(const QString &file, int runs)
     }
     other = bigRow == 0 ? 1 : 0;
     quint64 clickStatements = 0;
-    const double click = bestMs(
+    // The same columns as the goods grid shows, joined as the window joins them.
+    const QString join = QStringLiteral(
+        "select b.ShelfCode, b.InCode, b.Qty, g.fname, g.barcode, g.specs, g.snprc "
+        "from shelfspdz b left join goods g on g.incode = b.InCode where b.ShelfCode = ?");
+    w->QueryShelf->moveTo(bigRow);
+    const int rowsRead = w->QueryBody->recordCount();
+    const auto [click, joinSame] = bestOfBoth(
         runs,
         [&] {
             const quint64 before = statements();
             w->QueryShelf->moveTo(bigRow); // one re-read of the goods list
             clickStatements = statements() - before;
         },
+        [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf, rowsRead); },
         [&] { w->QueryShelf->moveTo(other); });
-    const int rowsRead = w->QueryBody->recordCount();
-    // The same columns as the goods grid shows, joined as the window joins them.
-    const QString join = QStringLiteral(
-        "select b.ShelfCode, b.InCode, b.Qty, g.fname, g.barcode, g.specs, g.snprc "
-        "from shelfspdz b left join goods g on g.incode = b.InCode where b.ShelfCode = ?");
-    const double joinSame = bestMs(runs, [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf, rowsRead); });
     const double joinAll = bestMs(runs, [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf); });
     quint64 walkStatements = 0;
     int walked = 0;
@@ -272,25 +288,30 @@ int searchPart(const QString &file, int runs)
     const auto search = [&] {
         const quint64 before = statements();
         w->shelfRegister()->searchGoods(*dialog.Query1, kBigShelf, kSearchCondition);
-        paint(dialog.DBGridEh1->viewport());
+        dialog.DBGridEh1->viewport()->repaint(); // the first rows on the screen
         searchStatements = statements() - before;
     };
+    // Then what the dialog does once they are (the count for its caption).
+    const auto settle = [&] { QCoreApplication::processEvents(); };
     QElapsedTimer first;
     first.start();
     search();
     const double firstSearch = double(first.nsecsElapsed()) / 1e6;
+    settle();
     const double afterFirstMiB = residentMiB();
-    const double searched = bestMs(runs, search);
+    const QString raw = vorbel::ShelfRegister::goodsSearchStatement(kSearchCondition).replace(QStringLiteral(":shelfcode"), QStringLiteral("?"));
+    const auto [searched, rawFirst] =
+        bestOfBoth(runs, search, [&] { barePrepared(QStringLiteral("bare"), raw, kBigShelf, 256); }, settle);
+    settle();
     // Until the caption shows the count as well.
+    quint64 captionStatements = 0;
     const double captioned = bestMs(runs, [&] {
+        const quint64 before = statements();
         search();
-        QCoreApplication::processEvents();
-        (void)dialog.windowTitle();
+        settle();
+        captionStatements = statements() - before;
     });
     const double afterMiB = residentMiB();
-    const QString raw = vorbel::ShelfRegister::goodsSearchStatement(kSearchCondition)
-                            .replace(QStringLiteral(":shelfcode"), QStringLiteral("?"));
-    const double rawFirst = bestMs(runs, [&] { barePrepared(QStringLiteral("bare"), raw, kBigShelf, 256); });
     const int goods = [&] {
         QSqlQuery q(QStringLiteral("select count(*) from goods"), bare);
         return q.next() ? q.value(0).toInt() : 0;
@@ -300,7 +321,8 @@ int searchPart(const QString &file, int runs)
                 "%llu statements)  raw statement's first 256 rows %6.2f ms  ratio %.2f  (goal <= 1.5)\n",
                 goods, searched, firstSearch, dialog.Query1->recordCount(), (unsigned long long)searchStatements,
                 rawFirst, searched / rawFirst);
-    std::printf("  with the count in the caption (%s): %8.2f ms\n", qPrintable(dialog.windowTitle()), captioned);
+    std::printf("  until the caption shows the count as well (%s): %8.2f ms (%llu statements)\n",
+                qPrintable(dialog.windowTitle()), captioned, (unsigned long long)captionStatements);
     std::printf("  resident memory: empty dialog %.1f MiB, after the first search %.1f MiB (+%.1f), "
                 "after %d more %.1f MiB (+%.1f)\n",
                 emptyMiB, afterFirstMiB, afterFirstMiB - emptyMiB, 2 * runs, afterMiB, afterMiB - emptyMiB);
@@ -343,10 +365,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args.at(1) == QLatin1String("--part")) {
-        const int runs = args.size() > 4 ? args.at(4).toInt() : 7;
+        const int runs = args.size() > 4 ? args.at(4).toInt() : 15;
         return args.at(2) == QLatin1String("search") ? searchPart(args.at(3), runs) : windowPart(args.at(3), runs);
     }
-    const int runs = args.size() > 1 ? args.at(1).toInt() : 7;
+    const int runs = args.size() > 1 ? args.at(1).toInt() : 15;
     const QString small = makeDatabase(QStringLiteral("bench-100k.db"), 100000);
     const QString large = makeDatabase(QStringLiteral("bench-1m.db"), 1000000);
     if (small.isEmpty() || large.isEmpty())

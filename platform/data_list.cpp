@@ -370,13 +370,28 @@ std::vector<std::unique_ptr<DataList::Row>> DataList::takeRows(QVector<QVector<Q
     std::vector<std::unique_ptr<Row>> out;
     out.reserve(rows.size());
     const int count = int(m_fields.size());
+    // Each field at its column (the usual case when the list takes the result's columns): the
+    // row keeps the query's values, put right where they need it.
+    bool inPlace = true;
+    for (int f = 0; f < count; ++f)
+        inPlace = inPlace && (m_source.at(f) == f || m_source.at(f) < 0);
     for (QVector<QVariant> &values : rows) {
         auto row = std::make_unique<Row>();
-        row->values.resize(count);
-        for (int f = 0; f < count; ++f) {
-            const int column = m_source.at(f);
-            if (column >= 0)
-                row->values[f] = normalised(m_fields.at(f), std::move(values[column]), true);
+        if (inPlace) {
+            row->values = std::move(values);
+            row->values.resize(count);
+            for (int f = 0; f < count; ++f)
+                if (m_source.at(f) >= 0)
+                    row->values[f] = readValue(m_fields.at(f), std::move(row->values[f]));
+                else
+                    row->values[f] = QVariant();
+        } else {
+            row->values.resize(count);
+            for (int f = 0; f < count; ++f) {
+                const int column = m_source.at(f);
+                if (column >= 0)
+                    row->values[f] = readValue(m_fields.at(f), std::move(values[column]));
+            }
         }
         values = QVector<QVariant>();
         if (!written.isEmpty() && written.contains(keyText(row->values, m_keyIndex)))
@@ -677,6 +692,18 @@ QVariant DataList::normalised(const FieldDef &def, const QVariant &value, bool r
     if (def.width > 0)
         text = cutToCodePageBytes(text, def.width);
     return text;
+}
+
+QVariant DataList::readValue(const FieldDef &def, QVariant &&value) const
+{
+    // Most values come as the field keeps them: no copy, no conversion.
+    if (!value.isNull()) {
+        if (def.kind == FieldKind::Number && value.typeId() == QMetaType::Double)
+            return std::move(value);
+        if (def.kind == FieldKind::Text && !def.fixedWidth && def.width == 0 && value.typeId() == QMetaType::QString)
+            return std::move(value);
+    }
+    return normalised(def, value, true);
 }
 
 // ---- Rows ----

@@ -271,6 +271,7 @@ private:
     Row *rowAt(int row) const;
     Row *currentRowPtr() const { return m_current >= 0 ? m_view.at(m_current) : nullptr; }
     QVariant normalised(const FieldDef &def, const QVariant &value, bool read = false) const;
+    QVariant readValue(const FieldDef &def, QVariant &&value) const;
     bool storedDiffers(const Row &row, const QVector<QVariant> &other) const;
     void notifyDataChanged();
     void applyFormats();

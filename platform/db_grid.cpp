@@ -598,7 +598,8 @@ void DbGrid::updateGeometries()
         // takes a row of it, so the scroll range is counted again for the smaller viewport.
         QMargins margins = viewportMargins();
         margins.setBottom(footerHeight());
-        setViewportMargins(margins);
+        if (margins != viewportMargins()) // setting them lays the children out again
+            setViewportMargins(margins);
         // The vertical header scrolls the rows (also while hidden): it must be as tall as the
         // rows' area, or the last row is scrolled to the bottom of the old, taller one.
         const QRect vg = viewport()->geometry();

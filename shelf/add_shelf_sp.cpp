@@ -201,8 +201,23 @@ void TfrmAddShelfSp::dxButton3Click()
 
 void TfrmAddShelfSp::Query1AfterOpen()
 {
-    // The whole result, not the rows read so far.
-    setWindowTitle(QStringLiteral("增加商品(记录数:%1)").arg(Query1->totalCount()));
+    const quint64 search = ++m_searches;
+    const auto caption = [this] { setWindowTitle(QStringLiteral("增加商品(记录数:%1)").arg(Query1->totalCount())); };
+    if (!Query1->canFetchMore()) {
+        caption(); // read whole: counted as it stands
+        return;
+    }
+    // The caption counts the whole result, which costs a pass over it on the server: the
+    // first rows are painted before it is asked for.
+    QMetaObject::invokeMethod(
+        this,
+        [this, search, caption] {
+            if (search != m_searches || !Query1->isOpen())
+                return; // searched again, or the search failed, meanwhile
+            DBGridEh1->viewport()->repaint();
+            guarded(caption);
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmAddShelfSp::dxButton1Click()

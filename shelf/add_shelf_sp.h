@@ -74,6 +74,7 @@ private:
     void dxButton2Click();
 
     QPointer<ShelfRegister> m_register;
+    quint64 m_searches = 0; // searches opened, so that a late count finds its own
 };
 
 } // namespace vorbel
