@@ -336,7 +336,17 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(), &QAbstractSlider::setValue);
     connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        // Rows read into a wholly selected result are part of the selection.
+        if (!isWholeResultSelected() || m_model->columnCount() == 0)
+            return;
+        m_selectingAll = true;
+        selectionModel()->select(QItemSelection(m_model->index(first, 0), m_model->index(last, m_model->columnCount() - 1)),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_selectingAll = false;
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this]() {
+        m_wholeSelected = false;
         m_selectionOrder.clear();
         applyColumnLayout();
     });
@@ -489,8 +499,20 @@ QList<int> DbGrid::selectedRowsInOrder() const
     return rows;
 }
 
-void DbGrid::selectionChangedInOrder(const QItemSelection &selected, const QItemSelection &)
+void DbGrid::selectAll()
 {
+    if (!m_multiSelect)
+        return;
+    m_selectingAll = true;
+    QTableView::selectAll();
+    m_selectingAll = false;
+    m_wholeSelected = true;
+}
+
+void DbGrid::selectionChangedInOrder(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (!m_selectingAll && !deselected.isEmpty())
+        m_wholeSelected = false;
     QSet<int> known;
     QList<QPersistentModelIndex> kept;
     for (const QPersistentModelIndex &index : std::as_const(m_selectionOrder)) {

@@ -115,6 +115,11 @@ public:
     bool isMultiSelect() const { return m_multiSelect; }
     // The selected rows, in the order they were selected.
     QList<int> selectedRowsInOrder() const;
+    // True after "select all" (Ctrl+A) until the selection changes otherwise: the selection is
+    // then the list's whole result, also the rows not yet read (which are selected as they
+    // come in).
+    bool isWholeResultSelected() const { return m_multiSelect && m_wholeSelected; }
+    void selectAll() override;
 
     void setBackgroundColor(const QColor &color);
     QColor backgroundColor() const { return m_background; }
@@ -155,6 +160,8 @@ private:
     bool m_readOnly = false;
     bool m_footerVisible = false;
     bool m_multiSelect = false;
+    bool m_wholeSelected = false;
+    bool m_selectingAll = false;
     bool m_syncing = false;
     bool m_inGeometry = false;
 };

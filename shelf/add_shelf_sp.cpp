@@ -252,6 +252,10 @@ bool TfrmAddShelfSp::addSelected()
     ShelfRegister *shelves = liveRegister();
     if (!shelves)
         return false;
+    // "Select all" over a result not read to its end: the server adds the whole result by the
+    // search itself, rather than the client reading it all to name each goods.
+    if (DBGridEh1->isWholeResultSelected() && Query1->canFetchMore())
+        return RunOperation([&] { shelves->addAllFound(TargetShelfCode, *Query1); }, QStringLiteral("操作失败！"));
     // What the goods list shows of each goods comes from the search: no look-up per goods.
     const int incode = Query1->fieldIndex(QStringLiteral("incode"));
     const int fname = Query1->fieldIndex(QStringLiteral("fname"));

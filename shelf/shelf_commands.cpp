@@ -40,6 +40,9 @@ plat::DbGrid *focusedGrid(TfrmSpShelfAssign &window)
 
 void runReport(TfrmSpShelfAssign &window, int kind)
 {
+    // The report covers the whole lists, not the pages the grids have read so far.
+    window.QueryShelf->fetchAll();
+    window.QueryBody->fetchAll();
     RunReport(kind, QStringLiteral("0"), kReportBaseName, 0, window.QueryShelf, window.QueryBody);
 }
 

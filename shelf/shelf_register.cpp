@@ -2,6 +2,7 @@
 
 #include "host_link/library_connection.h"
 #include "platform/error.h"
+#include "platform/page_statement.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -442,6 +443,41 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
                                   rows);
     }
     const GoodsAdded result{int(fresh.size()), int(goods.size() - fresh.size())};
+    emit goodsAdded(shelfCode, result.added, result.skipped);
+    return result;
+}
+
+QString ShelfRegister::addFoundStatement(const QString &searchStatement)
+{
+    // The search's rows as a derived table: its ordering has no meaning for a set.
+    const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
+    return QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode from (%1) vfound "
+                          "where not exists (select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget "
+                          "and vheld.InCode = vfound.incode)")
+        .arg(search.body());
+}
+
+GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &found)
+{
+    int total = 0, added = 0;
+    inTransaction(
+        [&] {
+            if (!shelfExists(shelfCode))
+                throw plat::Error(QStringLiteral("请输入正确的货架编号！"));
+            total = found.totalCount();
+            PrepareQuery(m_temp, addFoundStatement(found.sql()));
+            for (const QString &name : m_temp.paramNames())
+                if (name.compare(QLatin1String("vtarget"), Qt::CaseInsensitive) != 0)
+                    m_temp.setParam(name, found.param(name));
+            m_temp.setParam(QStringLiteral("vtarget"), shelfCode);
+            added = m_temp.execSql();
+            if (added < 0)
+                throw plat::Error(QStringLiteral("The database did not tell how many goods it put on the shelf"));
+        },
+        nullptr); // the lists were not touched
+    if (added > 0 && isCurrentShelf(shelfCode))
+        rereadGoods(); // the new rows, with their looked-up columns, in the list's order
+    const GoodsAdded result{added, qMax(0, total - added)};
     emit goodsAdded(shelfCode, result.added, result.skipped);
     return result;
 }

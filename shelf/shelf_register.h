@@ -126,6 +126,15 @@ public:
     // goods (one insert per 1,000 new goods). Emits goodsAdded on success.
     GoodsAdded addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods);
 
+    // Puts every goods of the search result `found` (opened by searchGoods, whatever part of
+    // it has been read) onto the shelf `shelfCode` with one set-based statement on the server,
+    // skipping those it holds, in one transaction; the shelf is tested inside it as by
+    // addGoods. The goods list is read again when `shelfCode` is its shelf. Emits goodsAdded.
+    GoodsAdded addAllFound(const QString &shelfCode, plat::DataList &found);
+    // The statement addAllFound sends for a search statement (its ordering dropped): the
+    // search's own parameters, and :vtarget for the shelf the goods go onto.
+    static QString addFoundStatement(const QString &searchStatement);
+
     // Opens `found` on the goods not yet on shelf `shelfCode`, narrowed by `condition` (the
     // text of the query-condition dialog: empty, or " and ..." with an optional ordering at
     // its end). The condition is bracketed, so that an "Or" in it can never bring back goods

@@ -299,6 +299,33 @@ private slots:
         QTRY_VERIFY(list.recordCount() > held);
         QCOMPARE(grid.model()->rowCount(), list.recordCount());
     }
+
+    // "Select all" selects the whole result: rows read later join the selection, and any other
+    // change of the selection ends it.
+    void selectAllSelectsTheWholeResult()
+    {
+        if (!on(Driver::Embedded))
+            QSKIP("driver not available");
+        DataList list;
+        setUp(list, QStringLiteral("select * from pageitem order by code"));
+        plat::DataSource source(&list);
+        plat::DbGrid grid;
+        grid.setDataSource(&source);
+        grid.setMultiSelect(true);
+        list.open();
+        QVERIFY(!grid.isWholeResultSelected());
+        grid.selectAll();
+        QVERIFY(grid.isWholeResultSelected());
+        list.fetchMore();
+        QCOMPARE(grid.selectedRowsInOrder().size(), 2 * kPage);
+        QVERIFY(grid.isWholeResultSelected());
+        grid.selectionModel()->select(grid.model()->index(1, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        QVERIFY(!grid.isWholeResultSelected());
+        grid.selectAll();
+        list.open(); // a new result: nothing selected
+        QVERIFY(!grid.isWholeResultSelected());
+        QVERIFY(grid.selectedRowsInOrder().isEmpty());
+    }
 };
 
 QTEST_MAIN(DataListPagingTest)

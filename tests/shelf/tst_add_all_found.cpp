@@ -1,0 +1,123 @@
+// "Select all" and "增加&A" over a search result larger than what has been read: the register
+// adds the whole result with one statement on the server, skipping what the shelf holds, and
+// reads none of the result into the client. One test body per driver.
+
+#include "driver_rows.h"
+#include "host_link/library_connection.h"
+#include "platform/data_list.h"
+#include "platform/error.h"
+#include "shelf/shelf_register.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using namespace testing_support;
+using namespace vorbel;
+
+namespace {
+constexpr int kGoods = 600;
+constexpr int kPage = 50;
+
+QStringList rows()
+{
+    QStringList values;
+    for (int i = 1; i <= kGoods; ++i)
+        values << QStringLiteral("('N%1','商品%1',1.5)").arg(i, 4, 10, QLatin1Char('0'));
+    return {QStringLiteral("insert into goods (incode, fname, snprc) values ") + values.join(QLatin1Char(',')),
+            "insert into shelf (ShelfCode, ShelfName) values ('A01','饮料一号'), ('A02','饮料二号'), ('B01','零食')",
+            "insert into shelfspdz (ShelfCode, InCode) values ('A01','N0001'), ('A01','N0002'), ('A02','N0003'), ('B01','N0600')"};
+}
+} // namespace
+
+class TestAddAllFound : public QObject {
+    Q_OBJECT
+    DriverDatabase db;
+    std::unique_ptr<ShelfRegister> shelves;
+    std::unique_ptr<plat::DataList> found;
+
+    bool open()
+    {
+        QFETCH(QString, driver);
+        if (!db.setUp(driver, rows()))
+            return false;
+        shelves = std::make_unique<ShelfRegister>();
+        shelves->reread();
+        found = std::make_unique<plat::DataList>();
+        found->addTextField(QStringLiteral("incode"), 13);
+        found->addTextField(QStringLiteral("fname"), 30);
+        found->setKeyFields({QStringLiteral("incode")});
+        found->setPageSize(kPage);
+        return true;
+    }
+
+private slots:
+    void cleanup()
+    {
+        found.reset();
+        shelves.reset();
+        db.tearDown();
+    }
+
+    void statementDropsTheSearchOrdering()
+    {
+        QCOMPARE(ShelfRegister::addFoundStatement(ShelfRegister::kGoodsSelect + QStringLiteral(" order by fname desc ")),
+                 QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode from (")
+                     + ShelfRegister::kGoodsSelect + QStringLiteral(" ) vfound where not exists (select 1 from shelfspdz "
+                                                                    "vheld where vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode)"));
+    }
+
+    void addsTheWholeResultOnTheServer_data() { addShelfDriverRows(); }
+    void addsTheWholeResultOnTheServer()
+    {
+        QVERIFY(open());
+        // Searched for shelf A01 (all goods but N0001 and N0002), added to A02, which holds
+        // N0003 already.
+        shelves->searchGoods(*found, QStringLiteral("A01"), QStringLiteral(" order by fname desc "));
+        QCOMPARE(found->recordCount(), kPage);
+        QVERIFY(found->canFetchMore());
+        QSignalSpy added(shelves.get(), &ShelfRegister::goodsAdded);
+        const quint64 before = db.connection.statementCount();
+        const GoodsAdded result = shelves->addAllFound(QStringLiteral("A02"), *found);
+        QCOMPARE(result.added, kGoods - 3);
+        QCOMPARE(result.skipped, 1);
+        QCOMPARE(added.count(), 1);
+        // The transaction, the shelf test, the count and the insert: nothing of the result
+        // came to the client.
+        const quint64 cost = db.connection.statementCount() - before;
+        QVERIFY2(cost <= 5, qPrintable(QString::number(cost)));
+        QCOMPARE(found->recordCount(), kPage);
+        QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='A02'"), kGoods - 2);
+        QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='A02' and Qty is null"), kGoods - 2);
+
+        // Again: every goods is skipped, at the same cost.
+        const quint64 again = db.connection.statementCount();
+        QCOMPARE(shelves->addAllFound(QStringLiteral("A02"), *found).added, 0);
+        QCOMPARE(db.connection.statementCount() - again, cost);
+
+        // Onto the current shelf: its goods list is read again and shows them.
+        shelves->searchGoods(*found, QStringLiteral("B01"), QString());
+        QCOMPARE(shelves->currentShelfCode(), QStringLiteral("A01"));
+        QCOMPARE(shelves->addAllFound(QStringLiteral("A01"), *found).added, kGoods - 3);
+        QCOMPARE(shelves->goods()->totalCount(), kGoods - 1);
+        QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='A01'"), kGoods - 1);
+    }
+
+    void nothingIsWrittenForAShelfDeletedMeanwhile_data() { addShelfDriverRows(); }
+    void nothingIsWrittenForAShelfDeletedMeanwhile()
+    {
+        QVERIFY(open());
+        shelves->searchGoods(*found, QStringLiteral("A01"), QString());
+        db.exec("delete from shelf where ShelfCode='B01'");
+        try {
+            shelves->addAllFound(QStringLiteral("B01"), *found);
+            QFAIL("no error");
+        } catch (const plat::Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("请输入正确的货架编号！"));
+        }
+        QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='B01'"), 1);
+    }
+};
+
+QTEST_MAIN(TestAddAllFound)
+#include "tst_add_all_found.moc"
