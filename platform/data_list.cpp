@@ -424,7 +424,36 @@ std::vector<std::unique_ptr<DataList::Row>> DataList::readPage()
 
 void DataList::open()
 {
-    close();
+    // Closed without telling the views: they hear of the new rows, or of the closed list when
+    // opening fails, once.
+    const bool wasOpen = isOpen();
+    {
+        const QSignalBlocker quiet(this);
+        close();
+    }
+    try {
+        openRows();
+    } catch (...) {
+        const bool told = isOpen();
+        close(); // tells the views when rows had come in
+        if (wasOpen && !told) {
+            emit rowsReset();
+            emit stateChanged(m_state);
+            emit currentRowChanged(m_current);
+        }
+        throw;
+    }
+    m_bof = true;
+    m_eof = m_view.isEmpty();
+    emit rowsReset();
+    emit stateChanged(m_state);
+    emit currentRowChanged(m_current);
+    notifyDataChanged();
+    emit afterOpen();
+}
+
+void DataList::openRows()
+{
     m_page.reset();
     m_more = false;
     m_last.clear();
@@ -460,27 +489,15 @@ void DataList::open()
     for (auto &r : read)
         m_rows.push_back(std::move(r));
     m_state = State::Browse;
-    try {
-        if (!calculatedFromResult()) {
-            const QVector<Row *> all = allRows();
-            calculate(all);
-            for (Row *r : all)
-                r->original = r->values;
-        }
-        checkFilterFields(m_filter);
-        rebuildView(nullptr, 0);
-        fillEmptyView();
-    } catch (...) {
-        close();
-        throw;
+    if (!calculatedFromResult()) {
+        const QVector<Row *> all = allRows();
+        calculate(all);
+        for (Row *r : all)
+            r->original = r->values;
     }
-    m_bof = true;
-    m_eof = m_view.isEmpty();
-    emit rowsReset();
-    emit stateChanged(m_state);
-    emit currentRowChanged(m_current);
-    notifyDataChanged();
-    emit afterOpen();
+    checkFilterFields(m_filter);
+    rebuildView(nullptr, 0);
+    fillEmptyView();
 }
 
 std::pair<int, int> DataList::fetchVisible()

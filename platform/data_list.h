@@ -285,6 +285,7 @@ private:
     void removeRow(Row *row);
     bool hasChange(const Row *row) const;
     void send(const Change &change);
+    void openRows();
     void bindParams(Query &query) const;
     void setUpFields(const Query &query, const QVector<QVector<QVariant>> &rows);
     // Makes list rows of result rows, skipping rows the list wrote itself; returns them.

@@ -468,11 +468,13 @@ void Query::open()
         const int type = rec.field(i).typeID();
         padded[i] = odbc && (type == kSqlChar || type == kSqlWChar);
     }
+    const int columns = rec.count();
+    const bool anyPadded = padded.contains(true);
     while (q.next()) {
-        QVector<QVariant> values(rec.count());
-        for (int i = 0; i < rec.count(); ++i) {
+        QVector<QVariant> values(columns);
+        for (int i = 0; i < columns; ++i) {
             QVariant v = q.value(i);
-            if (padded.at(i) && !v.isNull()) {
+            if (anyPadded && padded.at(i) && !v.isNull()) {
                 QString s = v.toString();
                 qsizetype end = s.size();
                 while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
@@ -480,7 +482,7 @@ void Query::open()
                 s.truncate(end);
                 v = s;
             }
-            values[i] = v;
+            values[i] = std::move(v);
         }
         m_rows.append(std::move(values));
     }

@@ -278,8 +278,17 @@ void holdSelectionColours(QWidget *w)
 class FrozenView : public QTableView {
 public:
     using QTableView::QTableView;
+    // While set, a new current index only repaints (see DbGrid::currentChanged).
+    bool quietCurrent = false;
 
 protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        if (quietCurrent)
+            viewport()->update();
+        else
+            QTableView::currentChanged(current, previous);
+    }
     void changeEvent(QEvent *event) override
     {
         QTableView::changeEvent(event);
@@ -346,6 +355,7 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
         m_selectingAll = false;
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this]() {
+        m_freshRows = true;
         m_wholeSelected = false;
         m_selectionOrder.clear();
         applyColumnLayout();
@@ -576,10 +586,29 @@ void DbGrid::listCurrentChanged(int row)
         const QModelIndex index = m_model->index(row, column);
         const auto flags = m_multiSelect ? QItemSelectionModel::NoUpdate
                                          : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        // The first row of rows just read is shown from the top: the views lay the rows out
+        // when they paint, not now (laying them out costs as much as reading a page).
+        const bool top = m_freshRows && row == 0;
+        m_quietCurrent = top;
+        static_cast<FrozenView *>(m_frozen)->quietCurrent = top;
         selectionModel()->setCurrentIndex(index, flags);
-        scrollTo(index);
+        m_quietCurrent = false;
+        static_cast<FrozenView *>(m_frozen)->quietCurrent = false;
+        if (top)
+            verticalScrollBar()->setValue(0);
+        else
+            scrollTo(index);
     }
+    m_freshRows = false;
     m_syncing = false;
+}
+
+void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (m_quietCurrent)
+        viewport()->update();
+    else
+        QTableView::currentChanged(current, previous);
 }
 
 void DbGrid::gridCurrentChanged(const QModelIndex &current, const QModelIndex &)

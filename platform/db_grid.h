@@ -132,6 +132,7 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void applyColumns();
@@ -161,6 +162,8 @@ private:
     bool m_footerVisible = false;
     bool m_multiSelect = false;
     bool m_wholeSelected = false;
+    bool m_freshRows = false;    // the model was reset since the list's current row was shown
+    bool m_quietCurrent = false;
     bool m_selectingAll = false;
     bool m_syncing = false;
     bool m_inGeometry = false;

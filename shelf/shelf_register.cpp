@@ -199,9 +199,11 @@ void ShelfRegister::followShelves()
 
 void ShelfRegister::rereadGoods()
 {
-    m_goods->close();
+    // Opening closes the list first (its pending changes go), so the grid is told once, of
+    // the new rows; the statement is set again only when it is another.
     m_goods->setDatabaseName(libraryDatabase());
-    m_goods->setSql(kBodySelect);
+    if (m_goods->sql() != kBodySelect)
+        m_goods->setSql(kBodySelect);
     m_goods->setParam(QStringLiteral("ShelfCode"), currentShelfCode());
     m_goods->open();
 }
