@@ -119,10 +119,23 @@ double residentMiB()
     return 0;
 }
 
+// Until the widget has been painted: the events that show it are processed, and when they
+// brought no paint (nothing was exposed), it is painted at once.
 void paint(QWidget *w)
 {
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            seen = seen || e->type() == QEvent::Paint;
+            return false;
+        }
+    } watch;
+    w->installEventFilter(&watch);
     QCoreApplication::processEvents();
-    w->repaint();
+    w->removeEventFilter(&watch);
+    if (!watch.seen)
+        w->repaint();
 }
 
 void noCallback(void *, void *) {}
@@ -252,14 +265,26 @@ int windowPart(const QString &file, int runs)
             walkStatements = statements() - before;
         },
         [&] { w->QueryShelf->moveTo(other); });
+    quint64 allStatements = 0;
+    const double readAll = bestMs(
+        runs,
+        [&] {
+            const quint64 before = statements();
+            w->QueryShelf->moveTo(bigRow);
+            w->QueryBody->fetchAll(); // as the report does
+            allStatements = statements() - before;
+        },
+        [&] { w->QueryShelf->moveTo(other); });
     delete w;
 
     std::printf("shelf click, 10,000 goods on the shelf: list read %7.2f ms (%d rows, %llu statements)"
                 "  bare prepared LEFT JOIN, same rows %7.2f ms  ratio %.2f  (goal <= 1.25)\n",
                 click, rowsRead, (unsigned long long)clickStatements, joinSame, click / joinSame);
-    std::printf("  walking the whole list:           %7.2f ms (%d rows, %llu statements)"
+    std::printf("  walking it row by row, the grid following: %7.2f ms (%d rows, %llu statements)"
                 "  bare prepared LEFT JOIN, all rows  %7.2f ms  ratio %.2f\n",
                 walk, walked, (unsigned long long)walkStatements, joinAll, walk / joinAll);
+    std::printf("  reading it to its end (as the report does): %7.2f ms (%d rows, %llu statements)  ratio %.2f\n",
+                readAll, walked, (unsigned long long)allStatements, readAll / joinAll);
     std::printf("export call to window painted:      %7.2f ms (%llu statements)"
                 "  QTableView over QSqlQueryModel %7.2f ms  ratio %.2f  (goal <= 1.5)\n",
                 windowPainted, (unsigned long long)openStatements, viewPainted, windowPainted / viewPainted);
@@ -303,6 +328,11 @@ int searchPart(const QString &file, int runs)
     const auto [searched, rawFirst] =
         bestOfBoth(runs, search, [&] { barePrepared(QStringLiteral("bare"), raw, kBigShelf, 256); }, settle);
     settle();
+    // The search alone, its first page read, before anything is painted.
+    const auto [opened, rawAgain] = bestOfBoth(
+        runs, [&] { w->shelfRegister()->searchGoods(*dialog.Query1, kBigShelf, kSearchCondition); },
+        [&] { barePrepared(QStringLiteral("bare"), raw, kBigShelf, 256); }, settle);
+    settle();
     // Until the caption shows the count as well.
     quint64 captionStatements = 0;
     const double captioned = bestMs(runs, [&] {
@@ -321,6 +351,8 @@ int searchPart(const QString &file, int runs)
                 "%llu statements)  raw statement's first 256 rows %6.2f ms  ratio %.2f  (goal <= 1.5)\n",
                 goods, searched, firstSearch, dialog.Query1->recordCount(), (unsigned long long)searchStatements,
                 rawFirst, searched / rawFirst);
+    std::printf("  of which the list opened on its first page, not yet painted: %6.2f ms  raw statement %6.2f ms  ratio %.2f\n",
+                opened, rawAgain, opened / rawAgain);
     std::printf("  until the caption shows the count as well (%s): %8.2f ms (%llu statements)\n",
                 qPrintable(dialog.windowTitle()), captioned, (unsigned long long)captionStatements);
     std::printf("  resident memory: empty dialog %.1f MiB, after the first search %.1f MiB (+%.1f), "

@@ -403,14 +403,14 @@ std::vector<std::unique_ptr<DataList::Row>> DataList::takeRows(QVector<QVector<Q
     return out;
 }
 
-std::vector<std::unique_ptr<DataList::Row>> DataList::readPage()
+std::vector<std::unique_ptr<DataList::Row>> DataList::readPage(bool rest)
 {
     Query query;
     query.setDatabaseName(m_databaseName);
     QVector<bool> nulls;
     for (const QVariant &v : std::as_const(m_last))
         nulls << v.isNull();
-    query.setSql(m_page->nextPage(m_pageSize, nulls));
+    query.setSql(m_page->nextPage(rest ? 0 : m_pageSize, nulls));
     bindParams(query);
     for (int i = 0; i < m_last.size(); ++i)
         if (query.hasParam(sql::PageStatement::parameterName(i)))
@@ -419,6 +419,8 @@ std::vector<std::unique_ptr<DataList::Row>> DataList::readPage()
     QVector<QVector<QVariant>> rows = query.takeRows();
     m_more = false;
     rememberLast(rows);
+    if (rest)
+        m_more = false;
     return takeRows(std::move(rows));
 }
 
@@ -500,10 +502,10 @@ void DataList::openRows()
     fillEmptyView();
 }
 
-std::pair<int, int> DataList::fetchVisible()
+std::pair<int, int> DataList::fetchVisible(bool rest)
 {
     while (m_more) {
-        std::vector<std::unique_ptr<Row>> read = readPage();
+        std::vector<std::unique_ptr<Row>> read = readPage(rest);
         if (read.empty())
             continue;
         QVector<Row *> added;
@@ -562,8 +564,9 @@ void DataList::fetchMore()
 void DataList::fetchAll()
 {
     requireOpen();
+    // One statement for all the rows after the last one read.
     while (m_more)
-        fetchVisible();
+        fetchVisible(true);
 }
 
 int DataList::totalCount()

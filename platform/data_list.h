@@ -291,10 +291,11 @@ private:
     // Makes list rows of result rows, skipping rows the list wrote itself; returns them.
     std::vector<std::unique_ptr<Row>> takeRows(QVector<QVector<QVariant>> &&rows);
     void rememberLast(const QVector<QVector<QVariant>> &rows);
-    std::vector<std::unique_ptr<Row>> readPage();
+    // The next page, or with `rest` every row after the last one read.
+    std::vector<std::unique_ptr<Row>> readPage(bool rest = false);
     // Reads pages until one adds a visible row or none remain; returns the first new visible
     // row and their number.
-    std::pair<int, int> fetchVisible();
+    std::pair<int, int> fetchVisible(bool rest = false);
     void fillEmptyView();
     bool calculatedFromResult() const;
 

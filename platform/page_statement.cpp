@@ -171,12 +171,13 @@ QString PageStatement::ordered(const QString &where, int rows) const
             item += c.descending ? QStringLiteral(" nulls last") : QStringLiteral(" nulls first");
         order << item;
     }
-    const QString top = m_server == ServerKind::SqlServer ? QStringLiteral("top %1 ").arg(rows) : QString();
+    const bool limited = rows > 0;
+    const QString top = limited && m_server == ServerKind::SqlServer ? QStringLiteral("top %1 ").arg(rows) : QString();
     QString text = QStringLiteral("select %1* from (%2) vpage").arg(top, m_body);
     if (!where.isEmpty())
         text += QStringLiteral(" where ") + where;
     text += QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
-    if (m_server != ServerKind::SqlServer)
+    if (limited && m_server != ServerKind::SqlServer)
         text += QStringLiteral(" limit %1").arg(rows);
     return text;
 }
@@ -188,6 +189,20 @@ QString PageStatement::firstPage(int rows) const
 
 QString PageStatement::nextPage(int rows, const QVector<bool> &lastIsNull) const
 {
+    // Keys alone, all ascending: a row value, which SQLite and PostgreSQL seek in the key's
+    // index instead of reading every row before the last one again.
+    bool keysAscending = m_order.size() > 1;
+    for (const SortColumn &c : m_order)
+        keysAscending = keysAscending && c.key && !c.descending;
+    if (keysAscending && (m_server == ServerKind::Embedded || m_server == ServerKind::PostgreSql)) {
+        QStringList columns, params;
+        for (int i = 0; i < m_order.size(); ++i) {
+            columns << m_order.at(i).column;
+            params << QLatin1Char(':') + parameterName(i);
+        }
+        return ordered(QStringLiteral("(%1) > (%2)").arg(columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
+                       rows);
+    }
     // After (v0, v1, ..., vn): c0 after v0, or c0 at v0 and the rest after (v1, ...), with NULL
     // the smallest value of every column.
     QString where;

@@ -43,9 +43,9 @@ public:
     // The full ordering: the statement's columns, then the key columns that it does not name.
     const QList<SortColumn> &ordering() const { return m_order; }
 
-    // The first `rows` rows of the result, in the ordering.
+    // The first `rows` rows of the result, in the ordering (every row for 0).
     QString firstPage(int rows) const;
-    // The `rows` rows after the last row read. lastIsNull tells, per column of afterColumns(),
+    // The `rows` rows after the last row read (every row after it for 0). lastIsNull tells, per column of afterColumns(),
     // whether the last row read had NULL there: that column then gets no parameter.
     QString nextPage(int rows, const QVector<bool> &lastIsNull) const;
     // The columns whose values in the last row read the parameters vpage_0, vpage_1, ... take.

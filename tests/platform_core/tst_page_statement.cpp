@@ -88,6 +88,18 @@ private slots:
                                 "order by Qty asc, ShelfCode asc, InCode asc limit 2"));
         QCOMPARE(p.countStatement(), QStringLiteral("select count(*) from (select * from b ) vcount"));
     }
+
+    // Keys alone, ascending: a row value where the server seeks it, the expanded form elsewhere.
+    void keysAscendingAsRowValue()
+    {
+        const QStringList keys{QStringLiteral("ShelfCode"), QStringLiteral("InCode")};
+        QCOMPARE(PageStatement(QStringLiteral("select * from b"), keys, ServerKind::Embedded).nextPage(2, {false, false}),
+                 QStringLiteral("select * from (select * from b) vpage where (ShelfCode, InCode) > (:vpage_0, :vpage_1) "
+                                "order by ShelfCode asc, InCode asc limit 2"));
+        QCOMPARE(PageStatement(QStringLiteral("select * from b"), keys, ServerKind::SqlServer).nextPage(2, {false, false}),
+                 QStringLiteral("select top 2 * from (select * from b) vpage where (ShelfCode > :vpage_0 or "
+                                "(ShelfCode = :vpage_0 and InCode > :vpage_1)) order by ShelfCode asc, InCode asc"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPageStatement)

@@ -101,6 +101,12 @@ private slots:
         QCOMPARE(shelves->addAllFound(QStringLiteral("A01"), *found).added, kGoods - 3);
         QCOMPARE(shelves->goods()->totalCount(), kGoods - 1);
         QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='A01'"), kGoods - 1);
+        // Read to its end, page after page by shelf and goods code: every row once, in order.
+        plat::DataList *goods = shelves->goods();
+        QStringList listed;
+        for (goods->first(); !goods->eof(); goods->next())
+            listed << goods->fieldValue(QStringLiteral("InCode")).toString();
+        QCOMPARE(listed, db.rows("select InCode from shelfspdz where ShelfCode='A01' order by InCode"));
     }
 
     void nothingIsWrittenForAShelfDeletedMeanwhile_data() { addShelfDriverRows(); }
