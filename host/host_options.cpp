@@ -1,5 +1,8 @@
 #include "host_options.h"
 
+#include "platform/gbk.h"
+#include "platform/host_share.h"
+
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -42,8 +45,8 @@ bool parseOptions(const QStringList &arguments, HostOptions &options, QString &e
     options.picture = parser.value(picture);
     options.openWindow = parser.isSet(open) || !options.picture.isEmpty();
     options.queryDialog = parser.isSet(query);
-    if (options.userCode.toLatin1().size() > 5) {
-        error = QStringLiteral("The user code has at most 5 characters.");
+    if (plat::gbk::fromUnicode(options.userCode).size() > plat::hostshare::kUserCodeWidth) {
+        error = QStringLiteral("The user code has at most 5 bytes in GBK (two Chinese characters).");
         return false;
     }
     if (options.rights.size() > 3) {

@@ -1,11 +1,11 @@
 #include "host_window.h"
 
 #include "db/demo_database.h"
-#include "host_link/host_share_block.h"
 #include "platform/counted_text.h"
 #include "platform/database.h"
 #include "platform/error.h"
 #include "platform/gbk.h"
+#include "platform/host_share.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -104,18 +104,37 @@ HostWindow::~HostWindow()
     instance = nullptr;
 }
 
-void HostWindow::publishLogin(const QString &alias, const QString &password)
+bool HostWindow::publishLogin(const QString &alias, const QString &password, QString &error)
 {
-    // A block left behind by a crashed host is taken over and written anew.
-    if (!m_block.openExisting(vorbel::kHostShareBlockName))
-        m_block.create(vorbel::kHostShareBlockName, vorbel::kHostShareBlockSize, plat::SharedMemory::platformId());
-    unsigned char *p = m_block.map(vorbel::kHostShareBlockSize);
-    if (!p)
-        return;
-    std::memset(p, 0, vorbel::kHostShareBlockSize);
-    plat::gbk::writeFixedField(p, vorbel::kDbPasswordOffset, vorbel::kDbPasswordWidth, password);
-    plat::gbk::writeFixedField(p, vorbel::kDbAliasOffset, vorbel::kDbAliasWidth, alias);
-    plat::gbk::writeFixedField(p, vorbel::kUserCodeOffset, vorbel::kUserCodeWidth, m_options.userCode);
+    namespace hs = plat::hostshare;
+    // Our user's live block (another host of this user) is written anew; a block left behind
+    // by a host that was killed is replaced; one that another user could read is refused.
+    if (!m_block.create(hs::kName, hs::kSize, plat::SharedMemory::platformId())) {
+        error = m_block.status() == plat::SharedMemory::Status::Refused
+            ? QStringLiteral("The share block %1 belongs to another user or is open to others: refused").arg(hs::kName)
+            : QStringLiteral("Cannot create the share block %1").arg(hs::kName);
+        return false;
+    }
+    unsigned char *p = m_block.map(hs::kSize);
+    if (!p) {
+        error = QStringLiteral("Cannot map the share block %1").arg(hs::kName);
+        return false;
+    }
+    std::memset(p, 0, hs::kSize);
+    // A value that does not fit its field would reach the library cut: refused instead.
+    const struct { int offset, width; QString value; const char *what; } fields[] = {
+        {hs::kDbPasswordOffset, hs::kDbPasswordWidth, password, "The database password"},
+        {hs::kDbAliasOffset, hs::kDbAliasWidth, alias, "The database alias"},
+        {hs::kUserCodeOffset, hs::kUserCodeWidth, m_options.userCode, "The user code"},
+    };
+    for (const auto &f : fields) {
+        if (!plat::gbk::writeFixedField(p, f.offset, f.width, f.value)) {
+            std::memset(p, 0, hs::kSize);
+            error = QStringLiteral("%1 is longer than %2 bytes in GBK").arg(QLatin1String(f.what)).arg(f.width);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool HostWindow::start(QString &error)
@@ -140,7 +159,8 @@ bool HostWindow::start(QString &error)
         error = passwordError;
         return false;
     }
-    publishLogin(alias, password);
+    if (!publishLogin(alias, password, error))
+        return false;
 
     if (!m_vorbel.load(QStringLiteral("Vorbel.dll"))) {
         error = QStringLiteral("Vorbel.dll: %1").arg(m_vorbel.errorText());
@@ -208,14 +228,12 @@ void HostWindow::closeEvent(QCloseEvent *event)
 
 void HostWindow::shutdown()
 {
-    // Windows first (their destroy callbacks run), then the library, then the block.
+    // Windows first (their destroy callbacks run), then the library, then the block, which
+    // goes away only when no other host of this user holds it any more.
     m_app.reset();
     m_vorbel.free();
     m_block.unmap();
-    const bool ours = m_block.createdHere();
     m_block.close();
-    if (!ours)
-        plat::SharedMemory::remove(vorbel::kHostShareBlockName);
 }
 
 } // namespace host

@@ -1,0 +1,24 @@
+#include "host_share.h"
+
+#include "gbk.h"
+
+namespace plat::hostshare {
+
+bool readField(const QByteArray &image, int offset, int width, QString &text)
+{
+    if (offset < 0 || width < 0 || image.size() < qsizetype(offset) + width)
+        return false;
+    text = gbk::readFixedField(image.mid(offset, width));
+    return true;
+}
+
+bool readLogin(const QByteArray &image, Login &login)
+{
+    if (image.size() < kSize)
+        return false;
+    return readField(image, kDbPasswordOffset, kDbPasswordWidth, login.password)
+        && readField(image, kDbAliasOffset, kDbAliasWidth, login.alias)
+        && readField(image, kUserCodeOffset, kUserCodeWidth, login.userCode);
+}
+
+} // namespace plat::hostshare
