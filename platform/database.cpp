@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
+#include <limits>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -184,19 +185,22 @@ int FieldValue::asInteger() const
 {
     if (m_value.isNull())
         return 0;
+    // Through a 64-bit integer or a double, then tested against the 32-bit range: a value
+    // beyond it is an error, never a wrapped number.
     bool ok = false;
-    int v = m_value.toInt(&ok);
+    const int type = m_value.metaType().id();
+    qlonglong v = type == QMetaType::Double || type == QMetaType::Float ? 0 : m_value.toLongLong(&ok);
     if (!ok) {
         const double d = m_value.toString().trimmed().toDouble(&ok);
-        if (ok && d == double(int(d)))
-            v = int(d);
-        else
-            ok = false;
+        ok = ok && d >= double(std::numeric_limits<int>::min()) && d <= double(std::numeric_limits<int>::max())
+            && d == double(qlonglong(d));
+        if (ok)
+            v = qlonglong(d);
     }
-    if (!ok)
+    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
         throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
                         .arg(m_value.toString(), m_name));
-    return v;
+    return int(v);
 }
 
 double FieldValue::asFloat() const
