@@ -82,7 +82,7 @@ HostWindow::HostWindow(const HostOptions &options) : m_options(options)
     connect(shelf, &QAction::triggered, this, [this] {
         QString error;
         if (!openShelfWindow(error))
-            QMessageBox::critical(this, windowTitle(), error);
+            m_app->messageBox(error, windowTitle(), plat::MB_ICONERROR);
     });
     QAction *query = work->addAction(QStringLiteral("查询条件(&Q)..."));
     query->setObjectName(QStringLiteral("actQueryDialog"));
@@ -201,12 +201,12 @@ void HostWindow::openQueryDialog()
 {
     auto execute = m_vorbel.resolveAs<decltype(&ExecuteQueryDialog)>("ExecuteQueryDialog");
     if (!execute) {
-        QMessageBox::information(this, windowTitle(), QStringLiteral("This build of Vorbel has no query-condition dialog entry."));
+        m_app->messageBox(QStringLiteral("This build of Vorbel has no query-condition dialog entry."), windowTitle(), plat::MB_ICONINFORMATION);
         return;
     }
-    QByteArray text(65536, '\0');
+    QByteArray text(65536, '\0'); // a condition that does not fit comes back as 0, never cut
     if (execute("goods", text.data(), int(text.size())))
-        QMessageBox::information(this, windowTitle(), QStringLiteral("查询条件:\n%1").arg(QString::fromUtf8(text.constData())));
+        m_app->messageBox(QStringLiteral("查询条件:\n%1").arg(QString::fromUtf8(text.constData())), windowTitle(), plat::MB_ICONINFORMATION);
 }
 
 void HostWindow::windowDestroyed(void *window, void *sameWindow)

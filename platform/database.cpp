@@ -37,6 +37,43 @@ QString aliasFile()
 
 int connectionSerial = 0;
 
+// Whether an ODBC target says which database to use: a data source name does (its entry in
+// odbc.ini names it); a connection string must name a data source or a database. A string cut
+// short (an INI reader stops at ";") would otherwise connect, and a file driver such as
+// SQLite's would make an empty database named after the text.
+bool odbcTargetNamesDatabase(const QString &target)
+{
+    if (!target.contains(QLatin1Char('=')))
+        return !target.trimmed().isEmpty();
+    bool inBraces = false;
+    QString part;
+    QStringList parts;
+    for (const QChar c : target) {
+        if (c == QLatin1Char('{'))
+            inBraces = true;
+        else if (c == QLatin1Char('}'))
+            inBraces = false;
+        if (c == QLatin1Char(';') && !inBraces) {
+            parts << part;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts << part;
+    for (const QString &p : std::as_const(parts)) {
+        const qsizetype eq = p.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = p.left(eq).trimmed();
+        const QString value = p.mid(eq + 1).trimmed();
+        for (const char *needed : {"DSN", "FILEDSN", "Database"})
+            if (key.compare(QLatin1String(needed), Qt::CaseInsensitive) == 0 && !value.isEmpty())
+                return true;
+    }
+    return false;
+}
+
 // SQL types of fixed-width text columns in ODBC, whose values come back padded with blanks.
 constexpr int kSqlChar = 1;
 constexpr int kSqlWChar = -8;
@@ -139,6 +176,9 @@ void Connection::open()
             if (!QFileInfo::exists(def->target))
                 throw Error(QStringLiteral("Database file not found: %1").arg(def->target));
         } else {
+            // Refused here, not at the first statement; the text is not repeated (it may hold a password).
+            if (!odbcTargetNamesDatabase(def->target))
+                throw Error(QStringLiteral("The ODBC connection of alias \"%1\" names no database (Database= or DSN=)").arg(m_alias));
             db.setPassword(m_password);
         }
         if (!db.open()) {
