@@ -10,6 +10,7 @@ PACKAGES=(
   unixodbc unixodbc-dev odbcinst tdsodbc libsqliteodbc
   libchm-dev fp-utils
   libgtest-dev libbenchmark-dev
+  clang libclang-rt-dev
   fonts-wqy-zenhei
 )
 
