@@ -2,17 +2,12 @@
 // from a full block, each comes back trimmed, and no read goes past the image.
 #include "platform/host_share.h"
 
+#include "fuzz_check.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 bool trimmed(const QString &s)
 {
     return s.isEmpty() || (s.front().unicode() > 32 && s.back().unicode() > 32);

@@ -4,17 +4,10 @@
 // comment or becomes a parameter.
 #include "platform/sql_text.h"
 
+#include "fuzz_check.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
