@@ -13,7 +13,6 @@
 #include <QLibrary>
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QStatusBar>
 #include <cstdio>
 #include <cstring>
