@@ -159,6 +159,19 @@ void Connection::openSession()
         throw Error(QStringLiteral("Cannot connect to database \"%1\": %2").arg(m_alias, why));
     }
     m_server = serverKindOf(db);
+    if (m_kind == AliasDefinition::Kind::Odbc) {
+        // Some of what the server needs is said in the connection string, known only now.
+        const QString amended = withOdbcOptions(m_target, m_server, m_lockTimeoutMs);
+        if (amended != m_target) {
+            db.close();
+            m_target = amended;
+            db.setDatabaseName(m_target);
+            if (!db.open()) {
+                const QString why = db.lastError().text();
+                throw Error(QStringLiteral("Cannot connect to database \"%1\": %2").arg(m_alias, why));
+            }
+        }
+    }
     for (const QString &statement : server().sessionSetup(m_lockTimeoutMs)) {
         QSqlQuery q(db);
         if (!q.exec(statement)) {
