@@ -214,18 +214,25 @@ void Connection::ensureOpen()
     ++m_reconnects;
 }
 
+bool Connection::replaceSession()
+{
+    m_lost = true;
+    closeSession();
+    try {
+        openSession();
+    } catch (const Error &) {
+        return false; // still lost: the next statement tries again
+    }
+    ++m_reconnects;
+    return true;
+}
+
 bool Connection::recoverLostConnection(bool reading)
 {
     const bool inTransaction = m_inTransaction;
     const bool nothingSent = m_transactionStatements == 0;
     // The server has already undone whatever the lost session held; a new session starts clean.
-    m_lost = true;
-    closeSession();
-    try {
-        openSession();
-        ++m_reconnects;
-    } catch (const Error &) {
-        m_lost = true; // tried again by the next statement
+    if (!replaceSession()) {
         m_inTransaction = inTransaction;
         m_transactionLost = inTransaction;
         return false;
@@ -308,14 +315,9 @@ void Connection::rollbackTransaction()
     if (!db.rollback()) {
         const QString why = db.lastError().text();
         const bool lost = connectionLost(db);
-        // Whatever the session still holds must not reach the next action: start a new one.
-        m_lost = true;
-        closeSession();
-        try {
-            openSession();
-            ++m_reconnects;
-        } catch (const Error &) {
-        }
+        // Whatever the session still holds must not reach the next action: start a new one
+        // (or, when the server cannot be reached now, with the next statement).
+        replaceSession();
         if (lost)
             return; // the server undid the transaction when the connection ended
         throw Error(why.isEmpty() ? QStringLiteral("The transaction could not be rolled back") : why);

@@ -20,10 +20,8 @@ private slots:
     }
     void demoOnAnOdbcDataSource()
     {
-        QFETCH(Driver, driver);
+        VORBEL_FETCH_DRIVER(driver);
         QString why;
-        if (!driverAvailable(driver, &why))
-            QSKIP(qPrintable(why));
         TestDatabase db(driver);
         QVERIFY2(vorbel::demo::createDemoDataOnOdbc(db.target(), QString(), {}, &why), qPrintable(why));
         QCOMPARE(db.scalar("select count(*) from shelf").toInt(), 30);

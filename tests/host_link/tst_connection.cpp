@@ -59,10 +59,7 @@ private slots:
     void transactionSpansQueryObjects_data() { addDriverRows(); }
     void transactionSpansQueryObjects()
     {
-        QFETCH(Driver, driver);
-        QString why;
-        if (!driverAvailable(driver, &why))
-            QSKIP(qPrintable(why));
+        VORBEL_FETCH_DRIVER(driver);
         on(driver);
         db->exec("insert into shelfspdz (ShelfCode, InCode) values ('A01','0000000000001'), ('A01','0000000000002')");
         BeginTransaction();
@@ -90,10 +87,7 @@ private slots:
     void failingCommitIsAnError_data() { addDriverRows(); }
     void failingCommitIsAnError()
     {
-        QFETCH(Driver, driver);
-        QString why;
-        if (!driverAvailable(driver, &why))
-            QSKIP(qPrintable(why));
+        VORBEL_FETCH_DRIVER(driver);
         on(driver);
         db->exec("create table parent (id integer primary key)");
         db->exec("create table child (id integer primary key, parent integer references parent (id) deferrable initially deferred)");
@@ -124,10 +118,7 @@ private slots:
     void fillUserListReplacesItemsInUserNameOrder_data() { addDriverRows(); }
     void fillUserListReplacesItemsInUserNameOrder()
     {
-        QFETCH(Driver, driver);
-        QString why;
-        if (!driverAvailable(driver, &why))
-            QSKIP(qPrintable(why));
+        VORBEL_FETCH_DRIVER(driver);
         on(driver);
         db->exec("insert into muser values ('zhao','赵敏'), ('chen','陈晨'), ('li','李娜')");
         QComboBox box;
@@ -177,10 +168,7 @@ private slots:
     void systemParamsOnEachDriver_data() { addDriverRows(); }
     void systemParamsOnEachDriver()
     {
-        QFETCH(Driver, driver);
-        QString why;
-        if (!driverAvailable(driver, &why))
-            QSKIP(qPrintable(why));
+        VORBEL_FETCH_DRIVER(driver);
         on(driver);
         db->exec(importantRow(1, 2, 3));
         LoadSystemParams();

@@ -85,6 +85,26 @@ class TestServerSessions : public QObject {
 
     int count(const QString &sql) const { return db->scalar(sql).toInt(); }
 
+    // Delete-shelf of the shelf the list stands on, as the command runs it: the goods of the
+    // shelf, then the shelf through the list, in one transaction. The caller rolls back.
+    void deleteShelf(plat::DataList &list)
+    {
+        const QString code = list.fieldValue(QStringLiteral("ShelfCode")).toString();
+        BeginTransaction();
+        deleteGoodsOfShelf(code);
+        list.deleteRow();
+        list.applyUpdates();
+        CommitTransaction();
+        list.commitUpdates();
+    }
+
+    // After an action that worked: A01 and its goods are gone, A02 stays.
+    void shelfA01IsDeleted()
+    {
+        QCOMPARE(count("select count(*) from shelfspdz where ShelfCode = 'A01'"), 0);
+        QCOMPARE(count("select count(*) from shelf"), 1);
+    }
+
     static QString failureOf(const std::function<void()> &work)
     {
         try {
@@ -114,13 +134,7 @@ private slots:
             QSKIP("driver not available");
         auto list = shelves();
         elsewhere(QStringLiteral("delete from shelf where ShelfCode = 'A01'"));
-        const QString failure = failureOf([&] {
-            BeginTransaction();
-            deleteGoodsOfShelf(QStringLiteral("A01"));
-            list->deleteRow(); // A01, the first shelf
-            list->applyUpdates();
-            CommitTransaction();
-        });
+        const QString failure = failureOf([&] { deleteShelf(*list); }); // A01, the first shelf
         QCOMPARE(failure, QStringLiteral("该记录已被其他用户修改或删除！"));
         RollbackTransaction();
         list->cancelUpdates();
@@ -170,13 +184,7 @@ private slots:
         elsewhere(QStringLiteral("update shelf set ShelfName = '锁住' where ShelfCode = 'A01'"));
         QElapsedTimer waited;
         waited.start();
-        const QString failure = failureOf([&] {
-            BeginTransaction();
-            deleteGoodsOfShelf(QStringLiteral("A01"));
-            list->deleteRow();
-            list->applyUpdates();
-            CommitTransaction();
-        });
+        const QString failure = failureOf([&] { deleteShelf(*list); });
         const qint64 ms = waited.elapsed();
         QVERIFY2(!failure.isEmpty(), "the locked row was changed");
         QVERIFY2(ms >= kLockTimeoutMs / 2 && ms < kLockTimeoutMs + 5000,
@@ -188,14 +196,8 @@ private slots:
         QCOMPARE(count("select count(*) from shelf"), 2);
 
         list->open();
-        BeginTransaction();
-        deleteGoodsOfShelf(QStringLiteral("A01"));
-        list->deleteRow();
-        list->applyUpdates();
-        CommitTransaction();
-        list->commitUpdates();
-        QCOMPARE(count("select count(*) from shelfspdz where ShelfCode = 'A01'"), 0);
-        QCOMPARE(count("select count(*) from shelf"), 1);
+        deleteShelf(*list);
+        shelfA01IsDeleted();
     }
 
     // The server ends the library's session between the two statements of delete-shelf: the
@@ -214,7 +216,7 @@ private slots:
             list->applyUpdates();
             CommitTransaction();
         });
-        QVERIFY2(failure.contains(QStringLiteral("connection"), Qt::CaseInsensitive), qPrintable(failure));
+        QVERIFY2(failure.contains(QStringLiteral("terminating connection"), Qt::CaseInsensitive), qPrintable(failure));
         RollbackTransaction(); // nothing left to undo: not an error
         list->cancelUpdates();
         QCOMPARE(count("select count(*) from shelfspdz where ShelfCode = 'A01'"), 2);
@@ -223,14 +225,8 @@ private slots:
 
         list->open(); // the window's re-read
         QCOMPARE(list->recordCount(), 2);
-        BeginTransaction();
-        deleteGoodsOfShelf(QStringLiteral("A01"));
-        list->deleteRow();
-        list->applyUpdates();
-        CommitTransaction();
-        list->commitUpdates();
-        QCOMPARE(count("select count(*) from shelfspdz where ShelfCode = 'A01'"), 0);
-        QCOMPARE(count("select count(*) from shelf"), 1);
+        deleteShelf(*list);
+        shelfA01IsDeleted();
     }
 
     // A session ended while the window stood idle: the next read and the next action work,
@@ -247,14 +243,8 @@ private slots:
         QVERIFY(connection->isOpen());
 
         QCOMPARE(db->terminateOtherSessions(), 1); // the other workstation has not come back
-        BeginTransaction(); // nothing of the transaction had reached the server: begun again
-        deleteGoodsOfShelf(QStringLiteral("A01"));
-        list->deleteRow(); // A01
-        list->applyUpdates();
-        CommitTransaction();
-        list->commitUpdates();
-        QCOMPARE(count("select count(*) from shelf"), 1);
-        QCOMPARE(count("select count(*) from shelfspdz"), 0);
+        deleteShelf(*list); // nothing of the transaction had reached the server: begun again
+        shelfA01IsDeleted();
         QCOMPARE(connection->reconnectCount(), 2);
     }
 

@@ -67,10 +67,7 @@ private slots:
     void onEachDriver_data() { addDriverRows(); }
     void onEachDriver()
     {
-        QFETCH(Driver, driver);
-        QString why;
-        if (!driverAvailable(driver, &why))
-            QSKIP(qPrintable(why));
+        VORBEL_FETCH_DRIVER(driver);
         TestDatabase db(driver, {"create table goods (incode char(13) primary key, fname char(30), specs char(12), snprc decimal(12,2))",
                                  "insert into goods values ('1', 'fname', '500g', 3.5), ('2', 'a\"b', 'O''Neil', 12)"});
         const QString alias = QStringLiteral("DRIVERT");

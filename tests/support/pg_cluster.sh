@@ -46,16 +46,20 @@ stop_cluster() {
   rm -rf "$dir"
 }
 
-case "$action" in
-start)
+# Stops the cluster that STATE records, if any, and removes STATE.
+stop_recorded() {
   if [ -f "$state" ]; then
-    # A cluster left by an interrupted run: stop it first.
     PG_DIR=""
     # shellcheck disable=SC1090
     . "$state"
-    [ -n "$PG_DIR" ] && stop_cluster "$PG_DIR"
+    if [ -n "$PG_DIR" ]; then stop_cluster "$PG_DIR"; fi
     rm -f "$state"
   fi
+}
+
+case "$action" in
+start)
+  stop_recorded # a cluster left by an interrupted run
   dir="$(mktemp -d "${TMPDIR:-/tmp}/vorbel-pg.XXXXXX")"
   chmod 755 "$dir"
   if [ -n "$owner" ]; then chown "$owner" "$dir"; fi
@@ -100,13 +104,7 @@ EOF
   echo "$port"
   ;;
 stop)
-  if [ -f "$state" ]; then
-    PG_DIR=""
-    # shellcheck disable=SC1090
-    . "$state"
-    [ -n "$PG_DIR" ] && stop_cluster "$PG_DIR"
-    rm -f "$state"
-  fi
+  stop_recorded
   ;;
 *)
   echo "usage: $0 start|stop STATE-FILE" >&2
