@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QUuid>
 #include <memory>
 
 using namespace testing_support;
@@ -246,6 +247,32 @@ private slots:
         deleteShelf(*list); // nothing of the transaction had reached the server: begun again
         shelfA01IsDeleted();
         QCOMPARE(connection->reconnectCount(), 2);
+    }
+
+    // The connection is opened again with the password of the load, which the server asks for.
+    void reopenedWithTheLoadsPassword()
+    {
+        if (!on(Driver::PostgreSql))
+            QSKIP("the private PostgreSQL server is not running");
+        const QString password = QUuid::createUuid().toString(QUuid::Id128);
+        const QString login = db->addPasswordLogin(password);
+        db->defineAlias(QStringLiteral("ZELPASSWORD"), kLockTimeoutMs, login);
+        plat::Connection refused;
+        try {
+            ConnectDatabase(refused, QStringLiteral("ZELPASSWORD"), QStringLiteral("not-") + password);
+            QFAIL("connected with a wrong password");
+        } catch (const plat::Error &e) {
+            QVERIFY2(!e.message().contains(password), qPrintable(e.message()));
+        }
+        plat::Connection c;
+        ConnectDatabase(c, QStringLiteral("ZELPASSWORD"), password);
+        setLibraryConnection(&c);
+        auto list = shelves();
+        QCOMPARE(db->terminateOtherSessions(), 3);
+        list->open();
+        QCOMPARE(list->recordCount(), 2);
+        QCOMPARE(c.reconnectCount(), 1);
+        setLibraryConnection(connection.get());
     }
 
     // A change sent outside a transaction is not sent twice: it fails, and the connection is
