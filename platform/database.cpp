@@ -140,10 +140,11 @@ void Connection::open()
 void Connection::openSession()
 {
     closeSession();
-    if (QSqlDatabase::contains(m_qtName))
+    const QString driver = m_kind == AliasDefinition::Kind::Odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE");
+    if (QSqlDatabase::contains(m_qtName) && QSqlDatabase::database(m_qtName, false).driverName() != driver)
         QSqlDatabase::removeDatabase(m_qtName);
-    QSqlDatabase db = QSqlDatabase::addDatabase(
-        m_kind == AliasDefinition::Kind::Odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"), m_qtName);
+    QSqlDatabase db = QSqlDatabase::contains(m_qtName) ? QSqlDatabase::database(m_qtName, false)
+                                                       : QSqlDatabase::addDatabase(driver, m_qtName);
     if (!db.isValid())
         throw Error(QStringLiteral("The database driver for alias \"%1\" is not installed").arg(m_alias));
     db.setDatabaseName(m_target);
@@ -262,19 +263,17 @@ void Connection::beginTransaction()
     m_inTransaction = false;
     ensureOpen();
     countStatement();
-    QSqlDatabase db = database();
-    if (!db.transaction()) {
-        const bool lost = connectionLost(db);
-        const QString why = db.lastError().text();
+    if (!database().transaction()) {
+        const bool lost = connectionLost(database());
+        const QString why = database().lastError().text();
         if (!lost)
             throw Error(why.isEmpty() ? QStringLiteral("The transaction could not be begun") : why);
         // Lost while idle: nothing of this transaction was sent, so begin on a new session.
         m_lost = true;
         openSession();
         ++m_reconnects;
-        db = database();
-        if (!db.transaction())
-            throw Error(db.lastError().text());
+        if (!database().transaction())
+            throw Error(database().lastError().text());
     }
     m_inTransaction = true;
     m_transactionStatements = 0;

@@ -61,7 +61,10 @@ stop_recorded() {
 case "$action" in
 start)
   stop_recorded # a cluster left by an interrupted run
-  dir="$(mktemp -d "${TMPDIR:-/tmp}/vorbel-pg.XXXXXX")"
+  # Under root the server's user must reach the folder: /tmp, not a private TMPDIR.
+  base="${TMPDIR:-/tmp}"
+  if [ -n "$owner" ]; then base=/tmp; fi
+  dir="$(mktemp -d "$base/vorbel-pg.XXXXXX")"
   chmod 755 "$dir"
   if [ -n "$owner" ]; then chown "$owner" "$dir"; fi
   trap 'stop_cluster "$dir"' ERR
