@@ -157,6 +157,8 @@ private slots:
         QTest::newRow("driver only") << "DRIVER={SQLite3}" << true;
         QTest::newRow("empty Database") << "DRIVER={SQLite3};Database=" << true;
         QTest::newRow("semicolon inside braces") << "DRIVER={SQLite3;x};UID=shop" << true;
+        QTest::newRow("PostgreSQL without Database") << "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Uid=vorbel" << true;
+        QTest::newRow("SQL Server cut at the first semicolon") << "DRIVER={FreeTDS}" << true;
         QTest::newRow("Database named") << "DRIVER={SQLite3};database=%1" << false;
         QTest::newRow("data source named") << "dsn=NoSuchSource;UID=shop" << false;
     }
