@@ -121,17 +121,11 @@ bool HostWindow::publishLogin(const QString &alias, const QString &password, QSt
     }
     std::memset(p, 0, hs::kSize);
     // A value that does not fit its field would reach the library cut: refused instead.
-    const struct { int offset, width; QString value; const char *what; } fields[] = {
-        {hs::kDbPasswordOffset, hs::kDbPasswordWidth, password, "The database password"},
-        {hs::kDbAliasOffset, hs::kDbAliasWidth, alias, "The database alias"},
-        {hs::kUserCodeOffset, hs::kUserCodeWidth, m_options.userCode, "The user code"},
-    };
-    for (const auto &f : fields) {
-        if (!plat::gbk::writeFixedField(p, f.offset, f.width, f.value)) {
-            std::memset(p, 0, hs::kSize);
-            error = QStringLiteral("%1 is longer than %2 bytes in GBK").arg(QLatin1String(f.what)).arg(f.width);
-            return false;
-        }
+    QString tooLong;
+    if (!hs::writeLogin(p, {password, alias, m_options.userCode}, &tooLong)) {
+        std::memset(p, 0, hs::kSize);
+        error = QStringLiteral("%1 is too long for the share block").arg(tooLong);
+        return false;
     }
     return true;
 }

@@ -36,6 +36,11 @@ struct Login {
     QString userCode;
 };
 
+// Writes the login fields into a mapped block (each filled up with blanks; the rest of the block
+// is left as it is). False, with the field's name in `tooLong` when given, when a text does not
+// fit its field: it was written only up to its last whole character, and should not be used.
+bool writeLogin(unsigned char *block, const Login &login, QString *tooLong = nullptr);
+
 // The login fields of a block's bytes. False when `image` is shorter than the layout.
 bool readLogin(const QByteArray &image, Login &login);
 

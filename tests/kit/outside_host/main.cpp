@@ -8,7 +8,6 @@
 #include <platform/counted_text.h>
 #include <platform/database.h>
 #include <platform/error.h>
-#include <platform/gbk.h>
 #include <platform/host_share.h>
 #include <platform/library_loader.h>
 #include <platform/shared_memory.h>
@@ -92,8 +91,8 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("cannot create the share block"));
     unsigned char *p = block.map(hs::kSize);
     std::memset(p, 0, hs::kSize);
-    plat::gbk::writeFixedField(p, hs::kDbAliasOffset, hs::kDbAliasWidth, QStringLiteral("OUTSIDE"));
-    plat::gbk::writeFixedField(p, hs::kUserCodeOffset, hs::kUserCodeWidth, QStringLiteral("QUILT"));
+    if (!hs::writeLogin(p, {QString(), QStringLiteral("OUTSIDE"), QStringLiteral("QUILT")}))
+        return fail(QStringLiteral("the login does not fit the share block"));
 
     QMainWindow mainWindow;
     auto *area = new QMdiArea;
