@@ -170,7 +170,9 @@ private slots:
         QTemporaryDir cwd;
         const QString before = QDir::currentPath();
         QDir::setCurrent(cwd.path());
-        plat::aliases::define(QStringLiteral("CUTODBC"), {plat::AliasDefinition::Kind::Odbc, target.arg(db.path())});
+        if (target.contains(QLatin1String("%1")))
+            target = target.arg(db.path());
+        plat::aliases::define(QStringLiteral("CUTODBC"), {plat::AliasDefinition::Kind::Odbc, target});
         plat::Connection c;
         c.setAliasName(QStringLiteral("CUTODBC"));
         c.setDatabaseName(QStringLiteral("CUTODBC"));
