@@ -441,7 +441,7 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             }
         },
         nullptr); // the lists were not touched
-    if (!fresh.isEmpty() && isCurrentShelf(shelfCode)) {
+    if (!fresh.isEmpty() && m_goods->isOpen() && isCurrentShelf(shelfCode)) {
         // The new rows join the goods list at once, looked up from what the search found.
         QVector<QVector<QVariant>> rows;
         rows.reserve(fresh.size());
