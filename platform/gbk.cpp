@@ -42,21 +42,27 @@ QString readFixedField(const unsigned char *block, int offset, int width)
     return readFixedField(QByteArray(reinterpret_cast<const char *>(block + offset), width));
 }
 
-QByteArray fitToWidth(const QString &text, int width)
+qsizetype fittingLength(const QString &text, int width)
 {
-    QByteArray out;
     if (width <= 0)
-        return out;
-    // One character at a time (a surrogate pair is one character).
-    for (qsizetype i = 0; i < text.size();) {
+        return 0;
+    int used = 0;
+    qsizetype i = 0;
+    // One character at a time (a surrogate pair is one character); ASCII takes one byte.
+    while (i < text.size()) {
         const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-        const QByteArray bytes = fromUnicode(text.mid(i, n));
-        if (out.size() + bytes.size() > width)
+        const int bytes = text.at(i).unicode() < 0x80 ? 1 : int(fromUnicode(text.mid(i, n)).size());
+        if (used + bytes > width)
             break;
-        out += bytes;
+        used += bytes;
         i += n;
     }
-    return out;
+    return i;
+}
+
+QByteArray fitToWidth(const QString &text, int width)
+{
+    return fromUnicode(text.left(fittingLength(text, width)));
 }
 
 bool writeFixedField(unsigned char *block, int offset, int width, const QString &text)

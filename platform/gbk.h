@@ -23,8 +23,10 @@ QString trimmed(const QString &text);
 QString readFixedField(const unsigned char *block, int offset, int width);
 QString readFixedField(const QByteArray &field);
 
-// The longest leading part of `text` whose GBK form fits in `width` bytes: it ends at a
-// character boundary, never inside a character.
+// How many UTF-16 units of `text` make its longest leading part whose GBK form fits in
+// `width` bytes: it ends at a character boundary (a surrogate pair stays whole).
+qsizetype fittingLength(const QString &text, int width);
+// That leading part in GBK.
 QByteArray fitToWidth(const QString &text, int width);
 
 // Writes a fixed-width text field: the text's GBK bytes, filled up with blanks. A text too
