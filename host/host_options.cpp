@@ -1,5 +1,8 @@
 #include "host_options.h"
 
+#include "platform/gbk.h"
+#include "platform/host_share.h"
+
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -15,7 +18,7 @@ bool parseOptions(const QStringList &arguments, HostOptions &options, QString &e
         "--password-file, never from the command line."));
     parser.addHelpOption();
     QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Embedded SQLite database file (default: vorbel-demo.db)."), QStringLiteral("file"), QStringLiteral("vorbel-demo.db"));
-    QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Create the demo database with sample data when the file is missing."));
+    QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Create the demo database with sample data when the file is missing; with --alias, the demo tables and data on that data source where it has none."));
     QCommandLineOption alias(QStringLiteral("alias"), QStringLiteral("Use this ODBC data source (odbc.ini) instead of the embedded database."), QStringLiteral("name"));
     QCommandLineOption passwordFile(QStringLiteral("password-file"), QStringLiteral("File whose first line is the database password."), QStringLiteral("file"));
     QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User code of the login (default: QUILT)."), QStringLiteral("code"), QStringLiteral("QUILT"));
@@ -42,8 +45,8 @@ bool parseOptions(const QStringList &arguments, HostOptions &options, QString &e
     options.picture = parser.value(picture);
     options.openWindow = parser.isSet(open) || !options.picture.isEmpty();
     options.queryDialog = parser.isSet(query);
-    if (options.userCode.toLatin1().size() > 5) {
-        error = QStringLiteral("The user code has at most 5 characters.");
+    if (plat::gbk::fromUnicode(options.userCode).size() > plat::hostshare::kUserCodeWidth) {
+        error = QStringLiteral("The user code has at most 5 bytes in GBK (two Chinese characters).");
         return false;
     }
     if (options.rights.size() > 3) {

@@ -50,6 +50,8 @@ int Application::messageBox(const QString &text, const QString &caption, unsigne
 {
     QMessageBox box(mainWindow());
     box.setWindowTitle(caption);
+    // Texts carry names and codes that users typed: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (style & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;

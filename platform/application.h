@@ -46,6 +46,7 @@ public:
     void setExeName(const QString &path) { m_exeName = path; }
 
     // The system's modal message box; returns the pressed button's code (IDOK, IDYES, IDNO ...).
+    // The text is shown as plain text, exactly as given, even when it looks like markup.
     virtual int messageBox(const QString &text, const QString &caption, unsigned short style);
     // The general error report for an error that no routine caught.
     virtual void showException(const QString &message);

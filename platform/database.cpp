@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
+#include <limits>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -35,6 +36,43 @@ QString aliasFile()
 }
 
 int connectionSerial = 0;
+
+// Whether an ODBC target says which database to use: a data source name does (its entry in
+// odbc.ini names it); a connection string must name a data source or a database. A string cut
+// short (an INI reader stops at ";") would otherwise connect, and a file driver such as
+// SQLite's would make an empty database named after the text.
+bool odbcTargetNamesDatabase(const QString &target)
+{
+    if (!target.contains(QLatin1Char('=')))
+        return !target.trimmed().isEmpty();
+    bool inBraces = false;
+    QString part;
+    QStringList parts;
+    for (const QChar c : target) {
+        if (c == QLatin1Char('{'))
+            inBraces = true;
+        else if (c == QLatin1Char('}'))
+            inBraces = false;
+        if (c == QLatin1Char(';') && !inBraces) {
+            parts << part;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts << part;
+    for (const QString &p : std::as_const(parts)) {
+        const qsizetype eq = p.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = p.left(eq).trimmed();
+        const QString value = p.mid(eq + 1).trimmed();
+        for (const char *needed : {"DSN", "FILEDSN", "Database"})
+            if (key.compare(QLatin1String(needed), Qt::CaseInsensitive) == 0 && !value.isEmpty())
+                return true;
+    }
+    return false;
+}
 
 // SQL types of fixed-width text columns in ODBC, whose values come back padded with blanks.
 constexpr int kSqlChar = 1;
@@ -140,10 +178,11 @@ void Connection::open()
 void Connection::openSession()
 {
     closeSession();
-    if (QSqlDatabase::contains(m_qtName))
+    const QString driver = m_kind == AliasDefinition::Kind::Odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE");
+    if (QSqlDatabase::contains(m_qtName) && QSqlDatabase::database(m_qtName, false).driverName() != driver)
         QSqlDatabase::removeDatabase(m_qtName);
-    QSqlDatabase db = QSqlDatabase::addDatabase(
-        m_kind == AliasDefinition::Kind::Odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"), m_qtName);
+    QSqlDatabase db = QSqlDatabase::contains(m_qtName) ? QSqlDatabase::database(m_qtName, false)
+                                                       : QSqlDatabase::addDatabase(driver, m_qtName);
     if (!db.isValid())
         throw Error(QStringLiteral("The database driver for alias \"%1\" is not installed").arg(m_alias));
     db.setDatabaseName(m_target);
@@ -152,6 +191,9 @@ void Connection::openSession()
         if (!QFileInfo::exists(m_target))
             throw Error(QStringLiteral("Database file not found: %1").arg(m_target));
     } else {
+        // Refused here, not at the first statement; the text is not repeated (it may hold a password).
+        if (!odbcTargetNamesDatabase(m_target))
+            throw Error(QStringLiteral("The ODBC connection of alias \"%1\" names no database (Database= or DSN=)").arg(m_alias));
         db.setPassword(m_password);
     }
     if (!db.open()) {
@@ -159,6 +201,19 @@ void Connection::openSession()
         throw Error(QStringLiteral("Cannot connect to database \"%1\": %2").arg(m_alias, why));
     }
     m_server = serverKindOf(db);
+    if (m_kind == AliasDefinition::Kind::Odbc) {
+        // Some of what the server needs is said in the connection string, known only now.
+        const QString amended = withOdbcOptions(m_target, m_server, m_lockTimeoutMs);
+        if (amended != m_target) {
+            db.close();
+            m_target = amended;
+            db.setDatabaseName(m_target);
+            if (!db.open()) {
+                const QString why = db.lastError().text();
+                throw Error(QStringLiteral("Cannot connect to database \"%1\": %2").arg(m_alias, why));
+            }
+        }
+    }
     for (const QString &statement : server().sessionSetup(m_lockTimeoutMs)) {
         QSqlQuery q(db);
         if (!q.exec(statement)) {
@@ -201,18 +256,25 @@ void Connection::ensureOpen()
     ++m_reconnects;
 }
 
+bool Connection::replaceSession()
+{
+    m_lost = true;
+    closeSession();
+    try {
+        openSession();
+    } catch (const Error &) {
+        return false; // still lost: the next statement tries again
+    }
+    ++m_reconnects;
+    return true;
+}
+
 bool Connection::recoverLostConnection(bool reading)
 {
     const bool inTransaction = m_inTransaction;
     const bool nothingSent = m_transactionStatements == 0;
     // The server has already undone whatever the lost session held; a new session starts clean.
-    m_lost = true;
-    closeSession();
-    try {
-        openSession();
-        ++m_reconnects;
-    } catch (const Error &) {
-        m_lost = true; // tried again by the next statement
+    if (!replaceSession()) {
         m_inTransaction = inTransaction;
         m_transactionLost = inTransaction;
         return false;
@@ -242,19 +304,17 @@ void Connection::beginTransaction()
     m_inTransaction = false;
     ensureOpen();
     countStatement();
-    QSqlDatabase db = database();
-    if (!db.transaction()) {
-        const bool lost = connectionLost(db);
-        const QString why = db.lastError().text();
+    if (!database().transaction()) {
+        const bool lost = connectionLost(database());
+        const QString why = database().lastError().text();
         if (!lost)
             throw Error(why.isEmpty() ? QStringLiteral("The transaction could not be begun") : why);
         // Lost while idle: nothing of this transaction was sent, so begin on a new session.
         m_lost = true;
         openSession();
         ++m_reconnects;
-        db = database();
-        if (!db.transaction())
-            throw Error(db.lastError().text());
+        if (!database().transaction())
+            throw Error(database().lastError().text());
     }
     m_inTransaction = true;
     m_transactionStatements = 0;
@@ -295,14 +355,9 @@ void Connection::rollbackTransaction()
     if (!db.rollback()) {
         const QString why = db.lastError().text();
         const bool lost = connectionLost(db);
-        // Whatever the session still holds must not reach the next action: start a new one.
-        m_lost = true;
-        closeSession();
-        try {
-            openSession();
-            ++m_reconnects;
-        } catch (const Error &) {
-        }
+        // Whatever the session still holds must not reach the next action: start a new one
+        // (or, when the server cannot be reached now, with the next statement).
+        replaceSession();
         if (lost)
             return; // the server undid the transaction when the connection ended
         throw Error(why.isEmpty() ? QStringLiteral("The transaction could not be rolled back") : why);
@@ -330,19 +385,22 @@ int FieldValue::asInteger() const
 {
     if (m_value.isNull())
         return 0;
+    // Through a 64-bit integer or a double, then tested against the 32-bit range: a value
+    // beyond it is an error, never a wrapped number.
     bool ok = false;
-    int v = m_value.toInt(&ok);
+    const int type = m_value.metaType().id();
+    qlonglong v = type == QMetaType::Double || type == QMetaType::Float ? 0 : m_value.toLongLong(&ok);
     if (!ok) {
         const double d = m_value.toString().trimmed().toDouble(&ok);
-        if (ok && d == double(int(d)))
-            v = int(d);
-        else
-            ok = false;
+        ok = ok && d >= double(std::numeric_limits<int>::min()) && d <= double(std::numeric_limits<int>::max())
+            && d == double(qlonglong(d));
+        if (ok)
+            v = qlonglong(d);
     }
-    if (!ok)
+    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
         throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
                         .arg(m_value.toString(), m_name));
-    return v;
+    return int(v);
 }
 
 double FieldValue::asFloat() const

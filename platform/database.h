@@ -110,6 +110,9 @@ private:
     void closeSession();
     // Opens a connection that was lost; raises when the server cannot be reached.
     void ensureOpen();
+    // Closes the session and opens a new one; false when the server cannot be reached (the
+    // connection then stays lost, and the next statement tries again).
+    bool replaceSession();
     // Called when a statement met a lost connection. Returns true when the statement may be
     // sent once more on the new connection: outside a transaction for a read, inside one only
     // when nothing of the transaction had reached the server yet.

@@ -103,6 +103,30 @@ QStringList ServerTraits::sessionSetup(int lockTimeoutMs) const
     return {};
 }
 
+QList<QPair<QString, QString>> ServerTraits::odbcOptions(int lockTimeoutMs) const
+{
+    switch (kind) {
+    case ServerKind::Embedded: return {{QStringLiteral("Timeout"), QString::number(qMax(0, lockTimeoutMs))}};
+    case ServerKind::PostgreSql: return {{QStringLiteral("Protocol"), QStringLiteral("7.4-1")}};
+    case ServerKind::SqlServer:
+    case ServerKind::Other: break;
+    }
+    return {};
+}
+
+QString withOdbcOptions(const QString &target, ServerKind kind, int lockTimeoutMs)
+{
+    QString out = target;
+    for (const auto &[keyword, value] : serverTraits(kind).odbcOptions(lockTimeoutMs)) {
+        bool named = false;
+        for (const QString &part : target.split(QLatin1Char(';')))
+            named = named || part.section(QLatin1Char('='), 0, 0).trimmed().compare(keyword, Qt::CaseInsensitive) == 0;
+        if (!named)
+            out += QLatin1Char(';') + keyword + QLatin1Char('=') + value;
+    }
+    return out;
+}
+
 ServerKind serverKindOf(const QSqlDatabase &db)
 {
     if (db.driverName() == QLatin1String("QSQLITE"))

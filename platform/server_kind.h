@@ -11,6 +11,11 @@
 // | set-up right after connect    | foreign keys on;         | SET NOCOUNT OFF (true    | SET lock_timeout        |
 // |                               | busy timeout = lock      | rows-affected counts);   |                         |
 // |                               | timeout                  | SET LOCK_TIMEOUT         |                         |
+// | ODBC connection options, when | Timeout=<lock timeout>   | none                     | Protocol=7.4-1: an      |
+// | the alias does not set them   | (the SQLite driver's own |                          | error rolls back the    |
+// |                               | wait for a lock)         |                          | transaction, as every   |
+// |                               |                          |                          | action does; no save    |
+// |                               |                          |                          | point per statement     |
 // | "[" in a LIKE value           | as typed                 | written "[[]" (the       | as typed                |
 // |                               |                          | server reads "[" as a    |                         |
 // |                               |                          | pattern)                 |                         |
@@ -27,6 +32,8 @@
 
 #include "sql_text.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -43,7 +50,14 @@ struct ServerTraits {
     sql::Dialect dialect; // how statement texts are written for it
     // Statements run right after connecting, in this order.
     QStringList sessionSetup(int lockTimeoutMs) const;
+    // Keywords and values that an ODBC connection string to this server gets, unless it names
+    // the keyword itself.
+    QList<QPair<QString, QString>> odbcOptions(int lockTimeoutMs) const;
 };
+
+// `target` (a data source name or a connection string) with the options of `kind` that it
+// does not name yet.
+QString withOdbcOptions(const QString &target, ServerKind kind, int lockTimeoutMs);
 
 // The kind of server an open Qt connection reached.
 ServerKind serverKindOf(const QSqlDatabase &db);

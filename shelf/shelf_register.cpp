@@ -29,15 +29,16 @@ QString libraryDatabase()
 }
 
 // A stored column compared with the value it had when read, null-safe. Texts are read without
-// the blanks the server pads a fixed-width value with, so the column is compared trimmed.
+// the blanks the server pads a fixed-width value with, so the column is compared trimmed. The
+// parameter tested for null is cast: a server that prepares statements must know its type.
 QString unchangedText(const QString &column)
 {
-    return QStringLiteral("  and (rtrim(%1) = :OLD_%1 or %1 is null and :OLD_%1 is null)").arg(column);
+    return QStringLiteral("  and (rtrim(%1) = :OLD_%1 or %1 is null and cast(:OLD_%1 as varchar(254)) is null)").arg(column);
 }
 
 QString unchangedNumber(const QString &column)
 {
-    return QStringLiteral("  and (%1 = :OLD_%1 or %1 is null and :OLD_%1 is null)").arg(column);
+    return QStringLiteral("  and (%1 = :OLD_%1 or %1 is null and cast(:OLD_%1 as decimal(19,4)) is null)").arg(column);
 }
 
 // The most goods one insert writes: with one parameter a goods, below the 2,100 parameters a
@@ -433,7 +434,7 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             }
         },
         nullptr); // the lists were not touched
-    if (!fresh.isEmpty() && isCurrentShelf(shelfCode)) {
+    if (!fresh.isEmpty() && m_goods->isOpen() && isCurrentShelf(shelfCode)) {
         // The new rows join the goods list at once, looked up from what the search found.
         QVector<QVector<QVariant>> rows;
         rows.reserve(fresh.size());

@@ -1,5 +1,5 @@
-// Statement texts as the server receives them, and query objects on both drivers: the
-// embedded SQLite and the ODBC path through a real ODBC driver.
+// Statement texts as the server receives them, and query objects on every driver: the
+// embedded SQLite, SQLite through a real ODBC driver and PostgreSQL through psqlODBC.
 
 #include "platform/database.h"
 #include "platform/error.h"
@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
 
 using namespace testing_support;
@@ -40,25 +41,45 @@ private slots:
         QTEST(p.parameters, "params");
     }
 
-    void onBothDrivers_data()
+    // What the server-kind seam changes in a value, per server.
+    void dialects_data()
     {
-        QTest::addColumn<bool>("odbc");
-        QTest::newRow("embedded SQLite") << false;
-        QTest::newRow("ODBC (SQLite3 driver)") << true;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("sent");
+        const int embedded = int(plat::ServerKind::Embedded), mssql = int(plat::ServerKind::SqlServer),
+                  pg = int(plat::ServerKind::PostgreSql);
+        const QString like = QStringLiteral("fname like \"%a[1]\\b%\" and x = \"[1]\\\"");
+        QTest::newRow("embedded: like as typed") << embedded << like << "fname like '%a[1]\\b%' and x = '[1]\\'";
+        QTest::newRow("SQL Server: [ in a like value") << mssql << like << "fname like '%a[[]1]\\b%' and x = '[1]\\'";
+        QTest::newRow("PostgreSQL: \\ in a like value") << pg << like << "fname like '%a[1]\\\\b%' and x = '[1]\\'";
+        QTest::newRow("SQL Server: not like, any case") << mssql << "a NOT LIKE  \"[x\"" << "a NOT LIKE  '[[]x'";
+        QTest::newRow("SQL Server: a name ending in like") << mssql << "unlike = \"[x\"" << "unlike = '[x'";
+        QTest::newRow("SQL Server: Chinese value") << mssql << "fname = \"牛奶\" or b = \"ab\"" << "fname = N'牛奶' or b = 'ab'";
+        QTest::newRow("PostgreSQL: Chinese value") << pg << "fname = \"牛奶\"" << "fname = '牛奶'";
     }
-    void onBothDrivers()
+    void dialects()
     {
-        QFETCH(bool, odbc);
-        TempSqlite db({"create table goods (incode char(13) primary key, fname char(30), specs char(12), snprc decimal(12,2))",
-                       "insert into goods values ('1', 'fname', '500g', 3.5), ('2', 'a\"b', 'O''Neil', 12)"});
-        const QString alias = odbc ? QStringLiteral("ODBCT") : QStringLiteral("LITET");
-        odbc ? db.defineOdbcAlias(alias) : db.defineAlias(alias);
+        QFETCH(int, kind);
+        QFETCH(QString, statement);
+        QTEST(plat::sql::prepare(statement, plat::serverTraits(plat::ServerKind(kind)).dialect).text, "sent");
+    }
+
+    void onEachDriver_data() { addDriverRows(); }
+    void onEachDriver()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        TestDatabase db(driver, {"create table goods (incode char(13) primary key, fname char(30), specs char(12), snprc decimal(12,2))",
+                                 "insert into goods values ('1', 'fname', '500g', 3.5), ('2', 'a\"b', 'O''Neil', 12)"});
+        const QString alias = QStringLiteral("DRIVERT");
+        db.defineAlias(alias);
         plat::Connection c;
         c.setAliasName(alias);
         c.setDatabaseName(alias);
         c.open();
         QVERIFY(c.isOpen());
-        QCOMPARE(c.isOdbc(), odbc);
+        QCOMPARE(c.isOdbc(), driver != Driver::Embedded);
+        QCOMPARE(c.server().kind, driver == Driver::PostgreSql ? plat::ServerKind::PostgreSql : plat::ServerKind::Embedded);
 
         plat::Query q;
         q.setDatabaseName(alias);
@@ -124,6 +145,68 @@ private slots:
             QCOMPARE(q.field(QStringLiteral("a")).asString(), QStringLiteral("x"));
         }
         qunsetenv("VPLATFORM_ALIASES");
+    }
+
+    // An ODBC connection string that names neither a data source nor a database is refused at
+    // connect, before the driver sees it: the SQLite driver would otherwise make an empty file
+    // named after the text in the current directory. An INI value left unquoted is cut at ";".
+    void odbcStringWithoutDatabaseIsRefused_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("driver only") << "DRIVER={SQLite3}" << true;
+        QTest::newRow("empty Database") << "DRIVER={SQLite3};Database=" << true;
+        QTest::newRow("semicolon inside braces") << "DRIVER={SQLite3;x};UID=shop" << true;
+        QTest::newRow("PostgreSQL without Database") << "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Uid=vorbel" << true;
+        QTest::newRow("SQL Server cut at the first semicolon") << "DRIVER={FreeTDS}" << true;
+        QTest::newRow("Database named") << "DRIVER={SQLite3};database=%1" << false;
+        QTest::newRow("data source named") << "dsn=NoSuchSource;UID=shop" << false;
+    }
+    void odbcStringWithoutDatabaseIsRefused()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, refused);
+        TempSqlite db({"create table t (a int)"});
+        QTemporaryDir cwd;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(cwd.path());
+        if (target.contains(QLatin1String("%1")))
+            target = target.arg(db.path());
+        plat::aliases::define(QStringLiteral("CUTODBC"), {plat::AliasDefinition::Kind::Odbc, target});
+        plat::Connection c;
+        c.setAliasName(QStringLiteral("CUTODBC"));
+        c.setDatabaseName(QStringLiteral("CUTODBC"));
+        QString error;
+        try {
+            c.open();
+        } catch (const plat::Error &e) {
+            error = e.message();
+        }
+        QDir::setCurrent(before);
+        if (refused)
+            QCOMPARE(error, QStringLiteral("The ODBC connection of alias \"CUTODBC\" names no database (Database= or DSN=)"));
+        else
+            QVERIFY(!error.contains(QStringLiteral("names no database")));
+        QCOMPARE(QDir(cwd.path()).entryList(QDir::Files), QStringList()); // nothing made by the driver
+        plat::aliases::undefine(QStringLiteral("CUTODBC"));
+    }
+
+    // The same string from an alias file whose value is not quoted.
+    void unquotedAliasFileValueIsRefused()
+    {
+        TempSqlite db({"create table t (a int)"});
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("db-aliases.ini"));
+        QFile ini(file);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[CutOdbc]\nDriver=ODBC\nDataSource=DRIVER={SQLite3};Database=%1\n").arg(db.path()).toUtf8());
+        ini.close();
+        qputenv("VPLATFORM_ALIASES", file.toUtf8());
+        plat::Connection c;
+        c.setAliasName(QStringLiteral("CUTODBC"));
+        QVERIFY_THROWS_EXCEPTION(plat::Error, c.open());
+        qunsetenv("VPLATFORM_ALIASES");
+        QVERIFY(!QFileInfo::exists(QStringLiteral("DRIVER={SQLite3}")));
     }
 
     void unknownAliasAndMissingFile()

@@ -38,9 +38,13 @@ class TestAddAllFound : public QObject {
 
     bool open()
     {
-        QFETCH(QString, driver);
-        if (!db.setUp(driver, rows()))
+        QFETCH(Driver, driver);
+        QString why;
+        if (!driverAvailable(driver, &why)) {
+            qInfo("%s", qPrintable(why));
             return false;
+        }
+        db.setUp(driver, rows());
         shelves = std::make_unique<ShelfRegister>();
         shelves->reread();
         found = std::make_unique<plat::DataList>();
@@ -67,10 +71,11 @@ private slots:
                                                                     "vheld where vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode)"));
     }
 
-    void addsTheWholeResultOnTheServer_data() { addShelfDriverRows(); }
+    void addsTheWholeResultOnTheServer_data() { addDriverRows(); }
     void addsTheWholeResultOnTheServer()
     {
-        QVERIFY(open());
+        if (!open())
+            QSKIP("driver not available");
         // Searched for shelf A01 (all goods but N0001 and N0002), added to A02, which holds
         // N0003 already.
         shelves->searchGoods(*found, QStringLiteral("A01"), QStringLiteral(" order by fname desc "));
@@ -109,10 +114,11 @@ private slots:
         QCOMPARE(listed, db.rows("select InCode from shelfspdz where ShelfCode='A01' order by InCode"));
     }
 
-    void nothingIsWrittenForAShelfDeletedMeanwhile_data() { addShelfDriverRows(); }
+    void nothingIsWrittenForAShelfDeletedMeanwhile_data() { addDriverRows(); }
     void nothingIsWrittenForAShelfDeletedMeanwhile()
     {
-        QVERIFY(open());
+        if (!open())
+            QSKIP("driver not available");
         shelves->searchGoods(*found, QStringLiteral("A01"), QString());
         db.exec("delete from shelf where ShelfCode='B01'");
         try {

@@ -42,9 +42,12 @@ class TestShelfRegister : public QObject {
 
     bool open(const QStringList &extra = {})
     {
-        QFETCH(QString, driver);
-        if (!db.setUp(driver, kRows + extra))
+        QFETCH(Driver, driver);
+        if (QString why; !driverAvailable(driver, &why)) {
+            QTest::qSkip(qPrintable(why), __FILE__, __LINE__);
             return false;
+        }
+        db.setUp(driver, kRows + extra);
         LastShelfValues() = TLastShelfValues();
         shelves = std::make_unique<ShelfRegister>();
         shelves->reread();
@@ -90,10 +93,11 @@ private slots:
         db.tearDown();
     }
 
-    void listsFollowTheCurrentShelf_data() { addShelfDriverRows(); }
+    void listsFollowTheCurrentShelf_data() { addDriverRows(); }
     void listsFollowTheCurrentShelf()
     {
-        QVERIFY(open());
+        if (!open())
+            return;
         QCOMPARE(codes(shelves->shelves(), "ShelfCode"), (QStringList{"A01", "A02", "B01"}));
         QCOMPARE(goodsCodes(), (QStringList{"G1", "G2"}));
         QCOMPARE(shelves->goods()->fieldValue(1, QStringLiteral("fname")).toString(), QStringLiteral("雪碧"));
@@ -109,10 +113,11 @@ private slots:
 
     // A refused shelf delete: the goods are back, the shelf is back in the list and current,
     // and the next save on the shelves list sends nothing of the failed delete.
-    void failedShelfDeleteLeavesNoTrace_data() { addShelfDriverRows(); }
+    void failedShelfDeleteLeavesNoTrace_data() { addDriverRows(); }
     void failedShelfDeleteLeavesNoTrace()
     {
-        QVERIFY(open());
+        if (!open())
+            return;
         db.refuse(QStringLiteral("shelf"), QStringLiteral("delete"), QStringLiteral("shelf is locked"));
         QVERIFY(failureOf([this] { shelves->deleteShelf(); }).contains(QStringLiteral("shelf is locked")));
         QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='A01'"), 2);
@@ -138,10 +143,11 @@ private slots:
     }
 
     // A refused goods removal: the row is back; removing another goods removes that one only.
-    void failedGoodsRemovalLeavesNoTrace_data() { addShelfDriverRows(); }
+    void failedGoodsRemovalLeavesNoTrace_data() { addDriverRows(); }
     void failedGoodsRemovalLeavesNoTrace()
     {
-        QVERIFY(open());
+        if (!open())
+            return;
         db.refuse(QStringLiteral("shelfspdz"), QStringLiteral("delete"), QStringLiteral("盘点中"), QStringLiteral("old.InCode = 'G2'"));
         shelves->goods()->moveTo(1);
         QVERIFY(failureOf([this] { shelves->removeGoods(); }).contains(QStringLiteral("盘点中")));
@@ -154,10 +160,11 @@ private slots:
     }
 
     // A refused add writes nothing and queues nothing: a later removal of G2 sends no insert.
-    void failedAddLeavesNoTrace_data() { addShelfDriverRows(); }
+    void failedAddLeavesNoTrace_data() { addDriverRows(); }
     void failedAddLeavesNoTrace()
     {
-        QVERIFY(open());
+        if (!open())
+            return;
         db.refuse(QStringLiteral("shelfspdz"), QStringLiteral("insert"), QStringLiteral("绿茶已停售"), QStringLiteral("new.InCode = 'G5'"));
         QSignalSpy added(shelves.get(), &ShelfRegister::goodsAdded);
         QVERIFY(failureOf([this] { shelves->addGoods(QStringLiteral("A01"), {goodsItem("G4"), goodsItem("G5")}); })
@@ -172,10 +179,11 @@ private slots:
 
     // A refused save: the shelf is back in editing as typed, nothing is queued; cancelling
     // drops it, and the next save sends nothing of it.
-    void failedSaveLeavesNoTrace_data() { addShelfDriverRows(); }
+    void failedSaveLeavesNoTrace_data() { addDriverRows(); }
     void failedSaveLeavesNoTrace()
     {
-        QVERIFY(open());
+        if (!open())
+            return;
         shelves->beginNewShelf();
         plat::DataList *list = shelves->shelves();
         list->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("A01")); // taken
@@ -201,14 +209,15 @@ private slots:
     // same save goes through.
     void failedCommitLeavesNoTrace_data()
     {
-        QTest::addColumn<QString>("driver");
-        QTest::newRow("embedded") << "embedded";
+        QTest::addColumn<Driver>("driver");
+        QTest::newRow("embedded") << Driver::Embedded;
     }
     void failedCommitLeavesNoTrace()
     {
-        QVERIFY(open({"create table shelf_owner (code text primary key)",
+        if (!open({"create table shelf_owner (code text primary key)",
                       "create table shelf_claim (code text references shelf_owner(code) deferrable initially deferred)",
-                      "create trigger shelf_claim_new after insert on shelf begin insert into shelf_claim values (new.ShelfCode); end"}));
+                      "create trigger shelf_claim_new after insert on shelf begin insert into shelf_claim values (new.ShelfCode); end"}))
+            return;
         shelves->beginNewShelf();
         shelves->shelves()->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("C07"));
         QVERIFY(failureOf([this] { shelves->saveShelf(); }).contains(QStringLiteral("FOREIGN KEY")));
@@ -229,11 +238,12 @@ private slots:
     // list shows what the database holds.
     void concurrentChangeIsRefused_data()
     {
-        addShelfDriverRows();
+        addDriverRows();
     }
     void concurrentChangeIsRefused()
     {
-        QVERIFY(open());
+        if (!open())
+            return;
         plat::DataList *list = shelves->shelves();
         list->moveTo(1);
         shelves->beginEditShelf();
@@ -267,10 +277,11 @@ private slots:
     }
 
     // "删除货架商品" reads the goods list again: empty, as the shelf is.
-    void removeAllGoodsShowsTheShelfEmpty_data() { addShelfDriverRows(); }
+    void removeAllGoodsShowsTheShelfEmpty_data() { addDriverRows(); }
     void removeAllGoodsShowsTheShelfEmpty()
     {
-        QVERIFY(open());
+        if (!open())
+            return;
         shelves->removeAllGoods();
         QCOMPARE(goodsCodes(), QStringList());
         QCOMPARE(db.count("select count(*) from shelfspdz"), 1);
@@ -279,10 +290,11 @@ private slots:
 
     // Skips what the shelf holds and what the selection names twice; the goods join the list
     // of the current shelf at once, looked up from what was handed in, in one batch.
-    void addGoodsSkipsWhatTheShelfHolds_data() { addShelfDriverRows(); }
+    void addGoodsSkipsWhatTheShelfHolds_data() { addDriverRows(); }
     void addGoodsSkipsWhatTheShelfHolds()
     {
-        QVERIFY(open());
+        if (!open())
+            return;
         QSignalSpy added(shelves.get(), &ShelfRegister::goodsAdded);
         QSignalSpy resets(shelves->goods(), &plat::DataList::rowsReset);
         const GoodsAdded result = shelves->addGoods(
@@ -305,10 +317,11 @@ private slots:
     }
 
     // The shelf is tested inside the transaction: deleted meanwhile, nothing is written.
-    void addGoodsToAShelfDeletedMeanwhile_data() { addShelfDriverRows(); }
+    void addGoodsToAShelfDeletedMeanwhile_data() { addDriverRows(); }
     void addGoodsToAShelfDeletedMeanwhile()
     {
-        QVERIFY(open());
+        if (!open())
+            return;
         db.exec("delete from shelf where ShelfCode='B01'");
         QCOMPARE(failureOf([this] { shelves->addGoods(QStringLiteral("B01"), {goodsItem("G1")}); }),
                  QStringLiteral("请输入正确的货架编号！"));
@@ -317,13 +330,14 @@ private slots:
 
     // Adding ten goods and adding a thousand cost the same statements, and so does adding
     // them again (all skipped).
-    void addGoodsCostDoesNotGrow_data() { addShelfDriverRows(); }
+    void addGoodsCostDoesNotGrow_data() { addDriverRows(); }
     void addGoodsCostDoesNotGrow()
     {
         QStringList values;
         for (int i = 1; i <= 1010; ++i)
             values << QStringLiteral("('N%1','商品%1',1.5)").arg(i, 4, 10, QLatin1Char('0'));
-        QVERIFY(open({QStringLiteral("insert into goods (incode, fname, snprc) values ") + values.join(QLatin1Char(','))}));
+        if (!open({QStringLiteral("insert into goods (incode, fname, snprc) values ") + values.join(QLatin1Char(','))}))
+            return;
         auto batch = [](int from, int n) {
             QVector<GoodsToAdd> goods;
             for (int i = from; i < from + n; ++i)
@@ -349,10 +363,11 @@ private slots:
 
     // The composed condition cannot widen the statement: an "Or" brings back no goods that
     // stand on the shelf.
-    void searchConditionIsBracketed_data() { addShelfDriverRows(); }
+    void searchConditionIsBracketed_data() { addDriverRows(); }
     void searchConditionIsBracketed()
     {
-        QVERIFY(open());
+        if (!open())
+            return;
         plat::DataList found;
         shelves->searchGoods(found, QStringLiteral("A01"), QStringLiteral(" and  fname like \"%可%\" Or  snprc >= 0   order by incode desc "));
         QCOMPARE(codes(&found, "incode"), (QStringList{"G5", "G4", "G3"}));
@@ -406,10 +421,11 @@ private slots:
 
     // The shelves list cuts what is set to the column's bytes, the edit box takes no more, and
     // the database gets what the column holds.
-    void widthsInTheListAndTheBox_data() { addShelfDriverRows(); }
+    void widthsInTheListAndTheBox_data() { addDriverRows(); }
     void widthsInTheListAndTheBox()
     {
-        QVERIFY(open());
+        if (!open())
+            return;
         plat::DataList *list = shelves->shelves();
         list->moveTo(2);
         shelves->beginEditShelf();
@@ -438,10 +454,11 @@ private slots:
 
     // The next new shelf starts from the row just posted, also when a filter hides that row
     // once posted and another row becomes current.
-    void newShelfStartsFromTheRowJustPosted_data() { addShelfDriverRows(); }
+    void newShelfStartsFromTheRowJustPosted_data() { addDriverRows(); }
     void newShelfStartsFromTheRowJustPosted()
     {
-        QVERIFY(open());
+        if (!open())
+            return;
         plat::DataList *list = shelves->shelves();
         list->setFilter(QStringLiteral("ShelfType = '立式'"));
         list->setFiltered(true);

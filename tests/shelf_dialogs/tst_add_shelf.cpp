@@ -133,6 +133,22 @@ private slots:
         QVERIFY(dialog->edtFzpep->isEditable());
     }
 
+    // The boxes count the bytes their columns hold (GBK: two a Chinese character): a 40-character
+    // Chinese name is cut at 25 characters, and what is saved fits the column.
+    void boxesTakeWhatTheColumnsHold()
+    {
+        openDialog(1);
+        fill(QStringLiteral("C09"), QString(40, QChar(0x51B7)), QStringLiteral("冷柜"), QStringLiteral("2门"),
+             QStringLiteral("王芳王芳王芳王芳"), QStringLiteral("备注"));
+        QCOMPARE(dialog->edtShelfName->text(), QString(25, QChar(0x51B7)));
+        QCOMPARE(dialog->edtFzpep->currentText(), QStringLiteral("王芳王芳王芳")); // 12 bytes
+        f.app->clear();
+        f.app->queueAnswer(plat::IDNO);
+        pressOk();
+        QCOMPARE(f.app->texts(), QStringList{"继续增加吗？"});
+        QCOMPARE(f.db->scalar("select ShelfName from shelf where ShelfCode='C09'").toString(), QString(25, QChar(0x51B7)));
+    }
+
     // The person list cannot be read: the general error report shows why, the dialog works on.
     void personListUnreadable()
     {

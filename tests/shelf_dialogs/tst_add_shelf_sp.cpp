@@ -209,6 +209,26 @@ private slots:
         QCOMPARE(dialog->edtShelfCode->text(), QStringLiteral("A02"));
     }
 
+    // The shelf-code box takes no more than the column holds: 50 bytes of the code page, a
+    // Chinese character counting two, and never half a character.
+    void shelfBoxTakesWhatTheColumnHolds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("ASCII") << QString(60, QLatin1Char('A')) << QString(50, QLatin1Char('A'));
+        QTest::newRow("Chinese") << QString(30, QChar(0x8D27)) << QString(25, QChar(0x8D27));
+        QTest::newRow("mixed, the last character would not fit")
+            << QString(24, QChar(0x8D27)) + QStringLiteral("a") + QChar(0x67B6) << QString(24, QChar(0x8D27)) + QStringLiteral("a");
+    }
+    void shelfBoxTakesWhatTheColumnHolds()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        openDialog(QString());
+        typeText(dialog->edtShelfCode, typed);
+        QCOMPARE(dialog->edtShelfCode->text(), kept);
+    }
+
     // With no condition: the goods not yet on the shelf in the box, and their number.
     void searchWithoutCondition()
     {

@@ -11,43 +11,25 @@
 
 namespace testing_support {
 namespace {
-constexpr const char *kEmbedded = "embedded";
-constexpr const char *kOdbc = "embedded through ODBC";
-
 QString triggerName(const QString &table, const QString &operation)
 {
     return QStringLiteral("refuse_%1_%2").arg(operation, table);
 }
 } // namespace
 
-void addShelfDriverRows()
-{
-    QTest::addColumn<QString>("driver");
-    QTest::newRow(kEmbedded) << QString::fromLatin1(kEmbedded);
-    QTest::newRow(kOdbc) << QString::fromLatin1(kOdbc);
-}
-
 DriverDatabase::DriverDatabase() = default;
 DriverDatabase::~DriverDatabase() { tearDown(); }
 
-bool DriverDatabase::setUp(const QString &name, const QStringList &rows)
+void DriverDatabase::setUp(Driver d, const QStringList &rows)
 {
     tearDown();
-    driver = name;
-    m_db = std::make_unique<TempSqlite>(shelfSchema());
-    for (const QString &row : rows)
-        m_db->exec(row);
+    driver = d;
+    m_db = std::make_unique<TestDatabase>(d, shelfSchema(d) + rows);
     // The alias is unique per test process: parallel test programs never share one.
     const QString alias = QStringLiteral("DRV%1").arg(QCoreApplication::applicationPid());
-    if (name == QLatin1String(kEmbedded))
-        m_db->defineAlias(alias);
-    else if (name == QLatin1String(kOdbc))
-        m_db->defineOdbcAlias(alias);
-    else
-        return false;
+    m_db->defineAlias(alias);
     vorbel::ConnectDatabase(connection, alias, QString());
     vorbel::setLibraryConnection(&connection);
-    return true;
 }
 
 void DriverDatabase::tearDown()
@@ -87,14 +69,29 @@ QStringList DriverDatabase::rows(const QString &statement) const
 
 void DriverDatabase::refuse(const QString &table, const QString &operation, const QString &message, const QString &when)
 {
+    const QString name = triggerName(table, operation);
+    QString quoted = message;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    if (driver == Driver::PostgreSql) {
+        m_db->exec(QStringLiteral("create function %1() returns trigger language plpgsql as $$ begin raise exception '%2'; end $$")
+                       .arg(name, quoted));
+        m_db->exec(QStringLiteral("create trigger %1 before %2 on %3 for each row %4 execute function %1()")
+                       .arg(name, operation, table, when.isEmpty() ? QString() : QStringLiteral("when (%1)").arg(when)));
+        return;
+    }
     m_db->exec(QStringLiteral("create trigger %1 before %2 on %3 %4 begin select raise(abort, '%5'); end")
-                   .arg(triggerName(table, operation), operation, table,
-                        when.isEmpty() ? QString() : QStringLiteral("when ") + when, message));
+                   .arg(name, operation, table, when.isEmpty() ? QString() : QStringLiteral("when ") + when, quoted));
 }
 
 void DriverDatabase::allow(const QString &table, const QString &operation)
 {
-    m_db->exec(QStringLiteral("drop trigger if exists %1").arg(triggerName(table, operation)));
+    const QString name = triggerName(table, operation);
+    if (driver == Driver::PostgreSql) {
+        m_db->exec(QStringLiteral("drop trigger if exists %1 on %2").arg(name, table));
+        m_db->exec(QStringLiteral("drop function if exists %1()").arg(name));
+        return;
+    }
+    m_db->exec(QStringLiteral("drop trigger if exists %1").arg(name));
 }
 
 } // namespace testing_support

@@ -1,11 +1,10 @@
 #pragma once
-// One database test body, one row per way the product reaches a database: the embedded SQLite
-// file, and the same file through a real ODBC driver. A test adds the rows with
-// addShelfDriverRows() in its _data function and opens the row's database with DriverDatabase:
-// the shelf tables with the test's own rows, the library's connection on it, and a second,
-// separate connection that plays another workstation (and sets up faults).
+// The shelf tables on one driver row (see addDriverRows in test_database.h): a fresh database
+// with the test's own rows, the library's connection on it, and a second, separate connection
+// that plays another workstation (and sets up faults).
 
 #include "platform/database.h"
+#include "test_database.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,20 +13,14 @@
 
 namespace testing_support {
 
-class TempSqlite;
-
-// The rows: a QString column "driver" with one row per driver.
-void addShelfDriverRows();
-
 class DriverDatabase {
 public:
     DriverDatabase();
     ~DriverDatabase();
 
-    // Makes the shelf tables on a fresh database of the driver named by the current row,
-    // runs `rows` there, opens `connection` on it and makes it the library's connection.
-    // False when the driver is not known.
-    bool setUp(const QString &driver, const QStringList &rows);
+    // Makes the shelf tables on a fresh database of `driver`, runs `rows` there, opens
+    // `connection` on it and makes it the library's connection.
+    void setUp(Driver driver, const QStringList &rows);
     // Clears the library's connection and drops the database.
     void tearDown();
 
@@ -46,10 +39,10 @@ public:
     void allow(const QString &table, const QString &operation);
 
     plat::Connection connection;
-    QString driver;
+    Driver driver = Driver::Embedded;
 
 private:
-    std::unique_ptr<TempSqlite> m_db;
+    std::unique_ptr<TestDatabase> m_db;
 };
 
 } // namespace testing_support

@@ -9,7 +9,8 @@
 # The server runs as an unprivileged user when this runs as root (PostgreSQL refuses root):
 # the "postgres" user of Debian's package, else "nobody"; the folder belongs to that user.
 # Logins from 127.0.0.1 need no password (a throw-away cluster that only the machine reaches),
-# so no password is written anywhere. The role "vorbel" owns the test databases; the
+# so no password is written anywhere; only members of "vorbel_password_logins" log in with one.
+# The role "vorbel" owns the test databases; the
 # database "vorbel_template" has the citext type that the schema's text columns use.
 set -euo pipefail
 
@@ -46,22 +47,34 @@ stop_cluster() {
   rm -rf "$dir"
 }
 
-case "$action" in
-start)
+# Stops the cluster that STATE records, if any, and removes STATE.
+stop_recorded() {
   if [ -f "$state" ]; then
-    # A cluster left by an interrupted run: stop it first.
     PG_DIR=""
     # shellcheck disable=SC1090
     . "$state"
-    [ -n "$PG_DIR" ] && stop_cluster "$PG_DIR"
+    if [ -n "$PG_DIR" ]; then stop_cluster "$PG_DIR"; fi
     rm -f "$state"
   fi
-  dir="$(mktemp -d "${TMPDIR:-/tmp}/vorbel-pg.XXXXXX")"
+}
+
+case "$action" in
+start)
+  stop_recorded # a cluster left by an interrupted run
+  # Under root the server's user must reach the folder: /tmp, not a private TMPDIR.
+  base="${TMPDIR:-/tmp}"
+  if [ -n "$owner" ]; then base=/tmp; fi
+  dir="$(mktemp -d "$base/vorbel-pg.XXXXXX")"
   chmod 755 "$dir"
   if [ -n "$owner" ]; then chown "$owner" "$dir"; fi
   trap 'stop_cluster "$dir"' ERR
   "${as_user[@]}" "$bindir/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C --auth=trust \
     >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; false; }
+  # Members of vorbel_password_logins log in with a password (tests make such roles with a
+  # password of their own making); every other login from 127.0.0.1 needs none.
+  { echo "host all +vorbel_password_logins 127.0.0.1/32 scram-sha-256"; cat "$dir/data/pg_hba.conf"; } >"$dir/pg_hba.new"
+  "${as_user[@]}" cp "$dir/pg_hba.new" "$dir/data/pg_hba.conf"
+  rm -f "$dir/pg_hba.new"
   cat >>"$dir/data/postgresql.conf" <<EOF
 listen_addresses = '127.0.0.1'
 unix_socket_directories = '$dir'
@@ -91,7 +104,9 @@ EOF
     false
   fi
   psql=("${as_user[@]}" "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir" -p "$port" -U postgres)
-  "${psql[@]}" -d postgres -c "CREATE ROLE vorbel LOGIN CREATEDB" \
+  "${psql[@]}" -d postgres -c "CREATE ROLE vorbel LOGIN CREATEDB CREATEROLE" \
+    -c "GRANT pg_signal_backend TO vorbel" \
+    -c "CREATE ROLE vorbel_password_logins NOLOGIN" \
     -c "CREATE DATABASE vorbel_template OWNER vorbel"
   "${psql[@]}" -d vorbel_template -c "CREATE EXTENSION citext"
   printf 'PG_PORT=%s\nPG_DIR=%s\n' "$port" "$dir" >"$state.tmp"
@@ -100,13 +115,7 @@ EOF
   echo "$port"
   ;;
 stop)
-  if [ -f "$state" ]; then
-    PG_DIR=""
-    # shellcheck disable=SC1090
-    . "$state"
-    [ -n "$PG_DIR" ] && stop_cluster "$PG_DIR"
-    rm -f "$state"
-  fi
+  stop_recorded
   ;;
 *)
   echo "usage: $0 start|stop STATE-FILE" >&2

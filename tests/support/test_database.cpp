@@ -3,6 +3,7 @@
 #include "host_link/host_share_block.h"
 #include "platform/database.h"
 #include "platform/gbk.h"
+#include "platform/host_share.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -137,6 +138,8 @@ TestDatabase::~TestDatabase()
     QSqlDatabase::removeDatabase(m_connection);
     try {
         onServer(privateServerPort(nullptr), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+        for (const QString &login : std::as_const(m_logins))
+            onServer(privateServerPort(nullptr), QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
     } catch (const std::exception &e) {
         qWarning("%s", e.what());
     }
@@ -170,13 +173,28 @@ QString TestDatabase::target() const
     return QString();
 }
 
-void TestDatabase::defineAlias(const QString &alias, int lockTimeoutMs) const
+void TestDatabase::defineAlias(const QString &alias, int lockTimeoutMs, const QString &login) const
 {
     plat::AliasDefinition def;
     def.kind = m_driver == Driver::Embedded ? plat::AliasDefinition::Kind::Sqlite : plat::AliasDefinition::Kind::Odbc;
     def.target = target();
+    if (!login.isEmpty())
+        def.target.replace(QStringLiteral("Uid=vorbel"), QStringLiteral("Uid=") + login);
     def.lockTimeoutMs = lockTimeoutMs;
     plat::aliases::define(alias, def);
+}
+
+QString TestDatabase::addPasswordLogin(const QString &password)
+{
+    if (m_driver != Driver::PostgreSql)
+        throw std::runtime_error("only a server has logins");
+    const QString login = uniqueName(QStringLiteral("vtlogin_"));
+    QString quoted = password;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    exec(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE vorbel_password_logins PASSWORD '%2'").arg(login, quoted));
+    m_logins << login;
+    exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(login));
+    return login;
 }
 
 int TestDatabase::terminateOtherSessions() const
@@ -185,7 +203,7 @@ int TestDatabase::terminateOtherSessions() const
         throw std::runtime_error("only a server ends sessions");
     return scalar(QStringLiteral("select count(pg_terminate_backend(pid, 10000)) from pg_stat_activity "
                                  "where datname = current_database() and pid <> pg_backend_pid() "
-                                 "and backend_type = 'client backend' and usename = current_user"))
+                                 "and usename is not null"))
         .toInt();
 }
 
@@ -245,9 +263,8 @@ HostBlock::HostBlock(const QString &alias, const QString &password, const QStrin
     m_data = m_memory.map(kHostShareBlockSize);
     std::memset(m_data, 0, kHostShareBlockSize);
     std::memset(m_data + kCreatorMarkOffset, 0x5A, kCreatorMarkWidth); // the host's own bytes
-    plat::gbk::writeFixedField(m_data, kDbPasswordOffset, kDbPasswordWidth, password);
-    plat::gbk::writeFixedField(m_data, kDbAliasOffset, kDbAliasWidth, alias);
-    setUserCode(userCode);
+    if (!plat::hostshare::writeLogin(m_data, {password, alias, userCode}))
+        throw std::runtime_error("the login does not fit the share block");
 }
 
 HostBlock::~HostBlock()

@@ -46,6 +46,13 @@ QString driverName(Driver driver);
 // PostgreSQL row needs the private server that CTest starts, see tests/support/pg_cluster.sh).
 bool driverAvailable(Driver driver, QString *why = nullptr);
 
+// In a data-driven test body: fetches the row's driver into `name`, and skips the row when the
+// driver cannot be used here.
+#define VORBEL_FETCH_DRIVER(name)                                                                  \
+    QFETCH(testing_support::Driver, name);                                                         \
+    if (QString why_; !testing_support::driverAvailable(name, &why_))                              \
+    QSKIP(qPrintable(why_))
+
 // A fresh, empty database on one driver, with the statements run on it; removed at the end.
 // Statements are plain SQL of that server, sent outside the platform layer.
 class TestDatabase {
@@ -58,8 +65,12 @@ public:
     Driver driver() const { return m_driver; }
     void exec(const QString &statement) const;
     QVariant scalar(const QString &statement) const;
-    // Defines `alias` to lead to this database through this driver, with a lock timeout.
-    void defineAlias(const QString &alias, int lockTimeoutMs = 10000) const;
+    // Defines `alias` to lead to this database through this driver, with a lock timeout;
+    // on PostgreSQL as `login` when one is named (see addPasswordLogin).
+    void defineAlias(const QString &alias, int lockTimeoutMs = 10000, const QString &login = QString()) const;
+    // PostgreSQL: a login of this database that needs `password`, with every right on its
+    // tables; returns its name. It goes with the database.
+    QString addPasswordLogin(const QString &password);
     // What the alias leads to (a file or an ODBC connection string; never a password).
     QString target() const;
 
@@ -72,6 +83,7 @@ private:
     std::unique_ptr<TempSqlite> m_sqlite;
     QString m_pgDatabase;
     QString m_connection;
+    QStringList m_logins;
 };
 
 // The host's side of the share block: creates it and writes the fields, as a host does.
