@@ -202,7 +202,11 @@ void TfrmAddShelfSp::dxButton3Click()
 void TfrmAddShelfSp::Query1AfterOpen()
 {
     const quint64 search = ++m_searches;
-    const auto caption = [this] { setWindowTitle(QStringLiteral("增加商品(记录数:%1)").arg(Query1->totalCount())); };
+    m_foundCount = -1;
+    const auto caption = [this] {
+        m_foundCount = Query1->totalCount();
+        setWindowTitle(QStringLiteral("增加商品(记录数:%1)").arg(m_foundCount));
+    };
     if (!Query1->canFetchMore()) {
         caption(); // read whole: counted as it stands
         return;
@@ -255,7 +259,7 @@ bool TfrmAddShelfSp::addSelected()
     // "Select all" over a result not read to its end: the server adds the whole result by the
     // search itself, rather than the client reading it all to name each goods.
     if (DBGridEh1->isWholeResultSelected() && Query1->canFetchMore())
-        return RunOperation([&] { shelves->addAllFound(TargetShelfCode, *Query1); }, QStringLiteral("操作失败！"));
+        return RunOperation([&] { shelves->addAllFound(TargetShelfCode, *Query1, m_foundCount); }, QStringLiteral("操作失败！"));
     // What the goods list shows of each goods comes from the search: no look-up per goods.
     const int incode = Query1->fieldIndex(QStringLiteral("incode"));
     const int fname = Query1->fieldIndex(QStringLiteral("fname"));

@@ -75,6 +75,7 @@ private:
 
     QPointer<ShelfRegister> m_register;
     quint64 m_searches = 0; // searches opened, so that a late count finds its own
+    int m_foundCount = -1;  // the goods found, as the caption shows them (-1: not counted yet)
 };
 
 } // namespace vorbel

@@ -460,14 +460,15 @@ QString ShelfRegister::addFoundStatement(const QString &searchStatement)
         .arg(search.body());
 }
 
-GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &found)
+GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount)
 {
-    int total = 0, added = 0;
+    int total = foundCount, added = 0;
     inTransaction(
         [&] {
             if (!shelfExists(shelfCode))
                 throw plat::Error(QStringLiteral("请输入正确的货架编号！"));
-            total = found.totalCount();
+            if (total < 0)
+                total = found.totalCount();
             PrepareQuery(m_temp, addFoundStatement(found.sql()));
             for (const QString &name : m_temp.paramNames())
                 if (name.compare(QLatin1String("vtarget"), Qt::CaseInsensitive) != 0)

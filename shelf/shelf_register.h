@@ -130,7 +130,9 @@ public:
     // it has been read) onto the shelf `shelfCode` with one set-based statement on the server,
     // skipping those it holds, in one transaction; the shelf is tested inside it as by
     // addGoods. The goods list is read again when `shelfCode` is its shelf. Emits goodsAdded.
-    GoodsAdded addAllFound(const QString &shelfCode, plat::DataList &found);
+    // `foundCount` is the number of goods found as the user was shown it (counted anew when
+    // negative): what was not added of them counts as skipped.
+    GoodsAdded addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount = -1);
     // The statement addAllFound sends for a search statement (its ordering dropped): the
     // search's own parameters, and :vtarget for the shelf the goods go onto.
     static QString addFoundStatement(const QString &searchStatement);

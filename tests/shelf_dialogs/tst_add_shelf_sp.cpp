@@ -314,6 +314,36 @@ private slots:
         QCOMPARE(f.window->QueryBody->fieldValue(QStringLiteral("fname")).toString(), QStringLiteral("橙汁"));
     }
 
+    // A result larger than a page: the grid shows the first page, the caption the count of the
+    // whole result once those rows are painted; "select all" and "增加&A" add the whole result
+    // on the server, without reading the rest of it.
+    void selectAllOnALargeResult()
+    {
+        QStringList values;
+        for (int i = 1; i <= 300; ++i)
+            values << QStringLiteral("('N%1','商品%1',1.5)").arg(i, 3, 10, QLatin1Char('0'));
+        f.db->exec(QStringLiteral("insert into goods (incode, fname, snprc) values ") + values.join(QLatin1Char(',')));
+        openDialog(QStringLiteral("A01"));
+        QVERIFY(search());
+        const int shown = dialog->Query1->recordCount();
+        QVERIFY(shown < 303);
+        QVERIFY(dialog->Query1->canFetchMore());
+        QTRY_COMPARE(dialog->windowTitle(), QStringLiteral("增加商品(记录数:303)"));
+
+        dialog->DBGridEh1->setFocus();
+        QTest::keyClick(dialog->DBGridEh1, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(dialog->DBGridEh1->isWholeResultSelected());
+        f.db->exec("insert into shelfspdz (ShelfCode, InCode) values ('A01','N007')"); // put there meanwhile
+        add();
+        QCOMPARE(f.app->texts(), QStringList{confirmation("A01")});
+        QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A01'"), 2 + 303);
+        QCOMPARE(dialog->Query1->recordCount(), shown); // none of the rest came to the client
+        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品302个，跳过已在货架上的商品1个"));
+        // The window's goods list, its current shelf's, shows them.
+        QCOMPARE(f.window->QueryBody->totalCount(), 2 + 303);
+        QVERIFY(!f.window->QueryBody->updatesPending());
+    }
+
     // Goods added to the window's current shelf enter its goods list at once, looked up.
     void addedGoodsJoinTheCurrentShelf()
     {
