@@ -15,8 +15,13 @@
 // VORBEL_BENCH_DIR (default: a folder in the temporary folder), so later runs start at once.
 // Each part runs in a process of its own, so that one part's memory does not hide another's.
 //
+// The parts run on the embedded SQLite file and again on PostgreSQL through psqlODBC, where
+// every statement is a round trip to a server: the benchmark starts a private server of its
+// own (tests/support/pg_cluster.sh), fills it with the 100,000-goods catalogue (the search
+// there runs over it) and stops it at the end. VORBEL_BENCH_NO_SERVER=1 leaves that path out.
+//
 // Usage: bench_shelf_window [runs, default 15]
-//        bench_shelf_window --part window|search <database file> [runs]   (one part)
+//        bench_shelf_window --part window|search <database file | odbc:connection string> [runs]
 
 #include "db/demo_database.h"
 #include "host_link/host_share_block.h"
@@ -43,6 +48,8 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -150,9 +157,14 @@ struct Host {
     decltype(&CallFormSpShelfAssign) callForm = nullptr;
     TGrantCtrl grant;
 
-    bool start(const QString &file)
+    bool start(const QString &where)
     {
-        plat::aliases::define(QStringLiteral("ZELBENCH"), {plat::AliasDefinition::Kind::Sqlite, file});
+        plat::AliasDefinition alias;
+        if (where.startsWith(QLatin1String("odbc:")))
+            alias = {plat::AliasDefinition::Kind::Odbc, where.mid(5)};
+        else
+            alias = {plat::AliasDefinition::Kind::Sqlite, where};
+        plat::aliases::define(QStringLiteral("ZELBENCH"), alias);
         plat::SharedMemory::remove(vorbel::kHostShareBlockName);
         block.create(vorbel::kHostShareBlockName, vorbel::kHostShareBlockSize, plat::SharedMemory::platformId());
         unsigned char *p = block.map(vorbel::kHostShareBlockSize);
@@ -185,14 +197,27 @@ struct Host {
 
 quint64 statements() { return vorbel::LibraryConnection()->statementCount(); }
 
+// The plain Qt connection "bare" to the same data as the library's.
+bool openBare(const QString &where)
+{
+    const bool odbc = where.startsWith(QLatin1String("odbc:"));
+    QSqlDatabase bare = QSqlDatabase::addDatabase(odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+    bare.setDatabaseName(odbc ? where.mid(5) : where);
+    if (!bare.open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(bare.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
 int windowPart(const QString &file, int runs)
 {
     Host host;
     if (!host.start(file))
         return 1;
-    QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-    bare.setDatabaseName(file);
-    bare.open();
+    if (!openBare(file))
+        return 1;
+    QSqlDatabase bare = QSqlDatabase::database(QStringLiteral("bare"));
 
     // 2. Export call to window painted, against a lazily fetched view of the same statement.
     const QString shelfSelect = vorbel::ShelfRegister::kShelfSelect;
@@ -296,9 +321,9 @@ int searchPart(const QString &file, int runs)
     Host host;
     if (!host.start(file))
         return 1;
-    QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-    bare.setDatabaseName(file);
-    bare.open();
+    if (!openBare(file))
+        return 1;
+    QSqlDatabase bare = QSqlDatabase::database(QStringLiteral("bare"));
 
     auto *w = host.openWindow();
     paint(w);
@@ -389,6 +414,62 @@ int runPart(const QString &part, const QString &file, int runs)
     return child.exitCode();
 }
 
+const QString kPgScript = QStringLiteral(VORBEL_SOURCE_DIR "/tests/support/pg_cluster.sh");
+
+// The PostgreSQL path: a private server, a database filled as the embedded one, both parts.
+int onPostgreSql(int runs)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("pg.env"));
+    QProcess start;
+    start.start(QStringLiteral("bash"), {kPgScript, QStringLiteral("start"), state});
+    if (!start.waitForFinished(120000) || start.exitCode() != 0) {
+        std::printf("  not measured: %s\n", qPrintable(QString::fromLocal8Bit(start.readAllStandardError()).trimmed()));
+        return 1;
+    }
+    const int port = QString::fromLatin1(start.readAllStandardOutput()).trimmed().toInt();
+    const auto server = [port](const QString &database) {
+        return QStringLiteral("DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;Database=%2;Uid=vorbel;Protocol=7.4-1")
+            .arg(port).arg(database);
+    };
+    QString why;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pgadmin"));
+        admin.setDatabaseName(server(QStringLiteral("postgres")));
+        if (admin.open() && QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE vorbel_bench TEMPLATE vorbel_template"))) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pgfill"));
+            db.setDatabaseName(server(QStringLiteral("vorbel_bench")));
+            try {
+                if (!db.open())
+                    throw vorbel::demo::DemoDatabaseError(db.lastError().text());
+                vorbel::demo::createSchemaForServer(db);
+                vorbel::demo::fillBenchData(db, 100000, 5000, kBigShelf, 10000);
+                QSqlQuery(db).exec(QStringLiteral("ANALYZE"));
+            } catch (const vorbel::demo::DemoDatabaseError &e) {
+                why = e.message();
+            }
+            db.close();
+        } else {
+            why = admin.lastError().text();
+        }
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pgfill"));
+    QSqlDatabase::removeDatabase(QStringLiteral("pgadmin"));
+    int rc = 1;
+    if (why.isEmpty()) {
+        const QString where = QStringLiteral("odbc:") + server(QStringLiteral("vorbel_bench"));
+        rc = runPart(QStringLiteral("window"), where, runs);
+        rc = rc ? rc : runPart(QStringLiteral("search"), where, runs);
+    } else {
+        std::printf("  not measured: %s\n", qPrintable(why));
+    }
+    QProcess stop;
+    stop.start(QStringLiteral("bash"), {kPgScript, QStringLiteral("stop"), state});
+    stop.waitForFinished(60000);
+    return rc;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -406,8 +487,13 @@ int main(int argc, char *argv[])
     if (small.isEmpty() || large.isEmpty())
         return 1;
     std::printf("best of %d runs; 5,000 shelves, shelf %s with 10,000 goods\n", runs, qPrintable(kBigShelf));
+    std::printf("embedded SQLite\n");
     std::fflush(stdout);
-    const int a = runPart(QStringLiteral("window"), small, runs);
-    const int b = runPart(QStringLiteral("search"), large, runs);
-    return a != 0 ? a : b;
+    int rc = runPart(QStringLiteral("window"), small, runs);
+    rc = rc ? rc : runPart(QStringLiteral("search"), large, runs);
+    if (rc != 0 || qEnvironmentVariable("VORBEL_BENCH_NO_SERVER") == QLatin1String("1"))
+        return rc;
+    std::printf("PostgreSQL through psqlODBC (private server on 127.0.0.1), 100,000 goods\n");
+    std::fflush(stdout);
+    return onPostgreSql(runs);
 }
