@@ -102,7 +102,8 @@ void DbNavigator::updateButtons()
     const DataList *list = m_source ? m_source->dataList() : nullptr;
     const bool rows = list && list->isOpen() && !list->isEmpty();
     const bool atFirst = !rows || list->currentRow() <= 0;
-    const bool atLast = !rows || list->currentRow() >= list->recordCount() - 1;
+    // Rows not read yet lie beyond the last row held: "next" and "last" read them.
+    const bool atLast = !rows || (list->currentRow() >= list->recordCount() - 1 && !list->canFetchMore());
     m_buttons[First]->setEnabled(!atFirst);
     m_buttons[Prior]->setEnabled(!atFirst);
     m_buttons[Next]->setEnabled(!atLast);

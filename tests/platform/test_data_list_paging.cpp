@@ -6,11 +6,13 @@
 #include "platform/data_list.h"
 #include "platform/database.h"
 #include "platform/db_grid.h"
+#include "platform/db_navigator.h"
 #include "platform/error.h"
 #include "test_database.h"
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -298,6 +300,27 @@ private slots:
         grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
         QTRY_VERIFY(list.recordCount() > held);
         QCOMPARE(grid.model()->rowCount(), list.recordCount());
+    }
+
+    // The navigator goes on past the rows held: "下一条" reads the next page, "最后一条" the rest.
+    void navigatorReadsOn()
+    {
+        if (!on(Driver::Embedded))
+            QSKIP("driver not available");
+        DataList list;
+        setUp(list, QStringLiteral("select * from pageitem order by code"));
+        plat::DataSource source(&list);
+        plat::DbNavigator nav;
+        nav.setDataSource(&source);
+        list.open();
+        list.moveTo(kPage - 1);
+        QVERIFY(nav.button(plat::DbNavigator::Next)->isEnabled());
+        QTest::mouseClick(nav.button(plat::DbNavigator::Next), Qt::LeftButton);
+        QCOMPARE(list.currentRow(), kPage);
+        QCOMPARE(list.recordCount(), 2 * kPage);
+        QTest::mouseClick(nav.button(plat::DbNavigator::Last), Qt::LeftButton);
+        QCOMPARE(list.currentRow(), kRows - 1);
+        QVERIFY(!nav.button(plat::DbNavigator::Next)->isEnabled());
     }
 
     // "Select all" selects the whole result: rows read later join the selection, and any other
