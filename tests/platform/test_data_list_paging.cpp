@@ -44,6 +44,9 @@ class DataListPagingTest : public QObject {
 
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<plat::Connection> connection;
+    // The list under the controls' tests: the items in code order, on the embedded database.
+    DataList items;
+    plat::DataSource itemSource{&items};
 
     bool on(Driver driver)
     {
@@ -93,9 +96,18 @@ class DataListPagingTest : public QObject {
         return codes;
     }
 
+    bool itemsOnEmbedded()
+    {
+        if (!on(Driver::Embedded))
+            return false;
+        setUp(items, QStringLiteral("select * from pageitem order by code"));
+        return true;
+    }
+
 private slots:
     void cleanup()
     {
+        items.close();
         connection.reset();
         db.reset();
     }
@@ -284,11 +296,10 @@ private slots:
     // The grid shows the first page and asks for the next one when it is scrolled to its end.
     void gridFetchesAsItScrolls()
     {
-        if (!on(Driver::Embedded))
+        if (!itemsOnEmbedded())
             QSKIP("driver not available");
-        DataList list;
-        setUp(list, QStringLiteral("select * from pageitem order by code"));
-        plat::DataSource source(&list);
+        DataList &list = items;
+        plat::DataSource &source = itemSource;
         plat::DbGrid grid;
         grid.setDataSource(&source);
         grid.resize(300, 60);
@@ -305,11 +316,10 @@ private slots:
     // The navigator goes on past the rows held: "下一条" reads the next page, "最后一条" the rest.
     void navigatorReadsOn()
     {
-        if (!on(Driver::Embedded))
+        if (!itemsOnEmbedded())
             QSKIP("driver not available");
-        DataList list;
-        setUp(list, QStringLiteral("select * from pageitem order by code"));
-        plat::DataSource source(&list);
+        DataList &list = items;
+        plat::DataSource &source = itemSource;
         plat::DbNavigator nav;
         nav.setDataSource(&source);
         list.open();
@@ -327,11 +337,10 @@ private slots:
     // change of the selection ends it.
     void selectAllSelectsTheWholeResult()
     {
-        if (!on(Driver::Embedded))
+        if (!itemsOnEmbedded())
             QSKIP("driver not available");
-        DataList list;
-        setUp(list, QStringLiteral("select * from pageitem order by code"));
-        plat::DataSource source(&list);
+        DataList &list = items;
+        plat::DataSource &source = itemSource;
         plat::DbGrid grid;
         grid.setDataSource(&source);
         grid.setMultiSelect(true);
