@@ -2,7 +2,9 @@
 
 #include "common/html_help.h"
 #include "host_link/current_application.h"
+#include "host_link/host_share_block.h"
 #include "platform/db_grid.h"
+#include "platform/window_layout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -162,6 +165,33 @@ void TfrmTemplateFX::buildLayout()
     pmnuExpExcel->setObjectName(QStringLiteral("pmnuExpExcel"));
 
     setWidget(m_body);
+
+    m_defaultLayout = new QAction(QStringLiteral("恢复默认布局(&D)"), this);
+    m_defaultLayout->setObjectName(QStringLiteral("actDefaultLayout"));
+    connect(m_defaultLayout, &QAction::triggered, this, [this] { guarded([this] { restoreDefaultLayout(); }); });
+    if (QMenu *menu = systemMenu()) {
+        menu->addSeparator();
+        menu->addAction(m_defaultLayout);
+    }
+}
+
+QString TfrmTemplateFX::layoutUser() const
+{
+    return ReadHostShareField(kUserCodeOffset, kUserCodeWidth);
+}
+
+void TfrmTemplateFX::restoreDefaultLayout()
+{
+    if (m_designedSize.isValid())
+        resize(m_designedSize);
+    for (QSplitter *splitter : findChildren<QSplitter *>()) {
+        const auto designed = m_designedSplitters.constFind(splitter->objectName());
+        if (designed != m_designedSplitters.constEnd())
+            splitter->restoreState(*designed);
+    }
+    for (plat::DbGrid *grid : findChildren<plat::DbGrid *>())
+        grid->resetLayout();
+    plat::WindowLayout::forget(*this, layoutUser());
 }
 
 QToolButton *TfrmTemplateFX::makeToolButton(const QString &objectName, const QString &caption, const QString &hint,
@@ -294,6 +324,12 @@ void TfrmTemplateFX::showEvent(QShowEvent *event)
         return;
     if (!m_placed) {
         m_placed = true;
+        // The designed layout is kept for "恢复默认布局", then the user's own is put back.
+        m_designedSize = size();
+        for (const QSplitter *splitter : findChildren<QSplitter *>())
+            if (!splitter->objectName().isEmpty())
+                m_designedSplitters.insert(splitter->objectName(), splitter->saveState());
+        plat::WindowLayout::restore(*this, layoutUser());
         // Centred over the host's main window (its client area) when first shown.
         if (QMdiArea *area = mdiArea()) {
             const QSize room = area->viewport()->size();
@@ -312,6 +348,8 @@ void TfrmTemplateFX::closeEvent(QCloseEvent *event)
         return;
     }
     guarded([this] { FormClose(); });
+    if (m_placed)
+        plat::WindowLayout::save(*this, layoutUser());
     QMdiSubWindow::closeEvent(event);
 }
 

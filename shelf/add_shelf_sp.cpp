@@ -109,6 +109,9 @@ void TfrmAddShelfSp::buildWindow()
                            {QStringLiteral("fname"), QStringLiteral("商品名称"), 0},
                            {QStringLiteral("specs"), QStringLiteral("规格"), 43},
                            {QStringLiteral("snprc"), QStringLiteral("零售价"), 62}});
+    // Codes are read whole: their columns are widened to the widest code shown.
+    DBGridEh1->setColumnFitsValues(QStringLiteral("incode"));
+    DBGridEh1->setColumnFitsValues(QStringLiteral("barcode"));
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setMultiSelect(true);
     DBGridEh1->setTabKeyNavigation(false); // Tab leaves the grid, as Enter does

@@ -223,6 +223,9 @@ void TfrmSpShelfAssign::buildLayout()
                          {QStringLiteral("barcode"), QStringLiteral("商品条码"), 95},
                          {QStringLiteral("specs"), QStringLiteral("规格"), 41},
                          {QStringLiteral("snprc"), QStringLiteral("零售价"), 54}});
+    // Codes are read whole: their columns are widened to the widest code shown.
+    DBGrid2->setColumnFitsValues(QStringLiteral("InCode"));
+    DBGrid2->setColumnFitsValues(QStringLiteral("barcode"));
     DBGrid2->setReadOnly(true);
     DBGrid2->setFrozenColumns(2);
     DBGrid2->setFooterVisible(true);
