@@ -461,21 +461,24 @@ void DbGrid::applyColumnLayout()
         setColumnHidden(c, m_hidden.contains(c));
         m_frozen->setColumnHidden(c, c >= m_frozenCount || m_hidden.contains(c));
     }
-    QHeaderView *header = horizontalHeader();
+    // The order: the frozen columns, then the user's order, then the rest as designed.
+    QList<int> order;
     for (int c = 0; c < qMin(m_frozenCount, count); ++c)
-        if (header->visualIndex(c) != c)
-            header->moveSection(header->visualIndex(c), c);
-    int visual = qMin(m_frozenCount, count);
+        order << c;
     for (const QString &field : std::as_const(m_order)) {
         int c = 0;
         while (c < count && m_model->fieldAt(c).compare(field, Qt::CaseInsensitive) != 0)
             ++c;
-        if (c >= count || c < m_frozenCount)
-            continue;
-        if (header->visualIndex(c) != visual)
-            header->moveSection(header->visualIndex(c), visual);
-        ++visual;
+        if (c < count && !order.contains(c))
+            order << c;
     }
+    for (int c = 0; c < count; ++c)
+        if (!order.contains(c))
+            order << c;
+    QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < order.size(); ++visual)
+        if (header->visualIndex(order.at(visual)) != visual)
+            header->moveSection(header->visualIndex(order.at(visual)), visual);
     m_applying = false;
     updateFrozenGeometry();
 }

@@ -35,15 +35,16 @@ QList<T *> namedParts(const QWidget &window)
 
 QString WindowLayout::settingsFile()
 {
-    const QString configured = qEnvironmentVariable("VPLATFORM_LAYOUT_FILE");
-    if (!configured.isEmpty())
-        return configured;
+    if (qEnvironmentVariableIsSet("VPLATFORM_LAYOUT_FILE"))
+        return qEnvironmentVariable("VPLATFORM_LAYOUT_FILE");
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("Vorbel/layouts.ini"));
 }
 
 void WindowLayout::save(const QWidget &window, const QString &user)
 {
+    if (settingsFile().isEmpty())
+        return;
     QSettings settings(settingsFile(), QSettings::IniFormat);
     settings.beginGroup(groupOf(window, user));
     settings.remove(QString());
@@ -59,6 +60,8 @@ void WindowLayout::save(const QWidget &window, const QString &user)
 
 bool WindowLayout::restore(QWidget &window, const QString &user)
 {
+    if (settingsFile().isEmpty())
+        return false;
     QSettings settings(settingsFile(), QSettings::IniFormat);
     settings.beginGroup(groupOf(window, user));
     if (settings.childKeys().isEmpty())
@@ -81,6 +84,8 @@ bool WindowLayout::restore(QWidget &window, const QString &user)
 
 void WindowLayout::forget(const QWidget &window, const QString &user)
 {
+    if (settingsFile().isEmpty())
+        return;
     QSettings settings(settingsFile(), QSettings::IniFormat);
     settings.beginGroup(groupOf(window, user));
     settings.remove(QString());

@@ -4,7 +4,8 @@
 // settings file of the workstation. The next opening puts them back.
 //
 // The file: the one that VPLATFORM_LAYOUT_FILE names, else "Vorbel/layouts.ini" in the user's
-// configuration folder. Splitters and grids are found by their object names inside the
+// configuration folder. With VPLATFORM_LAYOUT_FILE set but empty nothing is remembered (the
+// test programs run so, each from the designed layout). Splitters and grids are found by their object names inside the
 // window; those without a name are left alone. User-interface thread only.
 
 #include <QString>
@@ -15,6 +16,7 @@ namespace plat {
 
 class WindowLayout {
 public:
+    // Empty when nothing is remembered.
     static QString settingsFile();
 
     // Writes the window's layout under `user` and the window's object name.
