@@ -4,6 +4,7 @@
 #include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
 #include "platform/db_grid.h"
+#include "platform/focus_mark_style.h"
 #include "platform/window_layout.h"
 
 #include <QAction>
@@ -300,6 +301,8 @@ void TfrmTemplateFX::EnableToolButtons()
 void TfrmTemplateFX::FormShow()
 {
     SetGridColors(this);
+    // The window's flat buttons show the focus, as every other button does.
+    plat::FocusMarkStyle::markFlatButtons(this);
 }
 
 bool TfrmTemplateFX::FormCloseQuery()

@@ -1,7 +1,7 @@
 #include "application.h"
 #include "error.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,6 +41,15 @@ QWidget *Application::mainWindow() const
     return m_mdiArea ? m_mdiArea->window() : nullptr;
 }
 
+QWidget *Application::activeOwner() const
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return mainWindow();
+}
+
 QString Application::exeName() const
 {
     return m_exeName.isEmpty() ? QCoreApplication::applicationFilePath() : m_exeName;
@@ -48,7 +57,7 @@ QString Application::exeName() const
 
 int Application::messageBox(const QString &text, const QString &caption, unsigned short style)
 {
-    QMessageBox box(mainWindow());
+    QMessageBox box(activeOwner());
     box.setWindowTitle(caption);
     box.setText(text);
     switch (style & 0xF0) {

@@ -40,6 +40,10 @@ public:
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // The main window that holds the client area, or nullptr.
     QWidget *mainWindow() const;
+    // The window that a box or dialog opened now belongs to: the modal dialog in front, else
+    // the program's active window, else the main window. A box parented so stays over the
+    // dialog the user works in and never brings the main window up over it.
+    QWidget *activeOwner() const;
 
     // Path of the process's executable file. Tests may put another path in.
     QString exeName() const;

@@ -558,6 +558,23 @@ QString DbGrid::cutCellText(const QTableView *view, const QModelIndex &index) co
     return view->fontMetrics().horizontalAdvance(text) > room ? text : QString();
 }
 
+QString DbGrid::filterInWords() const
+{
+    const DataList *list = dataList();
+    if (!list || !list->isFiltered() || list->filter().trimmed().isEmpty())
+        return QString();
+    try {
+        return FilterExpression::parse(list->filter()).inWords([this](const QString &field) {
+            for (int c = 0; c < m_model->columnCount(); ++c)
+                if (m_model->fieldAt(c).compare(field, Qt::CaseInsensitive) == 0)
+                    return m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            return field;
+        });
+    } catch (const Error &) {
+        return QString(); // a list holds only filters that parse
+    }
+}
+
 QString DbGrid::saveLayout() const
 {
     QJsonArray columns;

@@ -125,6 +125,10 @@ public:
     // The selected rows, in the order they were selected.
     QList<int> selectedRowsInOrder() const;
 
+    // The filter of the grid's list in words, with the grid's column titles (see
+    // FilterExpression::inWords); empty while the list is not filtered or lets every row pass.
+    QString filterInWords() const;
+
     // The whole text of the cell when the cell cuts it (what its tool tip shows), else empty.
     // `view` is the grid or its frozen view.
     QString cutCellText(const QTableView *view, const QModelIndex &index) const;

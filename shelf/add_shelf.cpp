@@ -4,6 +4,7 @@
 #include "sp_shelf_assign.h"
 
 #include "common/bridges.h"
+#include "common/html_help.h"
 #include "common/message_boxes.h"
 #include "host_link/current_application.h"
 #include "host_link/library_connection.h"
@@ -68,6 +69,7 @@ TfrmAddShelf::TfrmAddShelf(TfrmSpShelfAssign *window, QWidget *parent) : QDialog
     move(246, 103);
     buildWindow();
     plat::EnterAsTab::install(this);
+    InstallHelpKey(this); // the topic of its caption: "增加货架" or "修改货架"
     // A failing read is reported; the dialog opens all the same, with no people to choose.
     guarded([this] { FormCreate(); });
 }

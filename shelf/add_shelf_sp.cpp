@@ -4,6 +4,7 @@
 #include "sp_shelf_assign.h"
 
 #include "common/bridges.h"
+#include "common/html_help.h"
 #include "common/message_boxes.h"
 #include "framework/query_pas.h"
 #include "host_link/current_application.h"
@@ -73,6 +74,7 @@ TfrmAddShelfSp::TfrmAddShelfSp(TfrmSpShelfAssign *window, QWidget *parent) : QDi
 
     buildWindow();
     plat::EnterAsTab::install(this);
+    InstallHelpKey(this, QStringLiteral("增加商品")); // its caption shows the count too
 }
 
 TfrmAddShelfSp::~TfrmAddShelfSp()

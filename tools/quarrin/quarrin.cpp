@@ -25,7 +25,7 @@ namespace {
 
 QWidget *parentWindow(plat::Application *app)
 {
-    return app ? app->mainWindow() : nullptr;
+    return app ? app->activeOwner() : nullptr;
 }
 
 QString subtitleOf(const QString &text)
