@@ -3,6 +3,8 @@
 #include "host_options.h"
 #include "host_window.h"
 
+#include "platform/qt_translations.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -29,6 +31,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorbel-host"));
+    plat::installQtTranslations();
 
     int exitCode = 0;
     {

@@ -11,6 +11,7 @@ PACKAGES=(
   libchm-dev fp-utils
   libgtest-dev libbenchmark-dev
   fonts-wqy-zenhei
+  qt6-translations-l10n
 )
 
 missing=()

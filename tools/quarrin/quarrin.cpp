@@ -8,6 +8,7 @@
 #include "report_template.h"
 
 #include "platform/error.h"
+#include "platform/qt_translations.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,12 +17,32 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QAction>
+#include <QCoreApplication>
 #include <QStandardPaths>
+#include <QToolButton>
 
 #include <exception>
 
 namespace quarrin {
 namespace {
+
+void ReachByKeyboard(QPrintPreviewDialog &dialog)
+{
+    // The preview's tool buttons take no focus of their own: Tab reaches each of them here,
+    // and Space or Enter presses it.
+    for (QToolButton *button : dialog.findChildren<QToolButton *>())
+        button->setFocusPolicy(Qt::StrongFocus);
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction *action : dialog.findChildren<QAction *>()) {
+        if (action->text().remove(QLatin1Char('&')) == QString(printText).remove(QLatin1Char('&'))
+            && action->shortcut().isEmpty()) {
+            action->setShortcut(QKeySequence::Print);
+            action->setShortcutContext(Qt::WindowShortcut);
+            action->setToolTip(action->text() + QStringLiteral(" (") + QKeySequence(QKeySequence::Print).toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        }
+    }
+}
 
 QWidget *parentWindow(plat::Application *app)
 {
@@ -54,6 +75,7 @@ int preview(const ReportRenderer &renderer, plat::Application *app, int copies)
         printer.setCopyCount(copies);
     QPrintPreviewDialog dialog(&printer, parentWindow(app));
     dialog.setWindowTitle(QStringLiteral("打印预览 - ") + renderer.reportTemplate().title);
+    ReachByKeyboard(dialog);
     std::exception_ptr failure;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
         try {
@@ -109,6 +131,7 @@ extern "C" QUARRIN_EXPORT int CommPrn(int kind, plat::Application *app, const ch
                                       void *, void *, void *, void *, void *, void *)
 {
     using namespace quarrin;
+    plat::installQtTranslations(); // Qt's print, preview and file dialogs in the users' language
     const QString name = QString::fromUtf8(templateName ? templateName : "");
     const QString subtitle = subtitleOf(QString::fromUtf8(text ? text : ""));
     TemplateStore::checkName(name);
