@@ -1,6 +1,7 @@
 #include "db_grid.h"
 #include "error.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QJsonArray>
@@ -350,6 +351,14 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     // Which resizes are the user's: those while a header is pressed (a drag, a double click).
     horizontalHeader()->viewport()->installEventFilter(this);
     m_frozen->horizontalHeader()->viewport()->installEventFilter(this);
+    // The headers' menu leads back to the designed columns.
+    m_resetAction = new QAction(QStringLiteral("恢复默认列(&D)"), this);
+    m_resetAction->setObjectName(QStringLiteral("actDefaultColumns"));
+    connect(m_resetAction, &QAction::triggered, this, &DbGrid::resetLayout);
+    for (QHeaderView *header : {horizontalHeader(), m_frozen->horizontalHeader()}) {
+        header->setContextMenuPolicy(Qt::ActionsContextMenu);
+        header->addAction(m_resetAction);
+    }
     connect(verticalHeader(), &QHeaderView::sectionResized, this,
             [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
     connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);

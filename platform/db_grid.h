@@ -22,6 +22,8 @@
 #include "data_source.h"
 
 #include <QAbstractTableModel>
+class QAction;
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -138,8 +140,9 @@ public:
     // the grid no longer has, a malformed text); true when something was taken.
     QString saveLayout() const;
     bool restoreLayout(const QString &layout);
-    // Back to the designed widths and order, every column shown.
+    // Back to the designed widths and order, every column shown (also in the headers' menu).
     void resetLayout();
+    QAction *resetLayoutAction() const { return m_resetAction; }
 
     void setBackgroundColor(const QColor &color);
     QColor backgroundColor() const { return m_background; }
@@ -179,6 +182,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     DataListModel *m_model = nullptr;
     QTableView *m_frozen = nullptr;
+    QAction *m_resetAction = nullptr;
     QWidget *m_footer = nullptr;
     QList<DbGridColumn> m_columns;
     QSet<int> m_hidden;
