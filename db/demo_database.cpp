@@ -1,7 +1,10 @@
 #include "db/demo_database.h"
 
 #include "db/demo_catalogue.h"
+#include "platform/server_kind.h"
+#include "schema_postgresql_sql.h"
 #include "schema_sqlite_sql.h"
+#include "schema_sqlserver_sql.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +37,8 @@ QStringList schemaStatements(const QString &text)
     QString current;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
+        // GO ends a batch in SQL Server's scripts; here each statement is sent on its own.
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")) || trimmed.compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0)
             continue;
         current += line + QLatin1Char('\n');
         if (trimmed.endsWith(QLatin1Char(';'))) {
@@ -182,14 +186,71 @@ QString sqliteSchemaText()
     return QString::fromUtf8(kSchemaSqlite);
 }
 
-void createSchema(QSqlDatabase &db)
+namespace {
+void runSchema(QSqlDatabase &db, const QString &text)
 {
     QSqlQuery query(db);
-    for (const QString &statement : schemaStatements(sqliteSchemaText())) {
+    for (const QString &statement : schemaStatements(text)) {
         if (!query.exec(statement))
             fail(QStringLiteral("Cannot create the demo schema (\"%1\")").arg(statement.section(QLatin1Char('\n'), 0, 0)),
                  query.lastError());
     }
+}
+} // namespace
+
+void createSchema(QSqlDatabase &db)
+{
+    runSchema(db, sqliteSchemaText());
+}
+
+void createSchemaForServer(QSqlDatabase &db)
+{
+    switch (plat::serverKindOf(db)) {
+    case plat::ServerKind::PostgreSql: runSchema(db, QString::fromUtf8(kSchemaPostgresql)); break;
+    case plat::ServerKind::SqlServer: runSchema(db, QString::fromUtf8(kSchemaSqlserver)); break;
+    default: runSchema(db, sqliteSchemaText()); break;
+    }
+}
+
+bool createDemoDataOnOdbc(const QString &target, const QString &password, const DemoSize &size, QString *error)
+{
+    const QString connectionName = QStringLiteral("vorbel_demo_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+        db.setDatabaseName(target);
+        db.setPassword(password);
+        if (!db.isValid()) {
+            why = QStringLiteral("The ODBC database driver is not installed");
+        } else if (!db.open()) {
+            why = QStringLiteral("Cannot connect to %1: %2").arg(target, db.lastError().text());
+        } else {
+            try {
+                bool hasTables = false;
+                for (const QString &table : db.tables())
+                    hasTables = hasTables || table.compare(QLatin1String("shelf"), Qt::CaseInsensitive) == 0;
+                if (!hasTables)
+                    createSchemaForServer(db);
+                QSqlQuery count(db);
+                if (!count.exec(QStringLiteral("select (select count(*) from shelf) + (select count(*) from goods)")) || !count.next())
+                    fail(QStringLiteral("Cannot read the demo tables"), count.lastError());
+                const bool empty = count.value(0).toInt() == 0;
+                count = QSqlQuery();
+                if (empty)
+                    fillDemoData(db, size);
+            } catch (const DemoDatabaseError &e) {
+                why = e.message();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    return true;
 }
 
 void fillDemoData(QSqlDatabase &db, const DemoSize &size)

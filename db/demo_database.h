@@ -43,6 +43,9 @@ QString sqliteSchemaText();
 // Creates every table of schema_sqlite.sql on an open SQLite database that has none of them.
 // Throws DemoDatabaseError.
 void createSchema(QSqlDatabase &db);
+// The same with the schema of the server that `db` reached (schema_sqlite.sql,
+// schema_postgresql.sql or schema_sqlserver.sql).
+void createSchemaForServer(QSqlDatabase &db);
 
 // Fills empty tables with the demo data in one transaction: departments, users, the system
 // parameters row, the query items, the report templates, size.goods goods, size.shelves
@@ -55,6 +58,14 @@ void fillDemoData(QSqlDatabase &db, const DemoSize &size = {});
 // another name and renamed), so a run that breaks off never leaves a half-filled demo file.
 // Returns true when the file exists afterwards; otherwise false, with the reason in *error.
 bool createDemoDatabase(const QString &file, const DemoSize &size = {}, QString *error = nullptr);
+
+// The demo on an ODBC data source (a data source name or a connection string) reached with
+// `password`: creates the tables when the database has no table shelf, and fills them with the
+// demo data when they hold no shelf and no goods; a database with data is left as it is.
+// Returns true when the demo data is there afterwards; otherwise false, with the reason in
+// *error (never the password).
+bool createDemoDataOnOdbc(const QString &target, const QString &password, const DemoSize &size = {},
+                          QString *error = nullptr);
 
 // Fills empty tables with data for measurements, in one transaction with prepared
 // statements: the same reference rows as the demo, `goods` goods, `shelves` shelves of which

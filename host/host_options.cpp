@@ -15,7 +15,7 @@ bool parseOptions(const QStringList &arguments, HostOptions &options, QString &e
         "--password-file, never from the command line."));
     parser.addHelpOption();
     QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Embedded SQLite database file (default: vorbel-demo.db)."), QStringLiteral("file"), QStringLiteral("vorbel-demo.db"));
-    QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Create the demo database with sample data when the file is missing."));
+    QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Create the demo database with sample data when the file is missing; with --alias, the demo tables and data on that data source where it has none."));
     QCommandLineOption alias(QStringLiteral("alias"), QStringLiteral("Use this ODBC data source (odbc.ini) instead of the embedded database."), QStringLiteral("name"));
     QCommandLineOption passwordFile(QStringLiteral("password-file"), QStringLiteral("File whose first line is the database password."), QStringLiteral("file"));
     QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User code of the login (default: QUILT)."), QStringLiteral("code"), QStringLiteral("QUILT"));

@@ -140,6 +140,15 @@ bool HostWindow::start(QString &error)
         error = passwordError;
         return false;
     }
+    if (m_options.demo && !m_options.odbcAlias.isEmpty()) {
+        // The demo on the alias's database: tables and data where there are none yet.
+        const plat::AliasDefinition def = *plat::aliases::find(alias);
+        const bool made = def.kind == plat::AliasDefinition::Kind::Odbc
+            ? vorbel::demo::createDemoDataOnOdbc(def.target, password, {}, &error)
+            : vorbel::demo::createDemoDatabase(def.target, {}, &error);
+        if (!made)
+            return false;
+    }
     publishLogin(alias, password);
 
     if (!m_vorbel.load(QStringLiteral("Vorbel.dll"))) {

@@ -1,5 +1,7 @@
 #include "library_connection.h"
 
+#include "platform/error.h"
+
 #include <QComboBox>
 #include <QPointer>
 
@@ -7,11 +9,11 @@ namespace vorbel {
 namespace {
 QPointer<plat::Connection> libraryConnection;
 
-void runOnce(const QString &statement)
+plat::Connection &connected()
 {
-    plat::Query q;
-    PrepareQuery(q, statement);
-    q.execSql();
+    if (!libraryConnection)
+        throw plat::Error(QStringLiteral("The library's database connection is not open"));
+    return *libraryConnection;
 }
 } // namespace
 
@@ -47,8 +49,10 @@ void FillUserList(QComboBox &box)
         box.addItem(q.field(QStringLiteral("userscrip")).asString());
 }
 
-void BeginTransaction() { runOnce(QStringLiteral("BEGIN TRANSACTION ")); }
-void CommitTransaction() { runOnce(QStringLiteral("COMMIT TRANSACTION ")); }
-void RollbackTransaction() { runOnce(QStringLiteral("ROLLBACK TRANSACTION ")); }
+// Through the driver, not as statement texts: under ODBC a textual BEGIN does not switch the
+// driver's autocommit off, so each later statement would still be committed on its own.
+void BeginTransaction() { connected().beginTransaction(); }
+void CommitTransaction() { connected().commitTransaction(); }
+void RollbackTransaction() { connected().rollbackTransaction(); }
 
 } // namespace vorbel

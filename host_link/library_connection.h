@@ -26,7 +26,11 @@ void ConnectDatabase(plat::Connection &connection, const QString &alias, const Q
 // the user names. Errors pass on to the caller.
 void FillUserList(QComboBox &box);
 
-// "BEGIN TRANSACTION ", "COMMIT TRANSACTION ", "ROLLBACK TRANSACTION ". Errors pass on.
+// Begin, commit and roll back the server transaction of LibraryConnection, through the
+// connection's own transaction calls on every server. A commit or roll back that fails, and
+// a begin while a transaction is open, raise; errors pass on to the caller. A roll back after
+// the connection was lost succeeds (the server has undone the transaction), and the next
+// action runs on a new connection.
 void BeginTransaction();
 void CommitTransaction();
 void RollbackTransaction();

@@ -76,6 +76,10 @@ std::optional<AliasDefinition> find(const QString &alias)
             def.kind = AliasDefinition::Kind::Sqlite;
             def.target = ini.value(QStringLiteral("Database")).toString();
         }
+        bool ok = false;
+        const double seconds = ini.value(QStringLiteral("LockTimeout")).toString().toDouble(&ok);
+        if (ok && seconds >= 0)
+            def.lockTimeoutMs = int(seconds * 1000);
         return def;
     }
     return std::nullopt;
@@ -104,16 +108,17 @@ void Connection::setParam(const QString &name, const QString &value)
 
 void Connection::setDatabaseName(const QString &name)
 {
-    if (openConnections().value(m_name.toLower()) == this)
+    if (m_registered && openConnections().value(m_name.toLower()) == this)
         openConnections().remove(m_name.toLower());
     m_name = name;
-    if (isOpen())
+    if (m_registered)
         openConnections().insert(m_name.toLower(), this);
 }
 
 bool Connection::isOpen() const
 {
-    return QSqlDatabase::contains(m_qtName) && QSqlDatabase::database(m_qtName, false).isOpen();
+    return m_registered && !m_lost && QSqlDatabase::contains(m_qtName)
+        && QSqlDatabase::database(m_qtName, false).isOpen();
 }
 
 void Connection::open()
@@ -124,42 +129,197 @@ void Connection::open()
     if (!def)
         throw Error(QStringLiteral("Unknown database alias: \"%1\"").arg(m_alias));
     m_kind = def->kind;
-    if (QSqlDatabase::contains(m_qtName))
+    m_target = def->target;
+    if (!m_lockTimeoutSet)
+        m_lockTimeoutMs = def->lockTimeoutMs;
+    openSession();
+    m_registered = true;
+    openConnections().insert(m_name.toLower(), this);
+}
+
+void Connection::openSession()
+{
+    closeSession();
+    const QString driver = m_kind == AliasDefinition::Kind::Odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE");
+    if (QSqlDatabase::contains(m_qtName) && QSqlDatabase::database(m_qtName, false).driverName() != driver)
         QSqlDatabase::removeDatabase(m_qtName);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(
-            def->kind == AliasDefinition::Kind::Odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"),
-            m_qtName);
-        if (!db.isValid())
-            throw Error(QStringLiteral("The database driver for alias \"%1\" is not installed").arg(m_alias));
-        db.setDatabaseName(def->target);
-        if (def->kind == AliasDefinition::Kind::Sqlite) {
-            // An embedded database must exist: opening never creates an empty one by mistake.
-            if (!QFileInfo::exists(def->target))
-                throw Error(QStringLiteral("Database file not found: %1").arg(def->target));
-        } else {
-            db.setPassword(m_password);
-        }
-        if (!db.open()) {
-            const QString why = db.lastError().text();
-            throw Error(QStringLiteral("Cannot connect to database \"%1\": %2").arg(m_alias, why));
-        }
-        if (def->kind == AliasDefinition::Kind::Sqlite) {
-            QSqlQuery pragma(db);
-            pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-            pragma.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    QSqlDatabase db = QSqlDatabase::contains(m_qtName) ? QSqlDatabase::database(m_qtName, false)
+                                                       : QSqlDatabase::addDatabase(driver, m_qtName);
+    if (!db.isValid())
+        throw Error(QStringLiteral("The database driver for alias \"%1\" is not installed").arg(m_alias));
+    db.setDatabaseName(m_target);
+    if (m_kind == AliasDefinition::Kind::Sqlite) {
+        // An embedded database must exist: opening never creates an empty one by mistake.
+        if (!QFileInfo::exists(m_target))
+            throw Error(QStringLiteral("Database file not found: %1").arg(m_target));
+    } else {
+        db.setPassword(m_password);
+    }
+    if (!db.open()) {
+        const QString why = db.lastError().text();
+        throw Error(QStringLiteral("Cannot connect to database \"%1\": %2").arg(m_alias, why));
+    }
+    m_server = serverKindOf(db);
+    if (m_kind == AliasDefinition::Kind::Odbc) {
+        // Some of what the server needs is said in the connection string, known only now.
+        const QString amended = withOdbcOptions(m_target, m_server, m_lockTimeoutMs);
+        if (amended != m_target) {
+            db.close();
+            m_target = amended;
+            db.setDatabaseName(m_target);
+            if (!db.open()) {
+                const QString why = db.lastError().text();
+                throw Error(QStringLiteral("Cannot connect to database \"%1\": %2").arg(m_alias, why));
+            }
         }
     }
-    openConnections().insert(m_name.toLower(), this);
+    for (const QString &statement : server().sessionSetup(m_lockTimeoutMs)) {
+        QSqlQuery q(db);
+        if (!q.exec(statement)) {
+            const QString why = q.lastError().text();
+            q = QSqlQuery();
+            db.close();
+            throw Error(QStringLiteral("Cannot prepare the session on \"%1\": %2").arg(m_alias, why));
+        }
+    }
+    m_lost = false;
+    m_inTransaction = false;
+    m_transactionLost = false;
+}
+
+void Connection::closeSession()
+{
+    if (QSqlDatabase::contains(m_qtName)) {
+        QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
+        db.close();
+    }
 }
 
 void Connection::close()
 {
-    if (openConnections().value(m_name.toLower()) == this)
+    if (m_registered && openConnections().value(m_name.toLower()) == this)
         openConnections().remove(m_name.toLower());
-    if (QSqlDatabase::contains(m_qtName)) {
-        QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
-        db.close();
+    m_registered = false;
+    m_inTransaction = false;
+    m_transactionLost = false;
+    closeSession();
+}
+
+void Connection::ensureOpen()
+{
+    if (m_transactionLost)
+        throw Error(QStringLiteral("The connection to the server was lost; the transaction was rolled back"));
+    if (!m_lost && database().isOpen())
+        return;
+    openSession();
+    ++m_reconnects;
+}
+
+bool Connection::replaceSession()
+{
+    m_lost = true;
+    closeSession();
+    try {
+        openSession();
+    } catch (const Error &) {
+        return false; // still lost: the next statement tries again
+    }
+    ++m_reconnects;
+    return true;
+}
+
+bool Connection::recoverLostConnection(bool reading)
+{
+    const bool inTransaction = m_inTransaction;
+    const bool nothingSent = m_transactionStatements == 0;
+    // The server has already undone whatever the lost session held; a new session starts clean.
+    if (!replaceSession()) {
+        m_inTransaction = inTransaction;
+        m_transactionLost = inTransaction;
+        return false;
+    }
+    if (!inTransaction)
+        return reading;
+    if (nothingSent) {
+        // The transaction had only been begun: begin it again on the new session.
+        QSqlDatabase db = database();
+        if (db.transaction()) {
+            m_inTransaction = true;
+            return true;
+        }
+    }
+    m_inTransaction = true;
+    m_transactionLost = true;
+    return false;
+}
+
+void Connection::beginTransaction()
+{
+    if (!m_registered)
+        throw Error(QStringLiteral("Database \"%1\" is not connected").arg(m_name));
+    if (m_inTransaction && !m_transactionLost)
+        throw Error(QStringLiteral("A transaction is already active"));
+    m_transactionLost = false;
+    m_inTransaction = false;
+    ensureOpen();
+    countStatement();
+    if (!database().transaction()) {
+        const bool lost = connectionLost(database());
+        const QString why = database().lastError().text();
+        if (!lost)
+            throw Error(why.isEmpty() ? QStringLiteral("The transaction could not be begun") : why);
+        // Lost while idle: nothing of this transaction was sent, so begin on a new session.
+        m_lost = true;
+        openSession();
+        ++m_reconnects;
+        if (!database().transaction())
+            throw Error(database().lastError().text());
+    }
+    m_inTransaction = true;
+    m_transactionStatements = 0;
+}
+
+void Connection::commitTransaction()
+{
+    if (m_transactionLost)
+        throw Error(QStringLiteral("The connection to the server was lost; the transaction was rolled back"));
+    if (!m_inTransaction)
+        throw Error(QStringLiteral("No transaction is active"));
+    countStatement();
+    QSqlDatabase db = database();
+    if (!db.commit()) {
+        const QString why = db.lastError().text();
+        if (connectionLost(db)) {
+            m_lost = true;
+            m_transactionLost = true;
+        }
+        // Still in the transaction: the caller rolls it back.
+        throw Error(why.isEmpty() ? QStringLiteral("The transaction could not be committed") : why);
+    }
+    m_inTransaction = false;
+}
+
+void Connection::rollbackTransaction()
+{
+    if (m_transactionLost) {
+        m_transactionLost = false;
+        m_inTransaction = false;
+        return;
+    }
+    if (!m_inTransaction)
+        throw Error(QStringLiteral("No transaction is active"));
+    countStatement();
+    m_inTransaction = false;
+    QSqlDatabase db = database();
+    if (!db.rollback()) {
+        const QString why = db.lastError().text();
+        const bool lost = connectionLost(db);
+        // Whatever the session still holds must not reach the next action: start a new one
+        // (or, when the server cannot be reached now, with the next statement).
+        replaceSession();
+        if (lost)
+            return; // the server undid the transaction when the connection ended
+        throw Error(why.isEmpty() ? QStringLiteral("The transaction could not be rolled back") : why);
     }
 }
 
@@ -229,7 +389,6 @@ void Query::setSql(const QString &text)
     close();
     m_sql = text;
     const sql::PreparedText prepared = sql::prepare(text);
-    m_prepared = prepared.text;
     m_markers = prepared.parameters;
     QStringList names;
     for (const QString &p : std::as_const(m_markers)) {
@@ -280,37 +439,52 @@ Connection *Query::connection() const
 QSqlQuery Query::run(bool reading)
 {
     Connection *c = connection();
-    QSqlQuery q(c->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(m_prepared))
-        throw Error(q.lastError().text());
-    for (const QString &marker : std::as_const(m_markers)) {
-        int index = -1;
-        for (int i = 0; i < m_paramNames.size() && index < 0; ++i)
-            if (m_paramNames.at(i).compare(marker, Qt::CaseInsensitive) == 0)
-                index = i;
-        if (!m_paramSet.at(index))
-            throw Error(QStringLiteral("No value for parameter '%1'").arg(marker));
-        QVariant v = m_paramValues.at(index);
-        q.addBindValue(v);
+    c->ensureOpen();
+    for (int attempt = 0;; ++attempt) {
+        QString why;
+        bool lost = false;
+        {
+            QSqlDatabase db = c->database();
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            const QString text = sql::prepare(m_sql, c->server().dialect).text;
+            bool ok = q.prepare(text);
+            if (ok) {
+                for (const QString &marker : std::as_const(m_markers)) {
+                    int index = -1;
+                    for (int i = 0; i < m_paramNames.size() && index < 0; ++i)
+                        if (m_paramNames.at(i).compare(marker, Qt::CaseInsensitive) == 0)
+                            index = i;
+                    if (!m_paramSet.at(index))
+                        throw Error(QStringLiteral("No value for parameter '%1'").arg(marker));
+                    q.addBindValue(m_paramValues.at(index));
+                }
+                c->countStatement();
+                ok = q.exec();
+            }
+            if (ok) {
+                c->statementSucceeded();
+                return q;
+            }
+            why = q.lastError().text();
+            lost = connectionLost(db, q);
+        } // the failed statement is gone before the session is replaced
+        if (!lost || attempt > 0 || !c->recoverLostConnection(reading))
+            throw Error(why);
     }
-    c->countStatement();
-    if (!q.exec())
-        throw Error(q.lastError().text());
-    Q_UNUSED(reading);
-    return q;
 }
 
 void Query::open()
 {
     close();
     QSqlQuery q = run(true);
+    const bool odbc = connection()->isOdbc();
     const QSqlRecord rec = q.record();
     QVector<bool> padded(rec.count(), false);
     for (int i = 0; i < rec.count(); ++i) {
         m_fields << rec.fieldName(i);
         const int type = rec.field(i).typeID();
-        padded[i] = connection()->isOdbc() && (type == kSqlChar || type == kSqlWChar);
+        padded[i] = odbc && (type == kSqlChar || type == kSqlWChar);
     }
     while (q.next()) {
         QVector<QVariant> values(rec.count());

@@ -9,6 +9,16 @@
 // since a semicolon outside quotes starts a comment in an INI file>. The file is
 // "db-aliases.ini" beside the host executable, or the file that VPLATFORM_ALIASES names.
 //
+// An alias may also set LockTimeout=<seconds>: how long a statement waits for a row that
+// another workstation holds before it fails (10 s when not set).
+//
+// Transactions go through the driver's own transaction calls (autocommit off, end
+// transaction) on every server. A connection that the server or the network ends is opened
+// again with the same alias and password: outside a transaction at once, and the read that
+// met the loss is tried once more; inside a transaction the statement fails (the server has
+// undone the transaction) and the next action runs on the new connection. What differs
+// between servers is in server_kind.h.
+//
 // Everything here runs on the user-interface thread. Errors are raised as plat::Error with the
 // database's own message; no password ever appears in one.
 
@@ -19,12 +29,17 @@
 #include <QVector>
 #include <optional>
 
+#include "server_kind.h"
+
 namespace plat {
+
+constexpr int kDefaultLockTimeoutMs = 10000;
 
 struct AliasDefinition {
     enum class Kind { Sqlite, Odbc };
     Kind kind = Kind::Sqlite;
     QString target; // SQLite: the database file; ODBC: data source name or connection string
+    int lockTimeoutMs = kDefaultLockTimeoutMs;
 };
 
 namespace aliases {
@@ -55,22 +70,54 @@ public:
     bool keepConnection() const { return m_keepConnection; }
     bool handleShared() const { return m_handleShared; }
 
+    // Opens the connection and prepares the session (server_kind.h). Errors are raised.
     void open();
     void close();
+    // False after the connection was lost, until it is opened again.
     bool isOpen() const;
-    // True when the server is SQL Server (statements may differ there).
+    // True when the alias leads through ODBC.
     bool isOdbc() const { return m_kind == AliasDefinition::Kind::Odbc; }
+    // What the open connection reached, and how statements are written for it.
+    const ServerTraits &server() const { return serverTraits(m_server); }
+    // How long a statement waits for a lock (the alias's setting unless set here); takes
+    // effect when the connection is next opened.
+    int lockTimeoutMs() const { return m_lockTimeoutMs; }
+    void setLockTimeoutMs(int ms) { m_lockTimeoutMs = ms; m_lockTimeoutSet = true; }
+
+    // The driver's transaction calls. Begin while one is open, commit or roll back without
+    // one, and a failing call are errors. Rolling back a transaction that the server ended
+    // with a lost connection succeeds: there is nothing left to undo.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const { return m_inTransaction; }
 
     QSqlDatabase database() const;
 
     // Statements sent so far, so that the cost of a user action can be measured.
     quint64 statementCount() const { return m_statements; }
     void countStatement() { ++m_statements; }
+    // How often the connection was opened again after being lost.
+    int reconnectCount() const { return m_reconnects; }
 
     // The open connection known under `name` (its database name), or nullptr.
     static Connection *byName(const QString &name);
 
 private:
+    friend class Query;
+    void openSession();
+    void closeSession();
+    // Opens a connection that was lost; raises when the server cannot be reached.
+    void ensureOpen();
+    // Closes the session and opens a new one; false when the server cannot be reached (the
+    // connection then stays lost, and the next statement tries again).
+    bool replaceSession();
+    // Called when a statement met a lost connection. Returns true when the statement may be
+    // sent once more on the new connection: outside a transaction for a read, inside one only
+    // when nothing of the transaction had reached the server yet.
+    bool recoverLostConnection(bool reading);
+    void statementSucceeded() { if (m_inTransaction) ++m_transactionStatements; }
+
     QString m_alias;
     QString m_name;
     QString m_password;
@@ -78,7 +125,17 @@ private:
     bool m_handleShared = false;
     bool m_loginPrompt = true;
     bool m_keepConnection = true;
+    QString m_target;
     AliasDefinition::Kind m_kind = AliasDefinition::Kind::Sqlite;
+    ServerKind m_server = ServerKind::Embedded;
+    int m_lockTimeoutMs = kDefaultLockTimeoutMs;
+    bool m_lockTimeoutSet = false;
+    bool m_registered = false;
+    bool m_lost = false;
+    bool m_inTransaction = false;
+    bool m_transactionLost = false;
+    int m_transactionStatements = 0;
+    int m_reconnects = 0;
     quint64 m_statements = 0;
 };
 
@@ -146,7 +203,6 @@ private:
 
     QString m_databaseName;
     QString m_sql;
-    QString m_prepared;
     QStringList m_markers;              // parameter name per marker
     QStringList m_paramNames;           // distinct names, as first written
     QVector<QVariant> m_paramValues;    // per distinct name

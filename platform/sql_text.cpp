@@ -4,9 +4,28 @@ namespace plat::sql {
 namespace {
 bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// True when the text written so far ends in the word LIKE (blanks after it allowed).
+bool endsInLike(const QString &t)
+{
+    qsizetype end = t.size();
+    while (end > 0 && t.at(end - 1).isSpace())
+        --end;
+    if (end < 4 || t.mid(end - 4, 4).compare(QLatin1String("like"), Qt::CaseInsensitive) != 0)
+        return false;
+    return end == 4 || !isNameChar(t.at(end - 5));
+}
+
+bool hasNonAscii(const QString &value)
+{
+    for (const QChar c : value)
+        if (c.unicode() > 0x7F)
+            return true;
+    return false;
+}
 } // namespace
 
-PreparedText prepare(const QString &s)
+PreparedText prepare(const QString &s, const Dialect &dialect)
 {
     PreparedText out;
     QString &t = out.text;
@@ -48,6 +67,14 @@ PreparedText prepare(const QString &s)
                 value += d;
                 ++j;
             }
+            if (endsInLike(t)) {
+                if (dialect.bracketIsLikePattern)
+                    value.replace(QLatin1Char('['), QLatin1String("[[]"));
+                if (dialect.backslashEscapesLike)
+                    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+            }
+            if (dialect.unicodeLiterals && hasNonAscii(value))
+                t += QLatin1Char('N');
             t += QLatin1Char('\'') + value + QLatin1Char('\'');
             i = qMin(j + 1, n);
         } else if (c == QLatin1Char('[')) { // bracketed name

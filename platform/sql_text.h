@@ -10,17 +10,26 @@
 //
 // Named parameters (a colon and a name) become positional markers; names are compared without
 // regard to case and one name may stand several times.
+//
+// The few ways servers differ in reading a value are the Dialect (server_kind.h lists which
+// server needs which); the default writes values as the embedded database reads them.
 
 #include <QString>
 #include <QStringList>
 
 namespace plat::sql {
 
+struct Dialect {
+    bool unicodeLiterals = false;      // a value with characters outside ASCII is written N'...'
+    bool bracketIsLikePattern = false; // a "[" in the value of a LIKE is written "[[]"
+    bool backslashEscapesLike = false; // a "\" in the value of a LIKE is written "\\"
+};
+
 struct PreparedText {
     QString text;           // what the server receives
     QStringList parameters; // parameter name per marker, in order, as written
 };
 
-PreparedText prepare(const QString &statement);
+PreparedText prepare(const QString &statement, const Dialect &dialect = {});
 
 } // namespace plat::sql

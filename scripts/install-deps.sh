@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-5compat-dev
   libqt6sql6-sqlite libqt6sql6-odbc
   unixodbc unixodbc-dev odbcinst tdsodbc libsqliteodbc
+  postgresql odbc-postgresql
   libchm-dev fp-utils
   libgtest-dev libbenchmark-dev
   fonts-wqy-zenhei

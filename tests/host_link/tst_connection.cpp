@@ -1,5 +1,6 @@
 // The library's connection: transactions across query objects, the user list and the system
-// parameters, on a real embedded database.
+// parameters, on real databases: embedded, embedded through ODBC and the private PostgreSQL
+// server through psqlODBC.
 
 #include "host_link/current_application.h"
 #include "host_link/library_connection.h"
@@ -18,7 +19,7 @@ using namespace vorbel;
 
 class TestConnection : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempSqlite> db;
+    std::unique_ptr<TestDatabase> db;
     std::unique_ptr<plat::Connection> connection;
     RecordingApplication app;
 
@@ -29,10 +30,20 @@ class TestConnection : public QObject {
         setLibraryConnection(connection.get());
     }
 
+    // The library's connection on a fresh database with the tables, on this driver.
+    void on(Driver driver)
+    {
+        setLibraryConnection(nullptr);
+        connection.reset();
+        db = std::make_unique<TestDatabase>(driver, shelfSchema(driver));
+        db->defineAlias(QStringLiteral("ZELCONN"));
+        connect();
+    }
+
 private slots:
     void init()
     {
-        db = std::make_unique<TempSqlite>(shelfSchema());
+        db = std::make_unique<TestDatabase>(Driver::Embedded, shelfSchema());
         db->defineAlias(QStringLiteral("ZELCONN"));
         connect();
         setCurrentApplication(&app);
@@ -45,8 +56,11 @@ private slots:
         db.reset();
     }
 
+    void transactionSpansQueryObjects_data() { addDriverRows(); }
     void transactionSpansQueryObjects()
     {
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         db->exec("insert into shelfspdz (ShelfCode, InCode) values ('A01','0000000000001'), ('A01','0000000000002')");
         BeginTransaction();
         plat::Query del;
@@ -67,8 +81,45 @@ private slots:
         QCOMPARE(db->scalar("select count(*) from shelfspdz").toInt(), 0);
     }
 
+    // A commit that the server refuses is an error, not a success: here a foreign key that is
+    // checked only at commit. The caller's roll back ends the transaction; nothing of it stays
+    // and the next transaction works.
+    void failingCommitIsAnError_data() { addDriverRows(); }
+    void failingCommitIsAnError()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
+        db->exec("create table parent (id integer primary key)");
+        db->exec("create table child (id integer primary key, parent integer references parent (id) deferrable initially deferred)");
+        BeginTransaction();
+        plat::Query q;
+        PrepareQuery(q, QStringLiteral("insert into child values (1, 99)"));
+        q.execSql(); // accepted for now: checked at commit
+        QVERIFY_THROWS_EXCEPTION(plat::Error, CommitTransaction());
+        RollbackTransaction();
+        QCOMPARE(db->scalar("select count(*) from child").toInt(), 0);
+
+        BeginTransaction();
+        PrepareQuery(q, QStringLiteral("insert into parent values (99)"));
+        q.execSql();
+        PrepareQuery(q, QStringLiteral("insert into child values (1, 99)"));
+        q.execSql();
+        CommitTransaction();
+        QCOMPARE(db->scalar("select count(*) from child").toInt(), 1);
+
+        // Outside a transaction a commit or roll back has nothing to end: an error, said.
+        QVERIFY_THROWS_EXCEPTION(plat::Error, CommitTransaction());
+        QVERIFY_THROWS_EXCEPTION(plat::Error, RollbackTransaction());
+        BeginTransaction();
+        QVERIFY_THROWS_EXCEPTION(plat::Error, BeginTransaction()); // no nesting
+        RollbackTransaction();
+    }
+
+    void fillUserListReplacesItemsInUserNameOrder_data() { addDriverRows(); }
     void fillUserListReplacesItemsInUserNameOrder()
     {
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         db->exec("insert into muser values ('zhao','赵敏'), ('chen','陈晨'), ('li','李娜')");
         QComboBox box;
         box.addItems({QStringLiteral("旧一"), QStringLiteral("旧二")});
@@ -113,16 +164,14 @@ private slots:
         QCOMPARE(p.SysType, QStringLiteral("0")); // empty becomes "0"
     }
 
-    // The same read through a real ODBC driver.
-    void systemParamsOverOdbc()
+    // The same read on every driver.
+    void systemParamsOnEachDriver_data() { addDriverRows(); }
+    void systemParamsOnEachDriver()
     {
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         db->exec(importantRow(1, 2, 3));
-        db->defineOdbcAlias(QStringLiteral("ZELODBC"));
-        plat::Connection odbc;
-        ConnectDatabase(odbc, QStringLiteral("ZELODBC"), QString());
-        setLibraryConnection(&odbc);
         LoadSystemParams();
-        setLibraryConnection(connection.get());
         QVERIFY2(app.boxes.isEmpty(), qPrintable(app.texts().join(QLatin1Char('|'))));
         QCOMPARE(SystemParams().PrintRpt, 1);
         QCOMPARE(SystemParams().PrtRptMode, 2);

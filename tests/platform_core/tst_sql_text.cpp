@@ -1,5 +1,5 @@
-// Statement texts as the server receives them, and query objects on both drivers: the
-// embedded SQLite and the ODBC path through a real ODBC driver.
+// Statement texts as the server receives them, and query objects on every driver: the
+// embedded SQLite, SQLite through a real ODBC driver and PostgreSQL through psqlODBC.
 
 #include "platform/database.h"
 #include "platform/error.h"
@@ -40,25 +40,45 @@ private slots:
         QTEST(p.parameters, "params");
     }
 
-    void onBothDrivers_data()
+    // What the server-kind seam changes in a value, per server.
+    void dialects_data()
     {
-        QTest::addColumn<bool>("odbc");
-        QTest::newRow("embedded SQLite") << false;
-        QTest::newRow("ODBC (SQLite3 driver)") << true;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("sent");
+        const int embedded = int(plat::ServerKind::Embedded), mssql = int(plat::ServerKind::SqlServer),
+                  pg = int(plat::ServerKind::PostgreSql);
+        const QString like = QStringLiteral("fname like \"%a[1]\\b%\" and x = \"[1]\\\"");
+        QTest::newRow("embedded: like as typed") << embedded << like << "fname like '%a[1]\\b%' and x = '[1]\\'";
+        QTest::newRow("SQL Server: [ in a like value") << mssql << like << "fname like '%a[[]1]\\b%' and x = '[1]\\'";
+        QTest::newRow("PostgreSQL: \\ in a like value") << pg << like << "fname like '%a[1]\\\\b%' and x = '[1]\\'";
+        QTest::newRow("SQL Server: not like, any case") << mssql << "a NOT LIKE  \"[x\"" << "a NOT LIKE  '[[]x'";
+        QTest::newRow("SQL Server: a name ending in like") << mssql << "unlike = \"[x\"" << "unlike = '[x'";
+        QTest::newRow("SQL Server: Chinese value") << mssql << "fname = \"牛奶\" or b = \"ab\"" << "fname = N'牛奶' or b = 'ab'";
+        QTest::newRow("PostgreSQL: Chinese value") << pg << "fname = \"牛奶\"" << "fname = '牛奶'";
     }
-    void onBothDrivers()
+    void dialects()
     {
-        QFETCH(bool, odbc);
-        TempSqlite db({"create table goods (incode char(13) primary key, fname char(30), specs char(12), snprc decimal(12,2))",
-                       "insert into goods values ('1', 'fname', '500g', 3.5), ('2', 'a\"b', 'O''Neil', 12)"});
-        const QString alias = odbc ? QStringLiteral("ODBCT") : QStringLiteral("LITET");
-        odbc ? db.defineOdbcAlias(alias) : db.defineAlias(alias);
+        QFETCH(int, kind);
+        QFETCH(QString, statement);
+        QTEST(plat::sql::prepare(statement, plat::serverTraits(plat::ServerKind(kind)).dialect).text, "sent");
+    }
+
+    void onEachDriver_data() { addDriverRows(); }
+    void onEachDriver()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        TestDatabase db(driver, {"create table goods (incode char(13) primary key, fname char(30), specs char(12), snprc decimal(12,2))",
+                                 "insert into goods values ('1', 'fname', '500g', 3.5), ('2', 'a\"b', 'O''Neil', 12)"});
+        const QString alias = QStringLiteral("DRIVERT");
+        db.defineAlias(alias);
         plat::Connection c;
         c.setAliasName(alias);
         c.setDatabaseName(alias);
         c.open();
         QVERIFY(c.isOpen());
-        QCOMPARE(c.isOdbc(), odbc);
+        QCOMPARE(c.isOdbc(), driver != Driver::Embedded);
+        QCOMPARE(c.server().kind, driver == Driver::PostgreSql ? plat::ServerKind::PostgreSql : plat::ServerKind::Embedded);
 
         plat::Query q;
         q.setDatabaseName(alias);

@@ -6,11 +6,12 @@
 
 namespace testing_support {
 
-QStringList shelfSchema()
+namespace {
+QStringList statementsOf(const QString &name)
 {
-    QFile file(QStringLiteral(VORBEL_SOURCE_DIR "/db/schema_sqlite.sql"));
+    QFile file(QStringLiteral(VORBEL_SOURCE_DIR "/db/") + name);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read db/schema_sqlite.sql");
+        throw std::runtime_error("cannot read db/" + name.toStdString());
     QStringList lines;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
         if (!line.trimmed().startsWith(QLatin1String("--")))
@@ -20,6 +21,17 @@ QStringList shelfSchema()
         if (!s.trimmed().isEmpty())
             statements << s.trimmed();
     return statements;
+}
+} // namespace
+
+QStringList shelfSchema()
+{
+    return statementsOf(QStringLiteral("schema_sqlite.sql"));
+}
+
+QStringList shelfSchema(Driver driver)
+{
+    return driver == Driver::PostgreSql ? statementsOf(QStringLiteral("schema_postgresql.sql")) : shelfSchema();
 }
 
 QString importantRow(int printRpt, int prtRptMode, int rprecision)
