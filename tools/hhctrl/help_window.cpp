@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QWindow>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,11 +75,6 @@ HelpWindow::HelpWindow()
     layout->addWidget(splitter, 1);
     layout->addWidget(m_lblMessage);
 
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setObjectName(QStringLiteral("closeKey"));
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
-
     connect(m_btnIndex, &QToolButton::toggled, m_indexPane, &QWidget::setVisible);
     connect(m_btnBack, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
     connect(m_btnForward, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
@@ -139,6 +134,16 @@ void HelpWindow::showIndex(const QString &typed)
     if (m_browser->topic().isEmpty() && !m_archive.defaultTopic().isEmpty())
         m_browser->setSource(ChmBrowser::pageUrl(m_archive.defaultTopic()));
     m_edtKeyword->setFocus();
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the window, whichever of its controls has the focus (none of them uses it).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HelpWindow::showInFront()

@@ -55,6 +55,9 @@ public:
     QString message() const;
     QStringList keywords() const;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void fillIndex();
     void selectNearest(const QString &text);
