@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QPointer>
+#include <QtDebug>
 
 namespace vorbel {
 namespace {
@@ -54,5 +55,34 @@ void FillUserList(QComboBox &box)
 void BeginTransaction() { connected().beginTransaction(); }
 void CommitTransaction() { connected().commitTransaction(); }
 void RollbackTransaction() { connected().rollbackTransaction(); }
+
+Transaction::Transaction()
+{
+    BeginTransaction();
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    try {
+        rollback();
+    } catch (...) {
+        qWarning("Roll back failed: %s", qPrintable(plat::messageOf(std::current_exception())));
+    }
+}
+
+void Transaction::commit()
+{
+    CommitTransaction();
+    m_open = false;
+}
+
+void Transaction::rollback()
+{
+    m_open = false;
+    RollbackTransaction();
+}
 
 } // namespace vorbel

@@ -35,4 +35,29 @@ void BeginTransaction();
 void CommitTransaction();
 void RollbackTransaction();
 
+// A server transaction as an object: begun (BeginTransaction) when made, rolled back
+// (RollbackTransaction) when it goes out of scope neither committed nor rolled back. Built on
+// the three calls above, so it speaks to the server exactly as they do. Not copyable; one
+// per operation, on the user-interface thread.
+class Transaction {
+public:
+    // Begins; an error of BeginTransaction passes on (nothing is open then).
+    Transaction();
+    // Rolls back when still open. A failing roll back cannot be raised from here: it is
+    // written to the warning log; call rollback() where its error must reach the user.
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    // CommitTransaction. On an error the transaction still counts as open (a server that
+    // refuses a commit may keep it open), so it is rolled back later all the same.
+    void commit();
+    // RollbackTransaction now; it counts as ended even when that fails (the error passes on).
+    void rollback();
+    bool isOpen() const { return m_open; }
+
+private:
+    bool m_open = false;
+};
+
 } // namespace vorbel

@@ -1,4 +1,5 @@
 #include "data_list.h"
+#include "code_page_width.h"
 #include "error.h"
 #include "sql_text.h"
 
@@ -447,8 +448,8 @@ QVariant DataList::normalised(const FieldDef &def, const QVariant &value, bool r
             --end;
         text.truncate(end);
     }
-    if (def.width > 0 && text.size() > def.width)
-        text.truncate(def.width);
+    if (def.width > 0)
+        text = cutToCodePageBytes(text, def.width);
     return text;
 }
 
@@ -831,8 +832,11 @@ void DataList::send(const Change &change)
         const QVariant value = old ? (row->original.isEmpty() ? QVariant() : row->original.at(f)) : row->values.at(f);
         query.setParam(name, value);
     }
-    if (query.execSql() == 0)
+    const int changed = query.execSql();
+    if (changed == 0)
         throw Error(recordChangedMessage());
+    if (changed < 0)
+        throw Error(QStringLiteral("The database did not tell how many rows the %1 statement changed").arg(kind));
 }
 
 void DataList::applyUpdates()
@@ -865,6 +869,50 @@ void DataList::commitUpdates()
     }
     m_changes.clear();
     m_unapplied = false;
+    notifyDataChanged();
+}
+
+void DataList::appendRowsAsRead(const QStringList &fields, const QVector<QVector<QVariant>> &rows)
+{
+    requireOpen();
+    if (m_state != State::Browse)
+        throw Error(QStringLiteral("Rows cannot be added while a row is being edited"));
+    QVector<int> targets;
+    for (const QString &name : fields) {
+        const int f = requireField(name);
+        if (m_fields.at(f).calculated)
+            throw Error(QStringLiteral("Field '%1' is calculated; its handler sets it").arg(name));
+        targets << f;
+    }
+    if (rows.isEmpty())
+        return;
+    QVector<Row *> added;
+    added.reserve(rows.size());
+    std::vector<std::unique_ptr<Row>> made;
+    made.reserve(rows.size());
+    for (const QVector<QVariant> &values : rows) {
+        auto row = std::make_unique<Row>();
+        row->values.resize(m_fields.size());
+        for (int i = 0; i < targets.size() && i < values.size(); ++i)
+            row->values[targets.at(i)] = normalised(m_fields.at(targets.at(i)), values.at(i), true);
+        added << row.get();
+        made.push_back(std::move(row));
+    }
+    const std::size_t before = m_rows.size();
+    for (auto &row : made)
+        m_rows.push_back(std::move(row));
+    try {
+        calculate(added);
+    } catch (...) {
+        m_rows.resize(before); // nothing of the batch stays
+        throw;
+    }
+    for (Row *r : std::as_const(added))
+        r->original = r->values;
+    rebuildView(currentRowPtr(), qMax(0, m_current));
+    m_eof = m_bof = false;
+    emit rowsReset();
+    emit currentRowChanged(m_current);
     notifyDataChanged();
 }
 

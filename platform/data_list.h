@@ -43,7 +43,8 @@ enum class FieldKind { Text, Number };
 struct FieldDef {
     QString name;
     FieldKind kind = FieldKind::Text;
-    // Text: the most characters a value holds (0: no limit); longer values set are cut.
+    // Text: the most bytes a value takes in the database's code page (0: no limit), as the
+    // column is sized; longer values set are cut on a whole character (code_page_width.h).
     int width = 0;
     // Fixed-width text (a CHAR column): values are read without their trailing blank padding.
     bool fixedWidth = false;
@@ -177,8 +178,8 @@ public:
     // Posts a row still being edited, then sends every pending change in order. A statement
     // that changes no row fails with recordChangedMessage(). On failure every pending change
     // stays, and applying again sends the whole batch again from the first change: the caller
-    // applies inside a server transaction and rolls it back on failure. (A driver that cannot
-    // tell how many rows a statement changed is taken at its word.)
+    // applies inside a server transaction and rolls it back on failure. A driver that cannot
+    // tell how many rows a statement changed fails the apply too: success is never assumed.
     void applyUpdates();
     // Forgets the applied changes: the rows count as read. Raises plat::Error when a row is
     // being edited or there are changes made after the last successful apply.
@@ -186,6 +187,13 @@ public:
     // Drops every pending change (and any editing) and restores the rows as read.
     void cancelUpdates();
     bool updatesPending() const { return !m_changes.isEmpty(); }
+
+    // Adds rows that the database already holds (written by the caller's own statement) at the
+    // end, as read: no pending change, calculated fields filled, the filter applied. `fields`
+    // names the stored fields that `rows` give values for, in that order; fields not named are
+    // null. One batch: rowsReset and one dataChanged, whatever the number of rows; the current
+    // row stays. Raises plat::Error for an unknown field or while a row is being edited.
+    void appendRowsAsRead(const QStringList &fields, const QVector<QVector<QVariant>> &rows);
 
     // ---- Filter and search ----
     // In the syntax of filter_expression.h. A malformed expression, or one naming a field the

@@ -391,12 +391,17 @@ void Query::setSql(const QString &text)
     const sql::PreparedText prepared = sql::prepare(text);
     m_markers = prepared.parameters;
     QStringList names;
+    m_paramIndex.clear();
+    m_markerParam.clear();
+    m_markerParam.reserve(m_markers.size());
     for (const QString &p : std::as_const(m_markers)) {
-        bool known = false;
-        for (const QString &n : std::as_const(names))
-            known = known || n.compare(p, Qt::CaseInsensitive) == 0;
-        if (!known)
+        const QString key = p.toLower();
+        auto it = m_paramIndex.constFind(key);
+        if (it == m_paramIndex.constEnd()) {
+            it = m_paramIndex.insert(key, int(names.size()));
             names << p;
+        }
+        m_markerParam << *it;
     }
     m_paramNames = names;
     m_paramValues = QVector<QVariant>(names.size());
@@ -405,10 +410,7 @@ void Query::setSql(const QString &text)
 
 bool Query::hasParam(const QString &name) const
 {
-    for (const QString &n : m_paramNames)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return m_paramIndex.contains(name.toLower());
 }
 
 QStringList Query::paramNames() const
@@ -418,14 +420,11 @@ QStringList Query::paramNames() const
 
 void Query::setParam(const QString &name, const QVariant &value)
 {
-    for (int i = 0; i < m_paramNames.size(); ++i) {
-        if (m_paramNames.at(i).compare(name, Qt::CaseInsensitive) == 0) {
-            m_paramValues[i] = value;
-            m_paramSet[i] = true;
-            return;
-        }
-    }
-    throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+    const auto it = m_paramIndex.constFind(name.toLower());
+    if (it == m_paramIndex.constEnd())
+        throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+    m_paramValues[*it] = value;
+    m_paramSet[*it] = true;
 }
 
 Connection *Query::connection() const
@@ -450,13 +449,10 @@ QSqlQuery Query::run(bool reading)
             const QString text = sql::prepare(m_sql, c->server().dialect).text;
             bool ok = q.prepare(text);
             if (ok) {
-                for (const QString &marker : std::as_const(m_markers)) {
-                    int index = -1;
-                    for (int i = 0; i < m_paramNames.size() && index < 0; ++i)
-                        if (m_paramNames.at(i).compare(marker, Qt::CaseInsensitive) == 0)
-                            index = i;
+                for (qsizetype m = 0; m < m_markers.size(); ++m) {
+                    const int index = m_markerParam.at(m);
                     if (!m_paramSet.at(index))
-                        throw Error(QStringLiteral("No value for parameter '%1'").arg(marker));
+                        throw Error(QStringLiteral("No value for parameter '%1'").arg(m_markers.at(m)));
                     q.addBindValue(m_paramValues.at(index));
                 }
                 c->countStatement();

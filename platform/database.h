@@ -22,6 +22,7 @@
 // Everything here runs on the user-interface thread. Errors are raised as plat::Error with the
 // database's own message; no password ever appears in one.
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -204,6 +205,9 @@ private:
     QString m_databaseName;
     QString m_sql;
     QStringList m_markers;              // parameter name per marker
+    QVector<int> m_markerParam;         // per marker: its index among the distinct names
+    QHash<QString, int> m_paramIndex;   // lower-cased name -> index, so that binding a
+                                        // statement with many parameters stays linear
     QStringList m_paramNames;           // distinct names, as first written
     QVector<QVariant> m_paramValues;    // per distinct name
     QVector<bool> m_paramSet;

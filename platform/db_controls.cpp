@@ -1,4 +1,5 @@
 #include "db_controls.h"
+#include "code_page_width.h"
 #include "error.h"
 
 namespace plat {
@@ -84,10 +85,28 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent), m_link(new FieldLink(this))
     connect(this, &QLineEdit::textChanged, this, &DbEdit::written);
 }
 
+namespace {
+// A box takes no more than its column holds: at most `width` code-page bytes, so never more
+// characters than that either.
+void limitBox(QLineEdit *box, int width)
+{
+    box->setMaxLength(width > 0 ? width : 32767);
+    auto *bytes = qobject_cast<CodePageWidthValidator *>(const_cast<QValidator *>(box->validator()));
+    if (width <= 0) {
+        if (bytes)
+            box->setValidator(nullptr);
+        return;
+    }
+    if (!bytes)
+        box->setValidator(new CodePageWidthValidator(width, box));
+    else
+        bytes->setBytes(width);
+}
+} // namespace
+
 void DbEdit::load()
 {
-    const int width = m_link->width();
-    setMaxLength(width > 0 ? width : 32767);
+    limitBox(this, m_link->width());
     const QString value = m_link->text();
     if (text() == value)
         return;
@@ -128,8 +147,7 @@ DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent), m_link(new FieldLin
 
 void DbComboBox::load()
 {
-    const int width = m_link->width();
-    lineEdit()->setMaxLength(width > 0 ? width : 32767);
+    limitBox(lineEdit(), m_link->width());
     const QString value = m_link->text();
     if (currentText() == value)
         return;

@@ -1,8 +1,8 @@
 #pragma once
 // Edit boxes bound to a field of a data source's current row: they show the row's value and
 // every change of their text (typed, or set by the program) is written into the field at once,
-// which is a data change of the list. A box takes at most as many characters as its field
-// holds. Without a current row the box is empty and its text is not written anywhere.
+// which is a data change of the list. A box takes at most as many code-page bytes as its field
+// holds (code_page_width.h). Without a current row the box is empty and its text is not written anywhere.
 
 #include "data_source.h"
 

@@ -698,9 +698,17 @@ void DbGrid::setMultiSelect(bool on)
 
 QList<int> DbGrid::selectedRowsInOrder() const
 {
+    // The selected rows are gathered once from the selection's ranges: asking the selection
+    // model row by row costs rows times ranges, which a large scattered selection makes slow.
+    QSet<int> selected;
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        if (range.left() == 0)
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                selected.insert(row);
     QList<int> rows;
+    rows.reserve(m_selectionOrder.size());
     for (const QPersistentModelIndex &index : m_selectionOrder)
-        if (index.isValid() && selectionModel()->isSelected(m_model->index(index.row(), 0)))
+        if (index.isValid() && selected.contains(index.row()))
             rows << index.row();
     return rows;
 }

@@ -1,14 +1,13 @@
 #include "add_shelf.h"
 
 #include "shelf_dialogs.h"
-#include "sp_shelf_assign.h"
+#include "shelf_register.h"
 
 #include "common/bridges.h"
 #include "common/html_help.h"
 #include "common/message_boxes.h"
 #include "host_link/current_application.h"
 #include "host_link/library_connection.h"
-#include "platform/data_list.h"
 #include "platform/data_source.h"
 #include "platform/db_controls.h"
 #include "platform/enter_as_tab.h"
@@ -20,7 +19,6 @@
 namespace vorbel {
 namespace {
 
-const QString kDuplicateTest = QStringLiteral("select * from shelf where ShelfCode=:ShelfCode ");
 // The sales-floor departments: food (S) and general goods (C).
 const QString kDeptTable = QStringLiteral("dept where dtype in (\"S\",\"C\") order by code ");
 
@@ -56,7 +54,7 @@ QPushButton *makeButton(const QString &name, const QString &caption, const QRect
 
 } // namespace
 
-TfrmAddShelf::TfrmAddShelf(TfrmSpShelfAssign *window, QWidget *parent) : QDialog(parent), m_window(window)
+TfrmAddShelf::TfrmAddShelf(ShelfRegister *shelves, QWidget *parent) : QDialog(parent), m_register(shelves)
 {
     setObjectName(QStringLiteral("frmAddShelf"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
@@ -74,14 +72,11 @@ TfrmAddShelf::TfrmAddShelf(TfrmSpShelfAssign *window, QWidget *parent) : QDialog
     guarded([this] { FormCreate(); });
 }
 
-TfrmAddShelf::~TfrmAddShelf()
-{
-    qryTemp.close();
-}
+TfrmAddShelf::~TfrmAddShelf() = default;
 
 void TfrmAddShelf::buildWindow()
 {
-    plat::DataSource *source = m_window ? m_window->SourceShelf : nullptr;
+    plat::DataSource *source = m_register ? m_register->shelfSource() : nullptr;
     edtShelfCode = makeBox<plat::DbEdit>(QStringLiteral("edtShelfCode"), {64, 16, 201, 22}, source,
                                          QStringLiteral("ShelfCode"), this);
     edtShelfName = makeBox<plat::DbEdit>(QStringLiteral("edtShelfName"), {64, 41, 341, 22}, source,
@@ -127,9 +122,9 @@ void TfrmAddShelf::buildWindow()
     connect(dxButton2, &QPushButton::clicked, this, [this] { guarded([this] { dxButton2Click(); }); });
 }
 
-TfrmSpShelfAssign *TfrmAddShelf::liveWindow(bool later)
+ShelfRegister *TfrmAddShelf::liveRegister(bool later)
 {
-    return LiveWindow(*this, m_window, later);
+    return LiveRegister(*this, m_register, later);
 }
 
 void TfrmAddShelf::FormCreate()
@@ -147,17 +142,17 @@ void TfrmAddShelf::showEvent(QShowEvent *event)
 void TfrmAddShelf::FormShow()
 {
     // A dialog shown by exec() cannot end before its event loop runs: close it after.
-    TfrmSpShelfAssign *window = liveWindow(true);
-    if (!window)
+    ShelfRegister *shelves = liveRegister(true);
+    if (!shelves)
         return;
     if (ShelfEditorMode == 1) {
         setWindowTitle(QStringLiteral("增加货架"));
-        window->QueryShelf->append(); // starts from the shelf saved last
+        shelves->beginNewShelf(); // starts from the shelf saved last
         edtShelfCode->setReadOnly(false);
         edtShelfCode->setFocus();
     } else if (ShelfEditorMode == 2) {
         setWindowTitle(QStringLiteral("修改货架"));
-        window->QueryShelf->edit();
+        shelves->beginEditShelf();
         edtShelfCode->setReadOnly(true); // a shelf's code is never changed
         edtShelfName->setFocus();
     }
@@ -172,13 +167,11 @@ void TfrmAddShelf::edtShelfCodeExit()
 {
     if (ShelfEditorMode != 1)
         return;
+    ShelfRegister *shelves = liveRegister();
+    if (!shelves)
+        return;
     // Only a warning: "确定" sends the insert all the same, and the server has the last word.
-    PrepareQuery(qryTemp, kDuplicateTest);
-    qryTemp.setParam(QStringLiteral("ShelfCode"), edtShelfCode->text());
-    qryTemp.open();
-    const bool duplicate = !qryTemp.isEmpty();
-    qryTemp.close();
-    if (duplicate) {
+    if (shelves->isCodeTaken(edtShelfCode->text())) {
         InfoBox(QStringLiteral("输入货架编号重复！"));
         edtShelfCode->setFocus();
     }
@@ -190,17 +183,16 @@ void TfrmAddShelf::btnSelDeptClick()
     if (code.isEmpty())
         return;
     // The picker is modal: the window may have gone while it was open.
-    TfrmSpShelfAssign *window = liveWindow();
-    if (!window)
+    ShelfRegister *shelves = liveRegister();
+    if (!shelves)
         return;
-    window->QueryShelf->edit();
-    window->QueryShelf->setFieldValue(QStringLiteral("GrpNo"), code);
+    shelves->setDepartment(code);
 }
 
 void TfrmAddShelf::dxButton1Click()
 {
-    TfrmSpShelfAssign *window = liveWindow();
-    if (!window)
+    ShelfRegister *shelves = liveRegister();
+    if (!shelves)
         return;
     // In screen order; a box is empty only with no characters at all (a blank is a name).
     const struct {
@@ -222,19 +214,17 @@ void TfrmAddShelf::dxButton1Click()
         }
     }
 
-    plat::DataList *shelves = window->QueryShelf;
-    // Applying posts the row first, which keeps its type, specs, department and person as the
-    // defaults of the next new shelf.
-    if (!RunInTransaction([shelves] { shelves->applyUpdates(); }))
-        return; // the posted row stays pending: "确定" tries again, "取消" drops it
-    // Only now that the server has committed: after a failed commit the row must stay pending.
-    shelves->commitUpdates();
+    // Saving keeps the shelf's type, specs, department and person as the defaults of the next
+    // new shelf. A failed save leaves the shelf in editing as typed: "确定" tries again,
+    // "取消" drops it.
+    if (!RunOperation([shelves] { shelves->saveShelf(); }))
+        return;
 
     if (ShelfEditorMode == 1 && ConfirmBox(QStringLiteral("继续增加吗？"))) {
         // The box is modal: the window may have gone while it was open.
-        if (!(window = liveWindow()))
+        if (!(shelves = liveRegister()))
             return;
-        window->QueryShelf->append();
+        shelves->beginNewShelf();
         edtShelfCode->setFocus();
         return;
     }
@@ -243,12 +233,12 @@ void TfrmAddShelf::dxButton1Click()
 
 void TfrmAddShelf::dxButton2Click()
 {
-    TfrmSpShelfAssign *window = liveWindow();
-    if (!window)
+    ShelfRegister *shelves = liveRegister();
+    if (!shelves)
         return;
     // The row being added disappears, an edited row gets its values back; rows saved before
     // (add, "继续增加吗？" Yes) are committed and stay.
-    window->QueryShelf->cancelUpdates();
+    shelves->cancelShelf();
     done(QDialog::Rejected);
 }
 

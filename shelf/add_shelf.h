@@ -1,13 +1,12 @@
 #pragma once
-// The shelf editor "增加货架" / "修改货架": a modal dialog whose boxes are bound to the current
-// row of the shelves list of the shelf–goods window it was opened from. Saving applies that
-// list's pending changes to table shelf inside one server transaction.
+// The shelf editor "增加货架" / "修改货架": a modal dialog whose boxes are bound to the shelf
+// being edited in the shelf register of the shelf–goods window it was opened from. Saving is
+// the register's operation: one server transaction, and nothing of a failed save left queued.
 //
-// The dialog keeps a guarded reference to its window: when the host frees the window while the
-// dialog is open, every step that needs the window's lists reports "货架－商品对照窗口已关闭"
-// and the dialog closes. Runs on the user-interface thread only.
-
-#include "platform/database.h"
+// The dialog keeps a guarded reference to the register (which lives as long as its window):
+// when the host frees the window while the dialog is open, every step that needs the register
+// reports "货架－商品对照窗口已关闭" and the dialog closes. Runs on the user-interface thread
+// only.
 
 #include <QDialog>
 #include <QPointer>
@@ -22,21 +21,22 @@ class DbEdit;
 
 namespace vorbel {
 
-class TfrmSpShelfAssign;
+class ShelfRegister;
 
 class TfrmAddShelf : public QDialog {
     Q_OBJECT
 public:
-    // Binds the boxes to `window`'s shelves list and fills the person box (FillUserList); a
-    // failing read is shown by the application object's general error report. The dialog has
-    // no owner unless `parent` is given.
-    explicit TfrmAddShelf(TfrmSpShelfAssign *window, QWidget *parent = nullptr);
+    // Binds the boxes to the register's shelves list and fills the person box (FillUserList);
+    // a failing read is shown by the application object's general error report. The dialog
+    // has no owner unless `parent` is given.
+    explicit TfrmAddShelf(ShelfRegister *shelves, QWidget *parent = nullptr);
     ~TfrmAddShelf() override;
 
     // Set before the dialog is shown: 1 adds a shelf, 2 edits the window's current shelf.
     int ShelfEditorMode = 1;
 
-    TfrmSpShelfAssign *shelfWindow() const { return m_window; }
+    // The register while its window lives; nullptr once the window was freed.
+    ShelfRegister *shelfRegister() const { return m_register; }
 
     QLabel *lblShelfCode = nullptr;
     QLabel *lblShelfName = nullptr;
@@ -64,9 +64,9 @@ protected:
 
 private:
     void buildWindow();
-    // The window while it lives; otherwise reports that it was closed, closes the dialog and
-    // returns nullptr. `later`: close once the current event is done (while being shown).
-    TfrmSpShelfAssign *liveWindow(bool later = false);
+    // The register while it lives; otherwise reports that the window was closed, closes the
+    // dialog and returns nullptr. `later`: close once the current event is done (while shown).
+    ShelfRegister *liveRegister(bool later = false);
 
     void FormCreate();
     void FormShow();
@@ -76,8 +76,7 @@ private:
     void dxButton1Click();
     void dxButton2Click();
 
-    QPointer<TfrmSpShelfAssign> m_window;
-    plat::Query qryTemp;
+    QPointer<ShelfRegister> m_register;
 };
 
 } // namespace vorbel

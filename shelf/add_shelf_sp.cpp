@@ -1,6 +1,7 @@
 #include "add_shelf_sp.h"
 
 #include "shelf_dialogs.h"
+#include "shelf_register.h"
 #include "sp_shelf_assign.h"
 
 #include "common/bridges.h"
@@ -10,6 +11,7 @@
 #include "host_link/current_application.h"
 #include "host_link/library_connection.h"
 #include "host_link/system_params.h"
+#include "platform/code_page_width.h"
 #include "platform/data_list.h"
 #include "platform/data_source.h"
 #include "platform/db_grid.h"
@@ -24,9 +26,8 @@
 namespace vorbel {
 namespace {
 
-const QString kShelfTest = QStringLiteral("select * from shelf where ShelfCode=:ShelfCode ");
-const QString kDuplicateTest =
-    QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode and incode=:incode ");
+// The width of shelf codes (shelf.ShelfCode), in code-page bytes.
+constexpr int kShelfCodeWidth = 50;
 
 QPushButton *makeButton(const QString &name, const QString &caption, const QRect &geometry, QWidget *parent)
 {
@@ -37,17 +38,9 @@ QPushButton *makeButton(const QString &name, const QString &caption, const QRect
     return button;
 }
 
-QString libraryDatabase()
-{
-    return LibraryConnection() ? LibraryConnection()->databaseName() : QString();
-}
-
 } // namespace
 
-const QString TfrmAddShelfSp::kGoodsSelect = QStringLiteral(
-    "select * from goods where incode not in (select incode from ShelfSpDz where shelfcode=:shelfcode) ");
-
-TfrmAddShelfSp::TfrmAddShelfSp(TfrmSpShelfAssign *window, QWidget *parent) : QDialog(parent), m_window(window)
+TfrmAddShelfSp::TfrmAddShelfSp(ShelfRegister *shelves, QWidget *parent) : QDialog(parent), m_register(shelves)
 {
     setObjectName(QStringLiteral("frmAddShelfSp"));
     setWindowTitle(QStringLiteral("增加商品"));
@@ -77,10 +70,7 @@ TfrmAddShelfSp::TfrmAddShelfSp(TfrmSpShelfAssign *window, QWidget *parent) : QDi
     InstallHelpKey(this, QStringLiteral("增加商品")); // its caption shows the count too
 }
 
-TfrmAddShelfSp::~TfrmAddShelfSp()
-{
-    qryTemp.close();
-}
+TfrmAddShelfSp::~TfrmAddShelfSp() = default;
 
 void TfrmAddShelfSp::buildWindow()
 {
@@ -89,6 +79,9 @@ void TfrmAddShelfSp::buildWindow()
     edtShelfCode->setGeometry(90, 15, 181, 22);
     // The picker sits on the right end of the box; the text stops short of it.
     edtShelfCode->setTextMargins(0, 0, 27, 0);
+    // As many code-page bytes as a shelf code holds.
+    edtShelfCode->setMaxLength(kShelfCodeWidth);
+    edtShelfCode->setValidator(new plat::CodePageWidthValidator(kShelfCodeWidth, edtShelfCode));
     lblShelfCode = new QLabel(QStringLiteral("货架编号:"), this);
     lblShelfCode->move(25, 20);
     lblShelfCode->adjustSize();
@@ -138,9 +131,9 @@ void TfrmAddShelfSp::buildWindow()
     connect(dxButton2, &QPushButton::clicked, this, [this] { guarded([this] { dxButton2Click(); }); });
 }
 
-TfrmSpShelfAssign *TfrmAddShelfSp::liveWindow()
+ShelfRegister *TfrmAddShelfSp::liveRegister()
 {
-    return LiveWindow(*this, m_window);
+    return LiveRegister(*this, m_register);
 }
 
 void TfrmAddShelfSp::showEvent(QShowEvent *event)
@@ -173,12 +166,10 @@ void TfrmAddShelfSp::edtShelfCodeChange()
 
 void TfrmAddShelfSp::edtShelfCodeExit()
 {
-    PrepareQuery(qryTemp, kShelfTest);
-    qryTemp.setParam(QStringLiteral("ShelfCode"), edtShelfCode->text());
-    qryTemp.open();
-    const bool found = !qryTemp.isEmpty();
-    qryTemp.close();
-    if (!found) {
+    ShelfRegister *shelves = liveRegister();
+    if (!shelves)
+        return;
+    if (!shelves->shelfExists(edtShelfCode->text())) {
         InfoBox(QStringLiteral("请输入正确的货架编号！"));
         edtShelfCode->setFocus();
     }
@@ -200,12 +191,11 @@ void TfrmAddShelfSp::dxButton3Click()
         if (!ExecuteQueryPAS(QStringLiteral("goods"), condition))
             return;
         repaint(); // the condition dialog has just closed over this one
-        Query1->close();
-        Query1->setDatabaseName(libraryDatabase());
+        ShelfRegister *shelves = liveRegister();
+        if (!shelves)
+            return;
         // The condition is empty or starts with " and ", and may end with an order clause.
-        Query1->setSql(kGoodsSelect + condition);
-        Query1->setParam(QStringLiteral("shelfcode"), edtShelfCode->text());
-        Query1->open();
+        shelves->searchGoods(*Query1, edtShelfCode->text(), condition);
     } catch (...) {
         const QString message = plat::messageOf(std::current_exception());
         Query1->close(); // the grid becomes empty; the caption keeps its last text
@@ -218,32 +208,19 @@ void TfrmAddShelfSp::Query1AfterOpen()
     setWindowTitle(QStringLiteral("增加商品(记录数:%1)").arg(Query1->recordCount()));
 }
 
-bool TfrmAddShelfSp::onShelf(TfrmSpShelfAssign &window, const QString &inCode)
-{
-    PrepareQuery(qryTemp, kDuplicateTest);
-    qryTemp.setParam(QStringLiteral("ShelfCode"), TargetShelfCode);
-    qryTemp.setParam(QStringLiteral("incode"), inCode);
-    qryTemp.open();
-    const bool stored = !qryTemp.isEmpty();
-    qryTemp.close();
-    if (stored)
-        return true;
-    // Codes compare as the database compares them: without regard to case.
-    const plat::DataList *body = window.QueryBody;
-    for (int row = 0; row < body->recordCount(); ++row) {
-        if (body->fieldValue(row, QStringLiteral("ShelfCode")).toString().compare(TargetShelfCode, Qt::CaseInsensitive) == 0
-            && body->fieldValue(row, QStringLiteral("InCode")).toString().compare(inCode, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 void TfrmAddShelfSp::dxButton1Click()
 {
-    if (!liveWindow())
+    ShelfRegister *shelves = liveRegister();
+    if (!shelves)
         return;
     if (edtShelfCode->text().isEmpty()) {
         InfoBox(QStringLiteral("请输入货架编号！"));
+        edtShelfCode->setFocus();
+        return;
+    }
+    // A code that names no shelf is refused before anything is asked or written.
+    if (!shelves->shelfExists(edtShelfCode->text())) {
+        InfoBox(QStringLiteral("请输入正确的货架编号！"));
         edtShelfCode->setFocus();
         return;
     }
@@ -254,38 +231,38 @@ void TfrmAddShelfSp::dxButton1Click()
     TargetShelfCode = edtShelfCode->text();
     if (!ConfirmBox(QStringLiteral("确定将下列商品添加到货架上") + TargetShelfCode + QStringLiteral("吗？")))
         return;
-    // The box is modal: the window may have gone while it was open.
-    TfrmSpShelfAssign *window = liveWindow();
-    if (!window)
-        return;
+    addSelected();
+}
 
-    plat::DataList *body = window->QueryBody;
+bool TfrmAddShelfSp::addSelected()
+{
+    // The box is modal: the window may have gone while it was open.
+    ShelfRegister *shelves = liveRegister();
+    if (!shelves)
+        return false;
+    // What the goods list shows of each goods comes from the search: no look-up per goods.
+    const int incode = Query1->fieldIndex(QStringLiteral("incode"));
+    const int fname = Query1->fieldIndex(QStringLiteral("fname"));
+    const int barcode = Query1->fieldIndex(QStringLiteral("barcode"));
+    const int specs = Query1->fieldIndex(QStringLiteral("specs"));
+    const int snprc = Query1->fieldIndex(QStringLiteral("snprc"));
     const QList<int> selected = DBGridEh1->selectedRowsInOrder();
-    const bool saved = RunInTransaction([&] {
-        for (int row : selected) {
-            Query1->moveTo(row);
-            const QString inCode = Query1->fieldValue(QStringLiteral("incode")).toString();
-            if (onShelf(*window, inCode))
-                continue;
-            body->append(); // finishes the row appended before
-            body->setFieldValue(QStringLiteral("ShelfCode"), TargetShelfCode);
-            body->setFieldValue(QStringLiteral("InCode"), inCode);
-        }
-        body->applyUpdates();
-    });
-    // The appended rows stay pending after a failure; the next re-read of the goods list
-    // ("取消&C" brings one about) drops them.
-    if (saved)
-        body->commitUpdates(); // only once the server has committed
+    QVector<GoodsToAdd> goods;
+    goods.reserve(selected.size());
+    for (int row : selected)
+        goods.append({Query1->fieldValue(row, incode).toString(), Query1->fieldValue(row, fname),
+                      Query1->fieldValue(row, barcode), Query1->fieldValue(row, specs), Query1->fieldValue(row, snprc)});
+    // The goods found and their selection stay, so that adding again skips them all.
+    return RunOperation([&] { shelves->addGoods(TargetShelfCode, goods); }, QStringLiteral("操作失败！"));
 }
 
 void TfrmAddShelfSp::dxButton2Click()
 {
-    TfrmSpShelfAssign *window = liveWindow();
-    if (!window)
+    ShelfRegister *shelves = liveRegister();
+    if (!shelves)
         return;
     // Dropping the shelves' pending changes re-reads the goods of the window's current shelf.
-    window->QueryShelf->cancelUpdates();
+    shelves->cancelShelf();
     done(QDialog::Rejected);
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 // The add-goods dialog "增加商品": the user searches the goods that are not yet on a shelf with a
 // condition from the query-condition dialog, selects any number of them and adds them to the
-// shelf through the goods list of the shelf–goods window it was opened from; goods already on
-// the shelf are skipped. Every "增加&A" is its own server transaction.
+// shelf through the shelf register of the shelf–goods window it was opened from; goods already
+// on the shelf are skipped. Every "增加&A" is one register operation: its own server
+// transaction, with nothing left behind when it fails.
 //
-// The dialog keeps a guarded reference to its window: when the host frees the window while the
-// dialog is open, every step that needs the window's lists reports "货架－商品对照窗口已关闭"
-// and the dialog closes. Runs on the user-interface thread only.
-
-#include "platform/database.h"
+// The dialog keeps a guarded reference to the register (which lives as long as its window):
+// when the host frees the window while the dialog is open, every step that needs the register
+// reports "货架－商品对照窗口已关闭" and the dialog closes. Runs on the user-interface thread
+// only.
 
 #include <QDialog>
 #include <QPointer>
@@ -26,22 +26,24 @@ class DbGrid;
 
 namespace vorbel {
 
-class TfrmSpShelfAssign;
+class ShelfRegister;
 
 class TfrmAddShelfSp : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAddShelfSp(TfrmSpShelfAssign *window, QWidget *parent = nullptr);
+    explicit TfrmAddShelfSp(ShelfRegister *shelves, QWidget *parent = nullptr);
     ~TfrmAddShelfSp() override;
 
     // The shelf the dialog works for: set by the caller before the dialog is shown (it fills
     // the shelf-code box), and again from the box by "增加&A".
     QString TargetShelfCode;
 
-    TfrmSpShelfAssign *shelfWindow() const { return m_window; }
+    // The register while its window lives; nullptr once the window was freed.
+    ShelfRegister *shelfRegister() const { return m_register; }
 
-    // The goods found: the goods not on the shelf that was in the box when searching.
-    static const QString kGoodsSelect;
+    // "增加&A" after its confirmation: adds the goods selected in the grid, in the order of
+    // the selection, to TargetShelfCode. False (after its error box) when the add failed.
+    bool addSelected();
 
     QLabel *lblShelfCode = nullptr;
     QLineEdit *edtShelfCode = nullptr;
@@ -58,12 +60,9 @@ protected:
 
 private:
     void buildWindow();
-    // The window while it lives; otherwise reports that it was closed, closes the dialog and
-    // returns nullptr.
-    TfrmSpShelfAssign *liveWindow();
-    // True when the goods is on the shelf already, in the database or among the goods list's
-    // rows (an earlier, failed add leaves its rows there as pending inserts).
-    bool onShelf(TfrmSpShelfAssign &window, const QString &inCode);
+    // The register while it lives; otherwise reports that the window was closed, closes the
+    // dialog and returns nullptr.
+    ShelfRegister *liveRegister();
 
     void FormShow();
     void edtShelfCodeChange();
@@ -74,8 +73,7 @@ private:
     void dxButton1Click();
     void dxButton2Click();
 
-    QPointer<TfrmSpShelfAssign> m_window;
-    plat::Query qryTemp;
+    QPointer<ShelfRegister> m_register;
 };
 
 } // namespace vorbel

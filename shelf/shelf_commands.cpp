@@ -4,11 +4,11 @@
 #include "add_shelf_sp.h"
 #include "common/bridges.h"
 #include "common/message_boxes.h"
-#include "host_link/library_connection.h"
 #include "host_link/system_params.h"
 #include "platform/data_list.h"
 #include "platform/db_grid.h"
 #include "shelf_dialogs.h"
+#include "shelf_register.h"
 #include "sp_shelf_assign.h"
 
 #include <QApplication>
@@ -27,19 +27,6 @@ bool granted(bool right)
 }
 
 const QString kFailed = QStringLiteral("操作失败！");
-
-QString currentShelfCode(const TfrmSpShelfAssign &window)
-{
-    return window.QueryShelf->isEmpty() ? QString()
-                                        : window.QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString();
-}
-
-void deleteGoodsOfShelf(TfrmSpShelfAssign &window, const QString &shelfCode)
-{
-    PrepareQuery(*window.qryTemp, QStringLiteral("delete from shelfspdz where ShelfCode=:ShelfCode "));
-    window.qryTemp->setParam(QStringLiteral("ShelfCode"), shelfCode);
-    window.qryTemp->execSql();
-}
 
 // The grid that the user last worked in: the tool buttons never take the focus.
 plat::DbGrid *focusedGrid(TfrmSpShelfAssign &window)
@@ -82,7 +69,7 @@ void AddShelf(TfrmSpShelfAssign &window)
 {
     if (!granted(window.grant().addRight()))
         return;
-    TfrmAddShelf dialog(&window);
+    TfrmAddShelf dialog(window.shelfRegister());
     dialog.ShelfEditorMode = 1;
     dialog.exec();
 }
@@ -91,7 +78,7 @@ void EditShelf(TfrmSpShelfAssign &window)
 {
     if (!granted(window.grant().editRight()) || window.QueryShelf->isEmpty())
         return;
-    TfrmAddShelf dialog(&window);
+    TfrmAddShelf dialog(window.shelfRegister());
     dialog.ShelfEditorMode = 2;
     dialog.exec();
 }
@@ -100,38 +87,28 @@ void DeleteShelf(TfrmSpShelfAssign &window)
 {
     if (!granted(window.grant().deleteRight()) || window.QueryShelf->isEmpty())
         return;
-    const QString code = currentShelfCode(window);
-    if (!ConfirmBox(QStringLiteral("确定删除货架") + code + QStringLiteral("吗？")))
+    ShelfRegister *shelves = window.shelfRegister();
+    if (!ConfirmBox(QStringLiteral("确定删除货架") + shelves->currentShelfCode() + QStringLiteral("吗？")))
         return;
-    // The goods rows and the shelf row go together or not at all.
-    const bool done = RunInTransaction(
-        [&] {
-            deleteGoodsOfShelf(window, code);
-            window.QueryShelf->deleteRow();
-            window.QueryShelf->applyUpdates();
-        },
-        kFailed);
-    if (done) // the list forgets its changes only once the server has committed
-        window.QueryShelf->commitUpdates();
+    RunOperation([shelves] { shelves->deleteShelf(); }, kFailed);
 }
 
 void RemoveAllGoods(TfrmSpShelfAssign &window)
 {
     if (!granted(window.grant().deleteRight()) || window.QueryShelf->isEmpty())
         return;
-    const QString code = currentShelfCode(window);
-    if (!ConfirmBox(QStringLiteral("确定删除货架") + code + QStringLiteral("的所有商品吗？")))
+    ShelfRegister *shelves = window.shelfRegister();
+    if (!ConfirmBox(QStringLiteral("确定删除货架") + shelves->currentShelfCode() + QStringLiteral("的所有商品吗？")))
         return;
-    // The goods grid is not re-read here: it shows the removed goods until the next re-read.
-    RunInTransaction([&] { deleteGoodsOfShelf(window, code); }, kFailed);
+    RunOperation([shelves] { shelves->removeAllGoods(); }, kFailed);
 }
 
 void AddGoods(TfrmSpShelfAssign &window)
 {
     if (!granted(window.grant().addRight()))
         return;
-    TfrmAddShelfSp dialog(&window);
-    dialog.TargetShelfCode = currentShelfCode(window);
+    TfrmAddShelfSp dialog(window.shelfRegister());
+    dialog.TargetShelfCode = window.shelfRegister()->currentShelfCode();
     dialog.exec();
 }
 
@@ -139,17 +116,10 @@ void RemoveGoods(TfrmSpShelfAssign &window)
 {
     if (!granted(window.grant().deleteRight()) || window.QueryBody->isEmpty())
         return;
-    const QString inCode = window.QueryBody->fieldValue(QStringLiteral("InCode")).toString();
-    if (!ConfirmBox(QStringLiteral("确定从该货架删除商品") + inCode + QStringLiteral("吗？")))
+    ShelfRegister *shelves = window.shelfRegister();
+    if (!ConfirmBox(QStringLiteral("确定从该货架删除商品") + shelves->currentGoodsCode() + QStringLiteral("吗？")))
         return;
-    const bool done = RunInTransaction(
-        [&] {
-            window.QueryBody->deleteRow();
-            window.QueryBody->applyUpdates();
-        },
-        kFailed);
-    if (done)
-        window.QueryBody->commitUpdates();
+    RunOperation([shelves] { shelves->removeGoods(); }, kFailed);
 }
 
 void Print(TfrmSpShelfAssign &window)

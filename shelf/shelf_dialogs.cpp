@@ -1,9 +1,8 @@
 #include "shelf_dialogs.h"
 
 #include "common/message_boxes.h"
-#include "host_link/library_connection.h"
 #include "platform/error.h"
-#include "sp_shelf_assign.h"
+#include "shelf_register.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -41,10 +40,10 @@ void TrimBoxText(QLineEdit &box)
     box.setCursorPosition(cursor);
 }
 
-TfrmSpShelfAssign *LiveWindow(QDialog &dialog, const QPointer<TfrmSpShelfAssign> &window, bool later)
+ShelfRegister *LiveRegister(QDialog &dialog, const QPointer<ShelfRegister> &shelves, bool later)
 {
-    if (window)
-        return window;
+    if (shelves)
+        return shelves;
     ErrorBox(kWindowClosedMessage);
     if (later)
         QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.done(QDialog::Rejected); }, Qt::QueuedConnection);
@@ -53,25 +52,13 @@ TfrmSpShelfAssign *LiveWindow(QDialog &dialog, const QPointer<TfrmSpShelfAssign>
     return nullptr;
 }
 
-bool RunInTransaction(const std::function<void()> &changes, const QString &lead)
+bool RunOperation(const std::function<void()> &operation, const QString &lead)
 {
-    bool begun = false;
     try {
-        BeginTransaction();
-        begun = true;
-        changes();
-        CommitTransaction();
+        operation();
         return true;
     } catch (...) {
-        QString message = plat::messageOf(std::current_exception());
-        try {
-            if (begun)
-                RollbackTransaction();
-        } catch (...) {
-            // The server may have ended the transaction itself; say so rather than hide it.
-            message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
-        }
-        ErrorBox(lead + message);
+        ErrorBox(lead + plat::messageOf(std::current_exception()));
         return false;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What the shelf commands and dialogs share: the report of a window freed under an open
-// dialog, the "box left" test trigger, and the transaction around their changes.
+// dialog, the "box left" test trigger, and how a failed operation is shown.
 
 #include <QObject>
 #include <QPointer>
@@ -13,15 +13,16 @@ class QWidget;
 
 namespace vorbel {
 
+class ShelfRegister;
 class TfrmSpShelfAssign;
 
 // Shown when the shelf–goods window that a dialog works on was freed while it was open.
 inline const QString kWindowClosedMessage = QStringLiteral("货架－商品对照窗口已关闭");
 
-// The window a dialog works on while it lives. When it was freed: reports
-// kWindowClosedMessage, closes the dialog (queued when `later`, for a dialog not yet in its
-// event loop) and returns nullptr.
-TfrmSpShelfAssign *LiveWindow(QDialog &dialog, const QPointer<TfrmSpShelfAssign> &window, bool later = false);
+// The register a dialog works on while its window lives. When the window was freed (and its
+// register with it): reports kWindowClosedMessage, closes the dialog (queued when `later`,
+// for a dialog not yet in its event loop) and returns nullptr.
+ShelfRegister *LiveRegister(QDialog &dialog, const QPointer<ShelfRegister> &shelves, bool later = false);
 
 // Calls `left` when the focus moves from `box` to another control of the same window, as an
 // exit handler of the box: the focus moving to another window (a message box, a picker) or
@@ -43,11 +44,9 @@ private:
 // it was among the characters kept.
 void TrimBoxText(QLineEdit &box);
 
-// Runs `changes` between BeginTransaction and CommitTransaction. On an error the transaction
-// is rolled back and ErrorBox shows `lead` directly followed by the error's message (and by
-// the roll back's own message if that failed too); false then. The caller forgets a list's
-// applied changes only after this returned true, so that a failed server commit leaves them
-// pending.
-bool RunInTransaction(const std::function<void()> &changes, const QString &lead = QString());
+// Runs a register operation for a user action: on an error ErrorBox shows `lead` directly
+// followed by the error's message, and false is returned. The register has already put its
+// lists back as the database holds them.
+bool RunOperation(const std::function<void()> &operation, const QString &lead = QString());
 
 } // namespace vorbel

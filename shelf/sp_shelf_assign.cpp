@@ -14,9 +14,11 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,7 +26,6 @@ namespace vorbel {
 namespace {
 QPointer<TfrmSpShelfAssign> currentWindow;
 TDestroyCallback pendingCallback = nullptr;
-TLastShelfValues lastShelfValues;
 
 QString &designUser()
 {
@@ -55,20 +56,9 @@ QPushButton *stripButton(QFrame *strip, const QString &name, const QString &capt
 }
 } // namespace
 
-const QString TfrmSpShelfAssign::kShelfSelect = QStringLiteral("select * from shelf order by shelfcode ");
-// The goods of a shelf with their looked-up name, bar code, specs and price, in one
-// statement per re-read; rows appended later are looked up one by one with kCalcSelect.
-const QString TfrmSpShelfAssign::kBodySelect = QStringLiteral(
-    "select b.ShelfCode, b.InCode, b.Qty, g.fname as lk_fname, g.barcode as lk_barcode, "
-    "g.specs as lk_specs, g.snprc as lk_snprc, 1 as lk_read "
-    "from shelfspdz b left join goods g on g.incode = b.InCode where  b.ShelfCode=:ShelfCode ");
-const QString TfrmSpShelfAssign::kCalcSelect =
-    QStringLiteral("select fname,barcode,specs,snprc   from goods where incode=:incode ");
-
 TfrmSpShelfAssign *frmSpShelfAssign() { return currentWindow; }
 void setFrmSpShelfAssign(TfrmSpShelfAssign *window) { currentWindow = window; }
 TDestroyCallback &PendingDestroyCallback() { return pendingCallback; }
-TLastShelfValues &LastShelfValues() { return lastShelfValues; }
 QString ReportDesignUserCode() { return designUser(); }
 void setReportDesignUserCode(const QString &code) { designUser() = code; }
 
@@ -97,7 +87,17 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     ToolButton2 = addToolSeparator(QStringLiteral("ToolButton2"));
     setStatusPanel(1, QStringLiteral("未分配销售部门的商品"), 100);
 
-    buildLists();
+    m_register = new ShelfRegister(this);
+    m_register->setObjectName(QStringLiteral("ShelfRegister"));
+    QueryShelf = m_register->shelves();
+    QueryBody = m_register->goods();
+    SourceShelf = m_register->shelfSource();
+    SourceBody = m_register->goodsSource();
+    // A bound control's failure (a grid move, a typed value) reaches the general error report.
+    ReportBoundErrors(SourceShelf);
+    ReportBoundErrors(SourceBody);
+    connect(m_register, &ShelfRegister::goodsAdded, this,
+            [this](const QString &, int added, int skipped) { goodsAdded(added, skipped); });
     buildLayout();
     connect(TBtnQuery, &QToolButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
     bindCommands();
@@ -111,64 +111,6 @@ TfrmSpShelfAssign::~TfrmSpShelfAssign()
 {
     if (m_destroyCallback)
         m_destroyCallback(this, this);
-}
-
-void TfrmSpShelfAssign::buildLists()
-{
-    QueryShelf = new plat::DataList(this);
-    QueryShelf->setObjectName(QStringLiteral("QueryShelf"));
-    QueryShelf->addTextField(QStringLiteral("ShelfCode"), 50);
-    QueryShelf->addTextField(QStringLiteral("ShelfName"), 50);
-    QueryShelf->addTextField(QStringLiteral("ShelfType"), 50);
-    QueryShelf->addTextField(QStringLiteral("ShelfSpecs"), 50);
-    QueryShelf->addTextField(QStringLiteral("GrpNo"), 6);
-    QueryShelf->addTextField(QStringLiteral("FzPep"), 12);
-    QueryShelf->addTextField(QStringLiteral("Remark"), 100);
-    QueryShelf->setSql(kShelfSelect);
-    // UpdateSQLShelf
-    QueryShelf->setInsertSql({QStringLiteral("insert into shelf"),
-                              QStringLiteral("  (ShelfCode, ShelfName, ShelfType, ShelfSpecs, GrpNo, FzPep, Remark)"),
-                              QStringLiteral("values"),
-                              QStringLiteral("  (:ShelfCode, :ShelfName, :ShelfType, :ShelfSpecs, :GrpNo, :FzPep, :Remark)")});
-    QueryShelf->setModifySql({QStringLiteral("update shelf"), QStringLiteral("set"),
-                              QStringLiteral("  ShelfCode = :ShelfCode,"), QStringLiteral("  ShelfName = :ShelfName,"),
-                              QStringLiteral("  ShelfType = :ShelfType,"), QStringLiteral("  ShelfSpecs = :ShelfSpecs,"),
-                              QStringLiteral("  GrpNo = :GrpNo,"), QStringLiteral("  FzPep = :FzPep,"),
-                              QStringLiteral("  Remark = :Remark"), QStringLiteral("where"),
-                              QStringLiteral("  ShelfCode = :OLD_ShelfCode")});
-    QueryShelf->setDeleteSql({QStringLiteral("delete from shelf"), QStringLiteral("where"),
-                              QStringLiteral("  ShelfCode = :OLD_ShelfCode")});
-    connect(QueryShelf, &plat::DataList::newRecord, this, [this] { QueryShelfNewRecord(); });
-    connect(QueryShelf, &plat::DataList::afterPost, this, [this] { QueryShelfAfterPost(); });
-
-    QueryBody = new plat::DataList(this);
-    QueryBody->setObjectName(QStringLiteral("QueryBody"));
-    QueryBody->addCalculatedField(QStringLiteral("fname"), plat::FieldKind::Text, 30);
-    QueryBody->addCalculatedField(QStringLiteral("barcode"), plat::FieldKind::Text, 30);
-    QueryBody->addCalculatedField(QStringLiteral("specs"), plat::FieldKind::Text, 12);
-    QueryBody->addCalculatedField(QStringLiteral("snprc"), plat::FieldKind::Number);
-    QueryBody->setSql(kBodySelect);
-    QueryBody->setParam(QStringLiteral("ShelfCode"), QString());
-    // UpdateSQL1
-    QueryBody->setInsertSql({QStringLiteral("insert into shelfspdz"), QStringLiteral("  (ShelfCode, InCode, Qty)"),
-                             QStringLiteral("values"), QStringLiteral("  (:ShelfCode, :InCode, :Qty)")});
-    QueryBody->setDeleteSql({QStringLiteral("delete from shelfspdz"), QStringLiteral("where"),
-                             QStringLiteral("  ShelfCode = :OLD_ShelfCode and"), QStringLiteral("  InCode = :OLD_InCode")});
-    QueryBody->setCalcHandler([this](plat::DataList &list, int row) { QueryBodyCalcFields(list, row); });
-
-    qryTemp = new plat::Query(this);
-    qryTemp->setObjectName(QStringLiteral("qryTemp"));
-    qryCalc = new plat::Query(this);
-    qryCalc->setObjectName(QStringLiteral("qryCalc"));
-
-    SourceShelf = new plat::DataSource(QueryShelf, this);
-    SourceShelf->setObjectName(QStringLiteral("SourceShelf"));
-    SourceBody = new plat::DataSource(QueryBody, this);
-    SourceBody->setObjectName(QStringLiteral("SourceBody"));
-    connect(SourceShelf, &plat::DataSource::dataChanged, this, [this] { guarded([this] { SourceShelfDataChange(); }); });
-    // A bound control's failure (a grid move, a typed value) reaches the general error report.
-    ReportBoundErrors(SourceShelf);
-    ReportBoundErrors(SourceBody);
 }
 
 void TfrmSpShelfAssign::buildLayout()
@@ -247,6 +189,11 @@ void TfrmSpShelfAssign::buildLayout()
     DBNavigator1->setDataSource(SourceBody);
     PanelGF->layout()->addWidget(DBNavigator1);
 
+    // The hint panel: the rest of the status bar, after the caption panel " 提示信息".
+    m_hint = new QLabel(StatusBar1);
+    m_hint->setObjectName(QStringLiteral("StatusHint"));
+    StatusBar1->addWidget(m_hint, 1);
+
     setTabOrder(DBGrid2, btnAddSp);
     setTabOrder(btnAddSp, btnDelSp);
     setTabOrder(btnDelSp, DBGrid1);
@@ -288,7 +235,7 @@ void TfrmSpShelfAssign::FormShow()
     takeDestroyCallback();
     m_userCode = ReadHostShareField(kUserCodeOffset, kUserCodeWidth);
     LoadSystemParams();
-    QueryBody->setDisplayFormat(QStringLiteral("snprc"), PriceFormat(SystemParams().Rprecision));
+    m_register->setPriceFormat(PriceFormat(SystemParams().Rprecision));
     TBtnRpt->setEnabled(m_userCode.toUpper() == ReportDesignUserCode().toUpper() && SystemParams().PrintRpt == 1);
     OpenLists();
 }
@@ -301,13 +248,7 @@ void TfrmSpShelfAssign::FormClose()
 
 void TfrmSpShelfAssign::OpenLists()
 {
-    QueryShelf->close();
-    QueryShelf->setDatabaseName(LibraryConnection() ? LibraryConnection()->databaseName() : QString());
-    QueryShelf->setSql(kShelfSelect);
-    QueryShelf->open();
-    QueryBody->close();
-    QueryBody->setDatabaseName(LibraryConnection() ? LibraryConnection()->databaseName() : QString());
-    QueryBody->open();
+    m_register->reread();
 }
 
 void TfrmSpShelfAssign::TBtnQueryClick()
@@ -315,72 +256,14 @@ void TfrmSpShelfAssign::TBtnQueryClick()
     OpenLists();
 }
 
-void TfrmSpShelfAssign::SourceShelfDataChange()
+QString TfrmSpShelfAssign::hintText() const
 {
-    QueryBody->close();
-    QueryBody->setDatabaseName(LibraryConnection() ? LibraryConnection()->databaseName() : QString());
-    QueryBody->setSql(kBodySelect);
-    QueryBody->setParam(QStringLiteral("ShelfCode"),
-                        QueryShelf->isEmpty() ? QString() : QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString());
-    QueryBody->open();
+    return m_hint->text();
 }
 
-void TfrmSpShelfAssign::QueryBodyCalcFields(plat::DataList &list, int row)
+void TfrmSpShelfAssign::goodsAdded(int added, int skipped)
 {
-    // Field numbers are looked up once per list layout: the handler runs for every row read.
-    if (m_calcFields.read < 0 || m_calcFields.read >= list.fieldCount()
-        || list.fieldDef(m_calcFields.read).name.compare(QLatin1String("lk_read"), Qt::CaseInsensitive) != 0) {
-        m_calcFields.read = list.fieldIndex(QStringLiteral("lk_read"));
-        m_calcFields.inCode = list.fieldIndex(QStringLiteral("InCode"));
-        static const char *const names[4] = {"fname", "barcode", "specs", "snprc"};
-        for (int i = 0; i < 4; ++i) {
-            m_calcFields.target[i] = list.fieldIndex(QLatin1String(names[i]));
-            m_calcFields.source[i] = list.fieldIndex(QStringLiteral("lk_") + QLatin1String(names[i]));
-        }
-    }
-    QVariant values[4];
-    if (!list.fieldValue(row, m_calcFields.read).isNull()) {
-        // Read with the row.
-        for (int i = 0; i < 4; ++i)
-            values[i] = list.fieldValue(row, m_calcFields.source[i]);
-    } else {
-        // Appended later: looked up on its own. Before its goods code is set it matches nothing.
-        const QVariant inCode = list.fieldValue(row, m_calcFields.inCode);
-        if (!inCode.isNull()) {
-            PrepareQuery(*qryCalc, kCalcSelect);
-            qryCalc->setParam(QStringLiteral("incode"), inCode);
-            qryCalc->open();
-            if (!qryCalc->isEmpty()) {
-                values[0] = qryCalc->field(QStringLiteral("fname")).value();
-                values[1] = qryCalc->field(QStringLiteral("barcode")).value();
-                values[2] = qryCalc->field(QStringLiteral("specs")).value();
-                values[3] = qryCalc->field(QStringLiteral("snprc")).value();
-            }
-            qryCalc->close();
-        }
-    }
-    // A goods row without a goods record shows empty texts and price 0.
-    for (int i = 0; i < 3; ++i)
-        list.setCalculatedValue(row, m_calcFields.target[i], values[i].isNull() ? QString() : values[i].toString());
-    list.setCalculatedValue(row, m_calcFields.target[3], values[3].isNull() ? 0.0 : values[3].toDouble());
-}
-
-void TfrmSpShelfAssign::QueryShelfNewRecord()
-{
-    const TLastShelfValues &last = LastShelfValues();
-    QueryShelf->setFieldValue(QStringLiteral("ShelfType"), last.ShelfType);
-    QueryShelf->setFieldValue(QStringLiteral("ShelfSpecs"), last.ShelfSpecs);
-    QueryShelf->setFieldValue(QStringLiteral("GrpNo"), last.GrpNo);
-    QueryShelf->setFieldValue(QStringLiteral("FzPep"), last.FzPep);
-}
-
-void TfrmSpShelfAssign::QueryShelfAfterPost()
-{
-    TLastShelfValues &last = LastShelfValues();
-    last.ShelfType = QueryShelf->fieldValue(QStringLiteral("ShelfType")).toString();
-    last.ShelfSpecs = QueryShelf->fieldValue(QStringLiteral("ShelfSpecs")).toString();
-    last.GrpNo = QueryShelf->fieldValue(QStringLiteral("GrpNo")).toString();
-    last.FzPep = QueryShelf->fieldValue(QStringLiteral("FzPep")).toString();
+    m_hint->setText(QStringLiteral("已增加商品%1个，跳过已在货架上的商品%2个").arg(added).arg(skipped));
 }
 
 TfrmSpShelfAssign *CreateSpShelfAssign(plat::Application *owner)

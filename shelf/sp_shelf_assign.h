@@ -7,11 +7,13 @@
 #include "host_link/grant.h"
 #include "host_link/vorbel.h"
 #include "platform/data_list.h"
+#include "shelf_register.h"
 
 #include <QPointer>
 #include <QString>
 
 class QFrame;
+class QLabel;
 class QPushButton;
 class QSplitter;
 
@@ -36,16 +38,17 @@ public:
     // The user code read from the host share block when the window was last shown.
     QString userCode() const { return m_userCode; }
 
+    // The model under the window: its lists, statements and operations.
+    ShelfRegister *shelfRegister() const { return m_register; }
+
     // Reads the shelves anew (the first shelf becomes current) and the goods of that shelf.
     void OpenLists();
 
     // The display format of retail prices for a number of decimals (",0", ",0.00", ...).
     static QString PriceFormat(int decimals);
 
-    // The statements of the lists.
-    static const QString kShelfSelect;
-    static const QString kBodySelect;
-    static const QString kCalcSelect;
+    // The hint panel of the status bar, after the caption " 提示信息": what the last action did.
+    QString hintText() const;
 
     QToolButton *TBtnRpt = nullptr;
     QWidget *ToolButton2 = nullptr;
@@ -62,10 +65,9 @@ public:
     QPushButton *dxButton1 = nullptr;
     QPushButton *btnAddSp = nullptr;
     QPushButton *btnDelSp = nullptr;
+    // The register's lists and data sources, under the names the window's parts know them by.
     plat::DataList *QueryShelf = nullptr;
     plat::DataList *QueryBody = nullptr;
-    plat::Query *qryTemp = nullptr;
-    plat::Query *qryCalc = nullptr;
     plat::DataSource *SourceShelf = nullptr;
     plat::DataSource *SourceBody = nullptr;
 
@@ -74,25 +76,15 @@ protected:
     void FormClose() override;
 
 private:
-    void buildLists();
     void buildLayout();
     void takeDestroyCallback();
     void bindCommands();
-    void SourceShelfDataChange();
-    void QueryBodyCalcFields(plat::DataList &list, int row);
-    void QueryShelfNewRecord();
-    void QueryShelfAfterPost();
     void TBtnQueryClick();
+    void goodsAdded(int added, int skipped);
 
-    struct CalcFields {
-        int read = -1;
-        int inCode = -1;
-        int source[4] = {-1, -1, -1, -1}; // lk_fname, lk_barcode, lk_specs, lk_snprc
-        int target[4] = {-1, -1, -1, -1}; // fname, barcode, specs, snprc
-    };
-
+    ShelfRegister *m_register = nullptr;
+    QLabel *m_hint = nullptr;
     GrantCopy m_grant;
-    CalcFields m_calcFields;
     TDestroyCallback m_destroyCallback = nullptr;
     QString m_userCode;
 };
@@ -108,16 +100,6 @@ void setFrmSpShelfAssign(TfrmSpShelfAssign *window);
 
 // The host's callback of the latest exported call, until a window takes it over.
 TDestroyCallback &PendingDestroyCallback();
-
-// The defaults of a new shelf: the type, specs, department and person of the shelf
-// posted last. They outlive the windows and start empty when the library is loaded.
-struct TLastShelfValues {
-    QString ShelfType;
-    QString ShelfSpecs;
-    QString GrpNo;
-    QString FzPep;
-};
-TLastShelfValues &LastShelfValues();
 
 // The user code whose holder may design reports (compared without regard to case). A setting
 // of the library: the environment variable VORBEL_REPORT_DESIGN_USER, default "QUILT".

@@ -25,7 +25,7 @@ class TestAddShelf : public QObject {
     // The dialog as the commands open it, shown without a modal loop and active.
     TfrmAddShelf *openDialog(int mode, TfrmSpShelfAssign *on = nullptr)
     {
-        dialog = std::make_unique<TfrmAddShelf>(on ? on : f.window.data());
+        dialog = std::make_unique<TfrmAddShelf>((on ? on : f.window.data())->shelfRegister());
         dialog->ShelfEditorMode = mode;
         dialog->show();
         if (!activate(dialog.get()))
@@ -131,6 +131,22 @@ private slots:
             people << dialog->edtFzpep->itemText(i);
         QCOMPARE(people, (QStringList{"张伟", "李娜", "王芳"}));
         QVERIFY(dialog->edtFzpep->isEditable());
+    }
+
+    // The boxes count the bytes their columns hold (GBK: two a Chinese character): a 40-character
+    // Chinese name is cut at 25 characters, and what is saved fits the column.
+    void boxesTakeWhatTheColumnsHold()
+    {
+        openDialog(1);
+        fill(QStringLiteral("C09"), QString(40, QChar(0x51B7)), QStringLiteral("冷柜"), QStringLiteral("2门"),
+             QStringLiteral("王芳王芳王芳王芳"), QStringLiteral("备注"));
+        QCOMPARE(dialog->edtShelfName->text(), QString(25, QChar(0x51B7)));
+        QCOMPARE(dialog->edtFzpep->currentText(), QStringLiteral("王芳王芳王芳")); // 12 bytes
+        f.app->clear();
+        f.app->queueAnswer(plat::IDNO);
+        pressOk();
+        QCOMPARE(f.app->texts(), QStringList{"继续增加吗？"});
+        QCOMPARE(f.db->scalar("select ShelfName from shelf where ShelfCode='C09'").toString(), QString(25, QChar(0x51B7)));
     }
 
     // The person list cannot be read: the general error report shows why, the dialog works on.
@@ -438,8 +454,9 @@ private slots:
         QCOMPARE(shelves()->recordCount(), 3);
     }
 
-    // The server refuses the insert: rolled back, its message alone, the row stays pending and
-    // a second "确定" tries again.
+    // The server refuses the insert: rolled back, its message alone. Nothing of it stays
+    // queued in the list: the shelf is back in editing as typed, and a second "确定" sends it
+    // anew.
     void failingInsertRetries()
     {
         openDialog(1);
@@ -454,7 +471,11 @@ private slots:
         QCOMPARE(f.app->texts(), (QStringList{"输入货架编号重复！", expected}));
         QCOMPARE(f.app->boxes.last().style, quint16(16));
         QVERIFY(dialog->isVisible());
-        QVERIFY(shelves()->updatesPending());
+        QVERIFY(!shelves()->updatesPending());
+        QCOMPARE(shelves()->state(), plat::DataList::State::Insert);
+        QCOMPARE(dialog->edtShelfName->text(), QStringLiteral("重复"));
+        QCOMPARE(dialog->edtFzpep->currentText(), QStringLiteral("张伟"));
+        QCOMPARE(shelves()->recordCount(), 4); // the three stored shelves and the one being added
         QCOMPARE(f.db->scalar("select ShelfName from shelf where ShelfCode='A01'").toString(), QStringLiteral("饮料一号"));
 
         typeInto(dialog->edtShelfCode, QStringLiteral("C05"));
@@ -468,8 +489,8 @@ private slots:
         QVERIFY(!shelves()->updatesPending());
     }
 
-    // The server refuses the commit: the list keeps the row pending (it was not forgotten
-    // before the server had committed), so the next "确定" saves it.
+    // The server refuses the commit: rolled back, and the list holds what the database holds
+    // (the insert is not left queued), with the shelf back in editing; the next "确定" saves it.
     void failingCommitKeepsTheRowPending()
     {
         f.db->exec("create table shelf_owner (code text primary key)");
@@ -485,7 +506,9 @@ private slots:
         QCOMPARE(f.app->boxes.first().style, quint16(16));
         QVERIFY2(f.app->texts().first().contains(QStringLiteral("FOREIGN KEY")), qPrintable(f.app->texts().first()));
         QCOMPARE(f.count("select count(*) from shelf where ShelfCode='C07'"), 0); // rolled back
-        QVERIFY(shelves()->updatesPending());
+        QVERIFY(!shelves()->updatesPending());
+        QCOMPARE(shelves()->state(), plat::DataList::State::Insert);
+        QCOMPARE(dialog->edtShelfCode->text(), QStringLiteral("C07"));
 
         f.db->exec("insert into shelf_owner values ('C07')");
         f.app->clear();
@@ -531,7 +554,7 @@ private slots:
         fill(QStringLiteral("C01"), QStringLiteral("冷柜一"), QStringLiteral("冷柜"), QStringLiteral("2门"),
              QStringLiteral("王芳"));
         delete f.window.data();
-        QVERIFY(!dialog->shelfWindow());
+        QVERIFY(!dialog->shelfRegister());
         f.app->clear();
         if (step == "ok")
             pressOk();
@@ -548,7 +571,7 @@ private slots:
     // Freed before the dialog is shown: exec() reports it and returns.
     void windowFreedBeforeShow()
     {
-        dialog = std::make_unique<TfrmAddShelf>(f.window.data());
+        dialog = std::make_unique<TfrmAddShelf>(f.window->shelfRegister());
         dialog->ShelfEditorMode = 1;
         delete f.window.data();
         f.app->clear();

@@ -27,7 +27,7 @@ class TestAddShelfSp : public QObject {
 
     TfrmAddShelfSp *openDialog(const QString &shelfCode, TfrmSpShelfAssign *on = nullptr)
     {
-        dialog = std::make_unique<TfrmAddShelfSp>(on ? on : f.window.data());
+        dialog = std::make_unique<TfrmAddShelfSp>((on ? on : f.window.data())->shelfRegister());
         dialog->TargetShelfCode = shelfCode;
         dialog->show();
         if (!activate(dialog.get()))
@@ -209,12 +209,32 @@ private slots:
         QCOMPARE(dialog->edtShelfCode->text(), QStringLiteral("A02"));
     }
 
+    // The shelf-code box takes no more than the column holds: 50 bytes of the code page, a
+    // Chinese character counting two, and never half a character.
+    void shelfBoxTakesWhatTheColumnHolds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("ASCII") << QString(60, QLatin1Char('A')) << QString(50, QLatin1Char('A'));
+        QTest::newRow("Chinese") << QString(30, QChar(0x8D27)) << QString(25, QChar(0x8D27));
+        QTest::newRow("mixed, the last character would not fit")
+            << QString(24, QChar(0x8D27)) + QStringLiteral("a") + QChar(0x67B6) << QString(24, QChar(0x8D27)) + QStringLiteral("a");
+    }
+    void shelfBoxTakesWhatTheColumnHolds()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        openDialog(QString());
+        typeText(dialog->edtShelfCode, typed);
+        QCOMPARE(dialog->edtShelfCode->text(), kept);
+    }
+
     // With no condition: the goods not yet on the shelf in the box, and their number.
     void searchWithoutCondition()
     {
         openDialog(QStringLiteral("A01"));
         QVERIFY(search());
-        QCOMPARE(dialog->Query1->sql(), TfrmAddShelfSp::kGoodsSelect + QStringLiteral(" order by incode asc "));
+        QCOMPARE(dialog->Query1->sql(), ShelfRegister::kGoodsSelect + QStringLiteral(" order by incode asc "));
         QCOMPARE(found(), (QStringList{"G3", "G4", "G5"}));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("增加商品(记录数:3)"));
         QCOMPARE(dialog->Query1->displayText(2, QStringLiteral("snprc")), QStringLiteral("1,234.50"));
@@ -244,7 +264,7 @@ private slots:
         QVERIFY(search());
         QVERIFY(search("坏列"));
         const QString expected = DialogFixture::failureOf(
-            TfrmAddShelfSp::kGoodsSelect + QStringLiteral(" order by nosuchcol asc "), {{"shelfcode", "A01"}}, true);
+            ShelfRegister::kGoodsSelect + QStringLiteral(" order by nosuchcol asc "), {{"shelfcode", "A01"}}, true);
         QCOMPARE(f.app->texts(), QStringList{QStringLiteral("查询条件有误！") + expected});
         QCOMPARE(f.app->boxes.first().style, quint16(16));
         QVERIFY(!dialog->Query1->isOpen());
@@ -270,10 +290,11 @@ private slots:
         QCOMPARE(f.app->boxes.first().style, quint16(36));
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A02'"), 4);
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A02' and InCode in ('G2','G4') and Qty is null"), 2);
-        // The window's goods grid shows them at once, looked up, although A01 is its current shelf.
-        QCOMPARE(f.bodyRows(f.window), (QStringList{"A01/G1", "A01/G2", "A02/G4", "A02/G2"}));
-        QCOMPARE(f.window->QueryBody->fieldValue(2, QStringLiteral("fname")).toString(), QStringLiteral("橙汁"));
+        // The window's goods grid goes on showing its current shelf, A01, as the database holds it.
+        QCOMPARE(f.bodyRows(f.window), (QStringList{"A01/G1", "A01/G2"}));
         QVERIFY(!f.window->QueryBody->updatesPending());
+        // The hint panel tells what was done, without a box.
+        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品2个，跳过已在货架上的商品1个"));
         // The goods found and the selection stay.
         QCOMPARE(found(), (QStringList{"G1", "G2", "G4", "G5"}));
         QCOMPARE(dialog->DBGridEh1->selectedRowsInOrder().size(), 3);
@@ -283,7 +304,34 @@ private slots:
         add();
         QCOMPARE(f.app->texts(), QStringList{confirmation("A02")});
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A02'"), 4);
-        QCOMPARE(f.bodyRows(f.window).size(), 4);
+        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品0个，跳过已在货架上的商品3个"));
+        // Moving to A02 shows what it holds now.
+        f.window->QueryShelf->moveTo(1);
+        QStringList rows = f.bodyRows(f.window);
+        rows.sort(); // in the server's order
+        QCOMPARE(rows, (QStringList{"A02/G1", "A02/G2", "A02/G3", "A02/G4"}));
+        QVERIFY(f.window->QueryBody->locate(QStringLiteral("InCode"), QStringLiteral("G4"), false, false));
+        QCOMPARE(f.window->QueryBody->fieldValue(QStringLiteral("fname")).toString(), QStringLiteral("橙汁"));
+    }
+
+    // Goods added to the window's current shelf enter its goods list at once, looked up.
+    void addedGoodsJoinTheCurrentShelf()
+    {
+        openDialog(QStringLiteral("A01"));
+        QVERIFY(search());
+        select({"G5", "G3"});
+        QSignalSpy resets(f.window->QueryBody, &plat::DataList::rowsReset);
+        QSignalSpy appended(f.window->QueryBody, &plat::DataList::rowAppended);
+        add();
+        QCOMPARE(f.app->texts(), QStringList{confirmation("A01")});
+        QCOMPARE(f.bodyRows(f.window), (QStringList{"A01/G1", "A01/G2", "A01/G5", "A01/G3"}));
+        QCOMPARE(f.window->QueryBody->fieldValue(2, QStringLiteral("fname")).toString(), QStringLiteral("绿茶"));
+        QCOMPARE(f.window->QueryBody->displayText(2, QStringLiteral("snprc")), QStringLiteral("1,234.50"));
+        QCOMPARE(f.window->QueryBody->fieldValue(3, QStringLiteral("barcode")).toString(), QStringLiteral("6903"));
+        QCOMPARE(resets.count(), 1); // one batch
+        QCOMPARE(appended.count(), 0);
+        QVERIFY(!f.window->QueryBody->updatesPending());
+        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品2个，跳过已在货架上的商品0个"));
     }
 
     // The code in the box when adding names the shelf: goods found for another shelf go onto
@@ -325,8 +373,8 @@ private slots:
         QCOMPARE(f.count("select count(*) from shelfspdz"), 3);
         QCOMPARE(f.bodyRows(f.window), (QStringList{"A01/G1", "A01/G2"}));
         QVERIFY(!f.window->QueryBody->updatesPending());
-        if (answer == plat::IDNO)
-            QCOMPARE(f.connection->statementCount(), before);
+        if (answer == plat::IDNO) // only the shelf test, before the question
+            QCOMPARE(f.connection->statementCount(), before + 1);
     }
 
     // What "增加&A" refuses before it asks.
@@ -360,8 +408,9 @@ private slots:
         QCOMPARE(dialog->TargetShelfCode, code);
     }
 
-    // The server refuses an insert: rolled back, its message alone; the rows appended stay in
-    // the goods list until it is re-read ("取消&C"), or a second "增加&A" sends them once more.
+    // The server refuses an insert: rolled back, "操作失败！" with its message, and nothing of
+    // it left anywhere: the goods list holds what the shelf holds. A second "增加&A" adds both,
+    // and "取消&C" or the close box leave nothing behind.
     void failingAdd_data()
     {
         QTest::addColumn<QString>("then");
@@ -378,13 +427,14 @@ private slots:
         QVERIFY(search());
         select({"G4", "G5"});
         add();
-        const QString expected = DialogFixture::failureOf(
-            f.window->QueryBody->insertSql(), {{"ShelfCode", "A01"}, {"InCode", "G5"}, {"Qty", QVariant()}});
-        QCOMPARE(f.app->texts(), (QStringList{confirmation("A01"), expected}));
+        QCOMPARE(f.app->boxes.size(), 2);
+        QCOMPARE(f.app->texts().first(), confirmation("A01"));
+        QVERIFY2(f.app->texts().last().startsWith(QStringLiteral("操作失败！")), qPrintable(f.app->texts().last()));
+        QVERIFY2(f.app->texts().last().contains(QStringLiteral("绿茶已停售")), qPrintable(f.app->texts().last()));
         QCOMPARE(f.app->boxes.last().style, quint16(16));
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A01'"), 2); // G4 rolled back
-        QCOMPARE(f.bodyRows(f.window), (QStringList{"A01/G1", "A01/G2", "A01/G4", "A01/G5"}));
-        QVERIFY(f.window->QueryBody->updatesPending());
+        QCOMPARE(f.bodyRows(f.window), (QStringList{"A01/G1", "A01/G2"}));
+        QVERIFY(!f.window->QueryBody->updatesPending());
         f.db->exec("drop trigger no_g5");
         f.app->clear();
 
@@ -393,20 +443,55 @@ private slots:
             QCOMPARE(f.app->texts(), QStringList{confirmation("A01")});
             QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A01' and InCode in ('G4','G5')"), 2);
             QCOMPARE(f.bodyRows(f.window), (QStringList{"A01/G1", "A01/G2", "A01/G4", "A01/G5"}));
-            QVERIFY(!f.window->QueryBody->updatesPending());
         } else if (then == "cancel") {
             QTest::mouseClick(dialog->dxButton2, Qt::LeftButton);
             QVERIFY(!dialog->isVisible());
-            QCOMPARE(f.bodyRows(f.window), (QStringList{"A01/G1", "A01/G2"}));
-            QVERIFY(!f.window->QueryBody->updatesPending());
             QVERIFY(f.app->boxes.isEmpty());
         } else {
             dialog->close();
             QVERIFY(!dialog->isVisible());
-            QVERIFY(f.window->QueryBody->updatesPending()); // the close box only closes
             QVERIFY(f.app->boxes.isEmpty());
         }
+        QVERIFY(!f.window->QueryBody->updatesPending());
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A01' and InCode='G5'"), then == "retry" ? 1 : 0);
+        if (then != "retry") {
+            // The next command sends nothing of the failed add: removing G2 removes G2 only.
+            f.window->QueryBody->moveTo(1);
+            f.window->shelfRegister()->removeGoods();
+            QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A01'"), 1);
+            QCOMPARE(f.bodyRows(f.window), QStringList{"A01/G1"});
+        }
+    }
+
+    // "增加&A" tests the code in the box before it asks; inside the transaction the shelf is
+    // tested again, so a shelf deleted meanwhile fails the add and nothing is written.
+    void addToAShelfThatIsNoMore_data()
+    {
+        QTest::addColumn<bool>("deletedAfterAsking");
+        QTest::newRow("no such shelf") << false;
+        QTest::newRow("deleted while the question was open") << true;
+    }
+    void addToAShelfThatIsNoMore()
+    {
+        QFETCH(bool, deletedAfterAsking);
+        openDialog(QStringLiteral("B01"));
+        QVERIFY(search());
+        select({"G1", "G3"});
+        if (!deletedAfterAsking) {
+            dialog->edtShelfCode->setText(QStringLiteral("Z9"));
+            add();
+            QCOMPARE(f.app->texts(), QStringList{"请输入正确的货架编号！"});
+            QCOMPARE(QApplication::focusWidget(), dialog->edtShelfCode);
+        } else {
+            // Another workstation deletes B01 while the question is open.
+            connect(f.app.get(), &RecordingApplication::boxShown, this,
+                    [this] { f.db->exec("delete from shelf where ShelfCode='B01'"); }, Qt::SingleShotConnection);
+            add();
+            QCOMPARE(f.app->texts().size(), 2);
+            QCOMPARE(f.app->texts().first(), confirmation("B01"));
+            QCOMPARE(f.app->texts().last(), QStringLiteral("操作失败！请输入正确的货架编号！"));
+        }
+        QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode in ('B01','Z9')"), 0);
     }
 
     // The dialog stays with the window it was opened from.
@@ -447,7 +532,7 @@ private slots:
         QVERIFY(search());
         select({"G3"});
         delete f.window.data();
-        QVERIFY(!dialog->shelfWindow());
+        QVERIFY(!dialog->shelfRegister());
         f.app->clear();
         if (step == "add")
             add();

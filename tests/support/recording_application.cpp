@@ -5,6 +5,7 @@ namespace testing_support {
 int RecordingApplication::messageBox(const QString &text, const QString &caption, unsigned short style)
 {
     boxes.append(ShownBox{text, caption, style});
+    emit boxShown(text);
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
     return (style & 0x0F) == plat::MB_YESNO ? plat::IDYES : plat::IDOK;

@@ -29,6 +29,10 @@ public:
     QStringList texts() const;
     void clear() { boxes.clear(); }
 
+signals:
+    // A box was shown (and recorded); emitted before it is answered, as the user would see it.
+    void boxShown(const QString &text);
+
 private:
     QList<int> m_answers;
 };

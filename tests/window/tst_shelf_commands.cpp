@@ -135,11 +135,19 @@ private slots:
         QCOMPARE(f.app->boxes.at(1).style, (unsigned short)16);
         QCOMPARE(count("select count(*) from shelfspdz where ShelfCode='A01'"), 2);
         QCOMPARE(count("select count(*) from shelf"), 2);
-        // The shelf stays out of the list as a pending deletion until the lists are re-read.
-        QCOMPARE(f.window->QueryShelf->recordCount(), 1);
-        QVERIFY(f.window->QueryShelf->updatesPending());
-        QTest::mouseClick(f.window->TBtnQuery, Qt::LeftButton);
+        // Nothing of the failed delete stays queued: the shelf is back, current, with its goods.
         QCOMPARE(f.window->QueryShelf->recordCount(), 2);
+        QVERIFY(!f.window->QueryShelf->updatesPending());
+        QCOMPARE(f.window->shelfRegister()->currentShelfCode(), QStringLiteral("A01"));
+        QCOMPARE(bodyCodes(), (QStringList{"G1", "G2"}));
+        // The next save on the shelves list sends nothing of it.
+        f.db->exec("drop trigger keep_shelf");
+        f.window->QueryShelf->moveTo(1);
+        f.window->shelfRegister()->beginEditShelf();
+        f.window->QueryShelf->setFieldValue(QStringLiteral("ShelfName"), QStringLiteral("饮料二号（改）"));
+        f.window->shelfRegister()->saveShelf();
+        QCOMPARE(count("select count(*) from shelf"), 2);
+        QCOMPARE(count("select count(*) from shelfspdz where ShelfCode='A01'"), 2);
     }
 
     void removeOneGoods()
@@ -153,7 +161,7 @@ private slots:
         QVERIFY(!f.window->QueryBody->updatesPending());
     }
 
-    // The goods grid goes on showing the removed goods until it is next re-read.
+    // The goods grid is read again: it shows the shelf empty, as the database holds it.
     void removeAllGoodsOfTheShelf()
     {
         open();
@@ -161,10 +169,11 @@ private slots:
         QCOMPARE(f.app->texts(), QStringList{QStringLiteral("确定删除货架A01的所有商品吗？")});
         QCOMPARE(count("select count(*) from shelfspdz where ShelfCode='A01'"), 0);
         QCOMPARE(count("select count(*) from shelf"), 2);
-        QCOMPARE(bodyCodes(), (QStringList{"G1", "G2"}));
-        f.window->QueryShelf->next();
-        f.window->QueryShelf->prior();
         QCOMPARE(bodyCodes(), QStringList());
+        // "删除商品" now has nothing to remove, and says nothing.
+        f.app->clear();
+        QTest::mouseClick(f.window->btnDelSp, Qt::LeftButton);
+        QCOMPARE(f.app->texts(), QStringList());
     }
 
     void printDoesNothingWithoutAPrintKind_data()

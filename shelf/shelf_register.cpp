@@ -1,0 +1,490 @@
+#include "shelf_register.h"
+
+#include "host_link/library_connection.h"
+#include "platform/error.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace vorbel {
+namespace {
+
+TLastShelfValues lastShelfValues;
+
+// Goods codes compare as the database compares them: without regard to case, trailing blanks
+// of a fixed-width value left out.
+QString codeKey(const QString &code)
+{
+    qsizetype end = code.size();
+    while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return code.left(end).toCaseFolded();
+}
+
+QString libraryDatabase()
+{
+    return LibraryConnection() ? LibraryConnection()->databaseName() : QString();
+}
+
+// A stored column compared with the value it had when read, null-safe. Texts are read without
+// the blanks the server pads a fixed-width value with, so the column is compared trimmed. The
+// parameter tested for null is cast: a server that prepares statements must know its type.
+QString unchangedText(const QString &column)
+{
+    return QStringLiteral("  and (rtrim(%1) = :OLD_%1 or %1 is null and cast(:OLD_%1 as varchar(254)) is null)").arg(column);
+}
+
+QString unchangedNumber(const QString &column)
+{
+    return QStringLiteral("  and (%1 = :OLD_%1 or %1 is null and cast(:OLD_%1 as decimal(19,4)) is null)").arg(column);
+}
+
+// The most goods one insert writes: with one parameter a goods, below the 2,100 parameters a
+// statement may have on SQL Server.
+constexpr int kInsertChunk = 1000;
+
+QString insertStatement(int rows)
+{
+    // Each goods once, taken from the catalogue: one parameter a goods keeps the statement
+    // cheap to bind, and a goods removed from the catalogue meanwhile is not written.
+    QStringList codes;
+    for (int i = 0; i < rows; ++i)
+        codes << QStringLiteral(":InCode%1").arg(i);
+    return QStringLiteral("insert into shelfspdz\n  (ShelfCode, InCode, Qty)\nselect :ShelfCode, incode, null from goods\n"
+                          "where incode in (%1)")
+        .arg(codes.join(QStringLiteral(", ")));
+}
+
+// The ordering that the query-condition dialog puts at the end of its text.
+const QRegularExpression &orderClause()
+{
+    static const QRegularExpression re(QStringLiteral("\\s+order\\s+by\\s+[^()'\"]+?\\s+(asc|desc)\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+} // namespace
+
+TLastShelfValues &LastShelfValues() { return lastShelfValues; }
+
+const QString ShelfRegister::kShelfSelect = QStringLiteral("select * from shelf order by shelfcode ");
+// The goods of a shelf with their looked-up name, bar code, specs and price, in one statement
+// per re-read; a row added without them is looked up on its own with kCalcSelect.
+const QString ShelfRegister::kBodySelect = QStringLiteral(
+    "select b.ShelfCode, b.InCode, b.Qty, g.fname as lk_fname, g.barcode as lk_barcode, "
+    "g.specs as lk_specs, g.snprc as lk_snprc, 1 as lk_read "
+    "from shelfspdz b left join goods g on g.incode = b.InCode where  b.ShelfCode=:ShelfCode ");
+const QString ShelfRegister::kCalcSelect =
+    QStringLiteral("select fname,barcode,specs,snprc   from goods where incode=:incode ");
+const QString ShelfRegister::kShelfTest = QStringLiteral("select * from shelf where ShelfCode=:ShelfCode ");
+const QString ShelfRegister::kDeleteShelfGoods = QStringLiteral("delete from shelfspdz where ShelfCode=:ShelfCode ");
+const QString ShelfRegister::kShelfGoodsCodes = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
+const QString ShelfRegister::kGoodsSelect = QStringLiteral(
+    "select * from goods where incode not in (select incode from ShelfSpDz where shelfcode=:shelfcode) ");
+
+ShelfRegister::ShelfRegister(QObject *parent) : QObject(parent)
+{
+    buildLists();
+}
+
+ShelfRegister::~ShelfRegister()
+{
+    // The lists go first: closing them must not re-read anything.
+    disconnect(m_shelfSource, nullptr, this, nullptr);
+}
+
+void ShelfRegister::buildLists()
+{
+    m_shelves = new plat::DataList(this);
+    m_shelves->setObjectName(QStringLiteral("QueryShelf"));
+    m_shelves->addTextField(QStringLiteral("ShelfCode"), 50);
+    m_shelves->addTextField(QStringLiteral("ShelfName"), 50);
+    m_shelves->addTextField(QStringLiteral("ShelfType"), 50);
+    m_shelves->addTextField(QStringLiteral("ShelfSpecs"), 50);
+    m_shelves->addTextField(QStringLiteral("GrpNo"), 6);
+    m_shelves->addTextField(QStringLiteral("FzPep"), 12);
+    m_shelves->addTextField(QStringLiteral("Remark"), 100);
+    m_shelves->setSql(kShelfSelect);
+    // UpdateSQLShelf. Modify and delete find the row by its code and by every other column as
+    // it was read: a shelf that another workstation changed meanwhile changes no row, and the
+    // list reports it instead of overwriting that change.
+    const QStringList others{QStringLiteral("ShelfName"), QStringLiteral("ShelfType"), QStringLiteral("ShelfSpecs"),
+                             QStringLiteral("GrpNo"), QStringLiteral("FzPep"), QStringLiteral("Remark")};
+    QStringList asRead;
+    for (const QString &column : others)
+        asRead << unchangedText(column);
+    m_shelves->setInsertSql({QStringLiteral("insert into shelf"),
+                             QStringLiteral("  (ShelfCode, ShelfName, ShelfType, ShelfSpecs, GrpNo, FzPep, Remark)"),
+                             QStringLiteral("values"),
+                             QStringLiteral("  (:ShelfCode, :ShelfName, :ShelfType, :ShelfSpecs, :GrpNo, :FzPep, :Remark)")});
+    m_shelves->setModifySql(QStringList{QStringLiteral("update shelf"), QStringLiteral("set"),
+                                        QStringLiteral("  ShelfCode = :ShelfCode,"), QStringLiteral("  ShelfName = :ShelfName,"),
+                                        QStringLiteral("  ShelfType = :ShelfType,"), QStringLiteral("  ShelfSpecs = :ShelfSpecs,"),
+                                        QStringLiteral("  GrpNo = :GrpNo,"), QStringLiteral("  FzPep = :FzPep,"),
+                                        QStringLiteral("  Remark = :Remark"), QStringLiteral("where"),
+                                        QStringLiteral("  ShelfCode = :OLD_ShelfCode")}
+                            + asRead);
+    m_shelves->setDeleteSql(QStringList{QStringLiteral("delete from shelf"), QStringLiteral("where"),
+                                        QStringLiteral("  ShelfCode = :OLD_ShelfCode")}
+                            + asRead);
+    connect(m_shelves, &plat::DataList::newRecord, this, [this] {
+        const TLastShelfValues &last = LastShelfValues();
+        m_shelves->setFieldValue(QStringLiteral("ShelfType"), last.ShelfType);
+        m_shelves->setFieldValue(QStringLiteral("ShelfSpecs"), last.ShelfSpecs);
+        m_shelves->setFieldValue(QStringLiteral("GrpNo"), last.GrpNo);
+        m_shelves->setFieldValue(QStringLiteral("FzPep"), last.FzPep);
+    });
+
+    // A posted row's type, specs, department and person become the next new shelf's defaults.
+    // They are taken from the row while it is being edited (it is current then), since once it
+    // is posted a filter may hide it and make another row current.
+    connect(m_shelves, &plat::DataList::dataChanged, this, [this] {
+        if (m_shelves->state() != plat::DataList::State::Edit && m_shelves->state() != plat::DataList::State::Insert)
+            return;
+        m_editedValues = {m_shelves->fieldValue(QStringLiteral("ShelfType")).toString(),
+                          m_shelves->fieldValue(QStringLiteral("ShelfSpecs")).toString(),
+                          m_shelves->fieldValue(QStringLiteral("GrpNo")).toString(),
+                          m_shelves->fieldValue(QStringLiteral("FzPep")).toString()};
+    });
+    connect(m_shelves, &plat::DataList::afterPost, this, [this] { LastShelfValues() = m_editedValues; });
+
+    m_goods = new plat::DataList(this);
+    m_goods->setObjectName(QStringLiteral("QueryBody"));
+    m_goods->addCalculatedField(QStringLiteral("fname"), plat::FieldKind::Text, 30);
+    m_goods->addCalculatedField(QStringLiteral("barcode"), plat::FieldKind::Text, 30);
+    m_goods->addCalculatedField(QStringLiteral("specs"), plat::FieldKind::Text, 12);
+    m_goods->addCalculatedField(QStringLiteral("snprc"), plat::FieldKind::Number);
+    m_goods->setSql(kBodySelect);
+    m_goods->setParam(QStringLiteral("ShelfCode"), QString());
+    // UpdateSQL1; the delete also finds the row by its quantity as read.
+    m_goods->setInsertSql({QStringLiteral("insert into shelfspdz"), QStringLiteral("  (ShelfCode, InCode, Qty)"),
+                           QStringLiteral("values"), QStringLiteral("  (:ShelfCode, :InCode, :Qty)")});
+    m_goods->setDeleteSql({QStringLiteral("delete from shelfspdz"), QStringLiteral("where"),
+                           QStringLiteral("  ShelfCode = :OLD_ShelfCode and"), QStringLiteral("  InCode = :OLD_InCode"),
+                           unchangedNumber(QStringLiteral("Qty"))});
+    m_goods->setCalcHandler([this](plat::DataList &list, int row) { calcGoodsRow(list, row); });
+
+    m_temp.setObjectName(QStringLiteral("qryTemp"));
+    m_calc.setObjectName(QStringLiteral("qryCalc"));
+
+    m_shelfSource = new plat::DataSource(m_shelves, this);
+    m_shelfSource->setObjectName(QStringLiteral("SourceShelf"));
+    m_goodsSource = new plat::DataSource(m_goods, this);
+    m_goodsSource->setObjectName(QStringLiteral("SourceBody"));
+    connect(m_shelfSource, &plat::DataSource::dataChanged, this, &ShelfRegister::followShelves);
+}
+
+void ShelfRegister::setPriceFormat(const QString &format)
+{
+    m_goods->setDisplayFormat(QStringLiteral("snprc"), format);
+}
+
+void ShelfRegister::reread()
+{
+    m_shelves->close();
+    m_shelves->setDatabaseName(libraryDatabase());
+    m_shelves->setSql(kShelfSelect);
+    m_shelves->open(); // re-reads the goods of the first shelf
+}
+
+void ShelfRegister::followShelves()
+{
+    rereadGoods();
+}
+
+void ShelfRegister::rereadGoods()
+{
+    m_goods->close();
+    m_goods->setDatabaseName(libraryDatabase());
+    m_goods->setSql(kBodySelect);
+    m_goods->setParam(QStringLiteral("ShelfCode"), currentShelfCode());
+    m_goods->open();
+}
+
+QString ShelfRegister::currentShelfCode() const
+{
+    if (!m_shelves->isOpen() || m_shelves->isEmpty())
+        return QString();
+    return m_shelves->fieldValue(QStringLiteral("ShelfCode")).toString();
+}
+
+QString ShelfRegister::currentGoodsCode() const
+{
+    if (!m_goods->isOpen() || m_goods->isEmpty())
+        return QString();
+    return m_goods->fieldValue(QStringLiteral("InCode")).toString();
+}
+
+bool ShelfRegister::isCurrentShelf(const QString &code) const
+{
+    return m_shelves->isOpen() && !m_shelves->isEmpty() && codeKey(currentShelfCode()) == codeKey(code);
+}
+
+void ShelfRegister::calcGoodsRow(plat::DataList &list, int row)
+{
+    // Field numbers are looked up once per list layout: the handler runs for every row read.
+    if (m_calcFields.read < 0 || m_calcFields.read >= list.fieldCount()
+        || list.fieldDef(m_calcFields.read).name.compare(QLatin1String("lk_read"), Qt::CaseInsensitive) != 0) {
+        m_calcFields.read = list.fieldIndex(QStringLiteral("lk_read"));
+        m_calcFields.inCode = list.fieldIndex(QStringLiteral("InCode"));
+        static const char *const names[4] = {"fname", "barcode", "specs", "snprc"};
+        for (int i = 0; i < 4; ++i) {
+            m_calcFields.target[i] = list.fieldIndex(QLatin1String(names[i]));
+            m_calcFields.source[i] = list.fieldIndex(QStringLiteral("lk_") + QLatin1String(names[i]));
+        }
+    }
+    QVariant values[4];
+    if (!list.fieldValue(row, m_calcFields.read).isNull()) {
+        // Read (or added) with the row.
+        for (int i = 0; i < 4; ++i)
+            values[i] = list.fieldValue(row, m_calcFields.source[i]);
+    } else {
+        // Added without them: looked up on its own. Before its goods code is set it matches nothing.
+        const QVariant inCode = list.fieldValue(row, m_calcFields.inCode);
+        if (!inCode.isNull()) {
+            PrepareQuery(m_calc, kCalcSelect);
+            m_calc.setParam(QStringLiteral("incode"), inCode);
+            m_calc.open();
+            if (!m_calc.isEmpty()) {
+                values[0] = m_calc.field(QStringLiteral("fname")).value();
+                values[1] = m_calc.field(QStringLiteral("barcode")).value();
+                values[2] = m_calc.field(QStringLiteral("specs")).value();
+                values[3] = m_calc.field(QStringLiteral("snprc")).value();
+            }
+            m_calc.close();
+        }
+    }
+    // A goods row without a goods record shows empty texts and price 0.
+    for (int i = 0; i < 3; ++i)
+        list.setCalculatedValue(row, m_calcFields.target[i], values[i].isNull() ? QString() : values[i].toString());
+    list.setCalculatedValue(row, m_calcFields.target[3], values[3].isNull() ? 0.0 : values[3].toDouble());
+}
+
+bool ShelfRegister::shelfExists(const QString &code)
+{
+    PrepareQuery(m_temp, kShelfTest);
+    m_temp.setParam(QStringLiteral("ShelfCode"), code);
+    m_temp.open();
+    const bool found = !m_temp.isEmpty();
+    m_temp.close();
+    return found;
+}
+
+void ShelfRegister::exec(const QString &statement, const QString &shelfCode)
+{
+    PrepareQuery(m_temp, statement);
+    m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+    m_temp.execSql();
+}
+
+void ShelfRegister::inTransaction(const std::function<void()> &work, const std::function<void()> &undo)
+{
+    Transaction transaction; // a failing begin has nothing to undo
+    try {
+        work();
+        transaction.commit();
+    } catch (...) {
+        QString message = plat::messageOf(std::current_exception());
+        try {
+            transaction.rollback();
+        } catch (...) {
+            // The server may have ended the transaction itself; say so rather than hide it.
+            message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
+        }
+        try {
+            if (undo)
+                undo();
+        } catch (...) {
+            message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
+        }
+        throw plat::Error(message);
+    }
+}
+
+// ---- The shelf being edited ----
+
+void ShelfRegister::beginNewShelf()
+{
+    m_shelves->append(); // starts from the shelf saved last
+}
+
+void ShelfRegister::beginEditShelf()
+{
+    m_shelves->edit();
+}
+
+void ShelfRegister::setDepartment(const QString &code)
+{
+    m_shelves->edit(); // already editing, normally
+    m_shelves->setFieldValue(QStringLiteral("GrpNo"), code);
+}
+
+void ShelfRegister::saveShelf()
+{
+    const bool adding = m_shelves->state() == plat::DataList::State::Insert;
+    const QString oldCode = m_shelves->oldValue(QStringLiteral("ShelfCode")).toString();
+    const QStringList fields = m_shelves->fieldNames();
+    QVector<QVariant> typed, asRead;
+    for (const QString &field : fields) {
+        typed << m_shelves->fieldValue(field);
+        asRead << m_shelves->oldValue(field);
+    }
+    inTransaction([this] { m_shelves->applyUpdates(); },
+                  [&] {
+                      // Nothing of the failed save stays queued: the list is read again (another
+                      // workstation may have changed the shelf), and the shelf is back in
+                      // editing with what was typed, for the editor to save again or cancel.
+                      reread();
+                      if (adding) {
+                          m_shelves->append();
+                      } else {
+                          if (!m_shelves->locate(QStringLiteral("ShelfCode"), oldCode, false, false))
+                              return; // gone meanwhile: nothing left to edit
+                          m_shelves->edit();
+                      }
+                      // What the user changed; the rest as the database holds it now.
+                      for (int i = 0; i < fields.size(); ++i) {
+                          const bool changed = adding ? !typed.at(i).isNull()
+                                                      : typed.at(i) != asRead.at(i) || typed.at(i).isNull() != asRead.at(i).isNull();
+                          if (changed)
+                              m_shelves->setFieldValue(fields.at(i), typed.at(i));
+                      }
+                  });
+    // Only now that the server has committed.
+    m_shelves->commitUpdates();
+}
+
+void ShelfRegister::cancelShelf()
+{
+    m_shelves->cancelUpdates();
+}
+
+// ---- Operations ----
+
+void ShelfRegister::deleteShelf()
+{
+    const QString code = currentShelfCode();
+    inTransaction(
+        [&] {
+            // The goods rows and the shelf row go together or not at all.
+            exec(kDeleteShelfGoods, code);
+            m_shelves->deleteRow(); // the next shelf becomes current and its goods are read
+            m_shelves->applyUpdates();
+        },
+        [&] {
+            // Read again: the shelf and its goods are back (or gone, when another
+            // workstation removed them).
+            reread();
+            m_shelves->locate(QStringLiteral("ShelfCode"), code, false, false);
+        });
+    m_shelves->commitUpdates();
+}
+
+void ShelfRegister::removeGoods()
+{
+    const QString code = currentGoodsCode();
+    inTransaction(
+        [&] {
+            m_goods->deleteRow();
+            m_goods->applyUpdates();
+        },
+        [&] {
+            rereadGoods();
+            m_goods->locate(QStringLiteral("InCode"), code, false, false);
+        });
+    m_goods->commitUpdates();
+}
+
+void ShelfRegister::removeAllGoods()
+{
+    const QString code = currentShelfCode();
+    inTransaction([&] { exec(kDeleteShelfGoods, code); }, nullptr);
+    rereadGoods(); // the goods grid shows what the shelf holds now: nothing
+}
+
+GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods)
+{
+    QVector<const GoodsToAdd *> fresh;
+    inTransaction(
+        [&] {
+            // The shelf may have gone since the user chose it: write nothing then.
+            if (!shelfExists(shelfCode))
+                throw plat::Error(QStringLiteral("请输入正确的货架编号！"));
+            // One read of what the shelf holds decides what is skipped.
+            PrepareQuery(m_temp, kShelfGoodsCodes);
+            m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+            m_temp.open();
+            QSet<QString> held;
+            held.reserve(m_temp.recordCount() + goods.size());
+            const int column = m_temp.fieldIndex(QStringLiteral("InCode"));
+            for (const auto &row : m_temp.rows())
+                held.insert(codeKey(row.at(column).toString()));
+            m_temp.close();
+            for (const GoodsToAdd &g : goods) {
+                const QString key = codeKey(g.inCode);
+                if (held.contains(key))
+                    continue;
+                held.insert(key); // named twice in the selection: once
+                fresh << &g;
+            }
+            // One insert per chunk, each the same statement but the last.
+            for (qsizetype start = 0; start < fresh.size(); start += kInsertChunk) {
+                const int rows = int(qMin<qsizetype>(kInsertChunk, fresh.size() - start));
+                PrepareQuery(m_temp, insertStatement(rows));
+                m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+                for (int i = 0; i < rows; ++i)
+                    m_temp.setParam(QStringLiteral("InCode%1").arg(i), fresh.at(start + i)->inCode);
+                const int written = m_temp.execSql();
+                if (written != rows)
+                    throw plat::Error(written < 0 ? QStringLiteral("The database did not tell how many goods it put on the shelf")
+                                                  : plat::recordChangedMessage());
+            }
+        },
+        nullptr); // the lists were not touched
+    if (!fresh.isEmpty() && m_goods->isOpen() && isCurrentShelf(shelfCode)) {
+        // The new rows join the goods list at once, looked up from what the search found.
+        QVector<QVector<QVariant>> rows;
+        rows.reserve(fresh.size());
+        for (const GoodsToAdd *g : std::as_const(fresh))
+            rows.append({shelfCode, g->inCode, QVariant(), g->fname, g->barcode, g->specs, g->snprc, 1});
+        m_goods->appendRowsAsRead({QStringLiteral("ShelfCode"), QStringLiteral("InCode"), QStringLiteral("Qty"),
+                                   QStringLiteral("lk_fname"), QStringLiteral("lk_barcode"), QStringLiteral("lk_specs"),
+                                   QStringLiteral("lk_snprc"), QStringLiteral("lk_read")},
+                                  rows);
+    }
+    const GoodsAdded result{int(fresh.size()), int(goods.size() - fresh.size())};
+    emit goodsAdded(shelfCode, result.added, result.skipped);
+    return result;
+}
+
+QString ShelfRegister::goodsSearchStatement(const QString &condition)
+{
+    // The condition is empty or begins with " and ", and may end with an ordering. Its
+    // conditions go into brackets of their own, so that "Or" joins them only with each other.
+    QString where = condition;
+    QString order;
+    const QRegularExpressionMatch m = orderClause().match(where);
+    if (m.hasMatch()) {
+        order = where.mid(m.capturedStart());
+        where.truncate(m.capturedStart());
+    }
+    static const QRegularExpression lead(QStringLiteral("^\\s*and\\s"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch and_ = lead.match(where);
+    if (where.trimmed().isEmpty())
+        return kGoodsSelect + order;
+    if (!and_.hasMatch()) // no " and " in front: not a text of the condition dialog
+        throw plat::Error(QStringLiteral("The condition must begin with \"and\""));
+    return kGoodsSelect + QStringLiteral("and (") + where.mid(and_.capturedEnd()) + QStringLiteral(")") + order;
+}
+
+void ShelfRegister::searchGoods(plat::DataList &found, const QString &shelfCode, const QString &condition)
+{
+    found.close();
+    found.setDatabaseName(libraryDatabase());
+    found.setSql(goodsSearchStatement(condition));
+    found.setParam(QStringLiteral("shelfcode"), shelfCode);
+    found.open();
+}
+
+} // namespace vorbel

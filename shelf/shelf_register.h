@@ -1,0 +1,169 @@
+#pragma once
+// The shelf register: the model under the shelf–goods window and its dialogs. It owns the
+// shelves list and the goods list of the current shelf (with their data sources), sends every
+// statement on tables shelf and shelfspdz and the goods look-ups, and runs the operations that
+// change them, each inside one server transaction.
+//
+// Its promise: after every operation, committed or rolled back, both lists hold what the
+// database holds. A failed operation leaves no change queued in either list for a later one
+// to send: its queued changes are dropped (or the list is read again) before the error passes
+// on. Operations raise plat::Error with a message for the user; the register shows no window
+// and no message box.
+//
+// Statements go over LibraryConnection (as PrepareQuery points them); the register needs no
+// window, no share block and no application object. Runs on the user-interface thread only.
+
+#include "platform/data_list.h"
+#include "platform/data_source.h"
+#include "platform/database.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+namespace vorbel {
+
+// The defaults of a new shelf: the type, specs, department and person of the shelf posted
+// last. They outlive the windows and start empty when the library is loaded.
+struct TLastShelfValues {
+    QString ShelfType;
+    QString ShelfSpecs;
+    QString GrpNo;
+    QString FzPep;
+};
+TLastShelfValues &LastShelfValues();
+
+// A goods to put on a shelf, with the columns the goods list shows for it (as the search
+// found them, so that adding needs no look-up per goods).
+struct GoodsToAdd {
+    QString inCode;
+    QVariant fname;
+    QVariant barcode;
+    QVariant specs;
+    QVariant snprc;
+};
+
+// What adding goods did: goods written onto the shelf, and goods left out because the shelf
+// held them already (or the selection named them twice).
+struct GoodsAdded {
+    int added = 0;
+    int skipped = 0;
+};
+
+class ShelfRegister : public QObject {
+    Q_OBJECT
+public:
+    explicit ShelfRegister(QObject *parent = nullptr);
+    ~ShelfRegister() override;
+
+    // The statements of the lists and of the operations.
+    static const QString kShelfSelect;     // the shelves list
+    static const QString kBodySelect;      // the goods of a shelf, looked-up columns joined
+    static const QString kCalcSelect;      // the look-up of one goods
+    static const QString kShelfTest;       // one shelf by code
+    static const QString kDeleteShelfGoods;
+    static const QString kShelfGoodsCodes; // the goods codes a shelf holds
+    static const QString kGoodsSelect;     // the goods not yet on a shelf, before the condition
+
+    // The shelves list (QueryShelf) and the goods on its current shelf (QueryBody). Every data
+    // change of the shelves list re-reads the goods list for the current shelf's code; an error
+    // of that re-read passes on to whatever changed the shelves list.
+    plat::DataList *shelves() const { return m_shelves; }
+    plat::DataList *goods() const { return m_goods; }
+    plat::DataSource *shelfSource() const { return m_shelfSource; }
+    plat::DataSource *goodsSource() const { return m_goodsSource; }
+
+    // The display format of retail prices in the goods list.
+    void setPriceFormat(const QString &format);
+
+    // Reads the shelves anew (the first shelf becomes current) and the goods of that shelf.
+    void reread();
+    // Reads the goods of the current shelf anew.
+    void rereadGoods();
+
+    // The current shelf's code; "" when there is no shelf.
+    QString currentShelfCode() const;
+    // The current goods row's code; "" when the shelf holds none.
+    QString currentGoodsCode() const;
+
+    // True when table shelf has a row with this code (compared as the database compares).
+    bool shelfExists(const QString &code);
+    // The duplicate test of a new shelf's code: the same question.
+    bool isCodeTaken(const QString &code) { return shelfExists(code); }
+
+    // ---- The shelf being edited (the shelf editor binds its boxes to shelfSource()) ----
+    // Appends a new shelf row, current and in editing, starting from LastShelfValues.
+    void beginNewShelf();
+    // Puts the current shelf into editing.
+    void beginEditShelf();
+    // Sets the department of the shelf being edited.
+    void setDepartment(const QString &code);
+    // Saves the shelf being edited (insert or modify) in one transaction. Posting it (as any
+    // post of a shelf row) keeps its type, specs, department and person as the defaults of
+    // the next new shelf. On failure
+    // the list holds the database's rows again and the shelf is back in editing with the
+    // values as typed, so that saving again sends it anew, and cancelling drops it; the error
+    // passes on. A shelf changed or removed by another workstation since it was read fails
+    // with "该记录已被其他用户修改或删除！".
+    void saveShelf();
+    // Drops the shelf being edited (a new row disappears, an edited one gets its values back).
+    void cancelShelf();
+
+    // ---- Operations ----
+    // Deletes the current shelf and every goods on it, in one transaction.
+    void deleteShelf();
+    // Removes the current goods row from its shelf.
+    void removeGoods();
+    // Removes every goods of the current shelf; the goods list is read again (empty).
+    void removeAllGoods();
+    // Puts goods onto the shelf `shelfCode` in one transaction, skipping those it holds; the
+    // shelf is tested inside the transaction (a shelf deleted meanwhile fails the whole add
+    // with "请输入正确的货架编号！" and nothing is written). Goods added to the current shelf
+    // enter the goods list as one batch. The statements sent do not grow with the number of
+    // goods (one insert per 1,000 new goods). Emits goodsAdded on success.
+    GoodsAdded addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods);
+
+    // Opens `found` on the goods not yet on shelf `shelfCode`, narrowed by `condition` (the
+    // text of the query-condition dialog: empty, or " and ..." with an optional ordering at
+    // its end). The condition is bracketed, so that an "Or" in it can never bring back goods
+    // that stand on the shelf.
+    void searchGoods(plat::DataList &found, const QString &shelfCode, const QString &condition);
+    // The statement searchGoods sends for a condition text.
+    static QString goodsSearchStatement(const QString &condition);
+
+signals:
+    // After a committed add: how many goods went onto which shelf, how many were skipped.
+    void goodsAdded(const QString &shelfCode, int added, int skipped);
+
+private:
+    void buildLists();
+    void followShelves();
+    void calcGoodsRow(plat::DataList &list, int row);
+    // Runs `work` in one transaction. On any error the transaction is rolled back, then
+    // `undo` puts the lists back as the database holds them, and one plat::Error with every
+    // message (the work's, a failing roll back's, a failing undo's) passes on.
+    void inTransaction(const std::function<void()> &work, const std::function<void()> &undo);
+    void exec(const QString &statement, const QString &shelfCode);
+    bool isCurrentShelf(const QString &code) const;
+
+    plat::DataList *m_shelves = nullptr;
+    plat::DataList *m_goods = nullptr;
+    plat::DataSource *m_shelfSource = nullptr;
+    plat::DataSource *m_goodsSource = nullptr;
+    plat::Query m_temp; // qryTemp: the operations' one-off statements
+    plat::Query m_calc; // qryCalc: the look-up of one goods
+
+    struct CalcFields {
+        int read = -1;
+        int inCode = -1;
+        int source[4] = {-1, -1, -1, -1}; // lk_fname, lk_barcode, lk_specs, lk_snprc
+        int target[4] = {-1, -1, -1, -1}; // fname, barcode, specs, snprc
+    };
+    CalcFields m_calcFields;
+    TLastShelfValues m_editedValues; // of the shelf row being edited
+};
+
+} // namespace vorbel
