@@ -278,8 +278,10 @@ QString TfrmTemplateFX::statusPanelText(int index) const
 
 void TfrmTemplateFX::setStatusPanel(int index, const QString &text, int width)
 {
-    m_statusPanels.at(index)->setText(text);
-    m_statusPanels.at(index)->setFixedWidth(width);
+    QLabel *panel = m_statusPanels.at(index);
+    panel->setText(text);
+    // Never narrower than its text: a panel's words are read whole.
+    panel->setFixedWidth(qMax(width, panel->fontMetrics().horizontalAdvance(text) + 2 * panel->margin() + 6));
 }
 
 void TfrmTemplateFX::DisableToolButtons()

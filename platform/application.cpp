@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
@@ -60,6 +61,12 @@ int Application::messageBox(const QString &text, const QString &caption, unsigne
     QMessageBox box(activeOwner());
     box.setWindowTitle(caption);
     box.setText(text);
+    if (!m_boxDetails.isEmpty()) {
+        box.setInformativeText(m_boxDetails);
+        // Shown as written (goods names may hold "<" or "&").
+        if (auto *details = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            details->setTextFormat(Qt::PlainText);
+    }
     switch (style & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -87,6 +94,17 @@ int Application::messageBox(const QString &text, const QString &caption, unsigne
         box.exec();
         return IDOK;
     }
+}
+
+int Application::messageBoxWithDetails(const QString &text, const QString &caption, unsigned short style,
+                                       const QString &details)
+{
+    m_boxDetails = details;
+    struct Clear {
+        QString &details;
+        ~Clear() { details.clear(); }
+    } clear{m_boxDetails};
+    return messageBox(text, caption, style);
 }
 
 void Application::showException(const QString &message)

@@ -51,6 +51,12 @@ public:
 
     // The system's modal message box; returns the pressed button's code (IDOK, IDYES, IDNO ...).
     virtual int messageBox(const QString &text, const QString &caption, unsigned short style);
+    // The same box with `details` shown under the message (what a question is about, such as
+    // the goods to be added). An application object that shows its boxes its own way finds
+    // them in boxDetails() while its messageBox runs.
+    int messageBoxWithDetails(const QString &text, const QString &caption, unsigned short style,
+                              const QString &details);
+    QString boxDetails() const { return m_boxDetails; }
     // The general error report for an error that no routine caught.
     virtual void showException(const QString &message);
     void handleException(const std::exception_ptr &error);
@@ -63,6 +69,7 @@ private:
     QString m_title;
     QPointer<QMdiArea> m_mdiArea;
     QString m_exeName;
+    QString m_boxDetails;
     QList<QPointer<QObject>> m_owned;
 };
 

@@ -365,8 +365,11 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(), &QAbstractSlider::setValue);
     connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &QAbstractItemModel::modelReset, this, [this]() {
+        const bool hadSelection = !m_selectionOrder.isEmpty();
         m_selectionOrder.clear();
         applyColumnLayout();
+        if (hadSelection)
+            emit selectedRowsChanged();
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DbGrid::gridCurrentChanged);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DbGrid::selectionChangedInOrder);
@@ -732,6 +735,7 @@ void DbGrid::selectionChangedInOrder(const QItemSelection &selected, const QItem
         }
     }
     m_selectionOrder = kept;
+    emit selectedRowsChanged();
 }
 
 void DbGrid::setBackgroundColor(const QColor &color)

@@ -152,6 +152,8 @@ public:
 signals:
     // The user widened, narrowed, moved, hid or showed a column.
     void layoutChanged();
+    // The rows selected changed (with multi-selection on), also when reading rows cleared them.
+    void selectedRowsChanged();
 
 protected:
     bool viewportEvent(QEvent *event) override;

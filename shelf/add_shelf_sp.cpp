@@ -7,6 +7,7 @@
 #include "common/bridges.h"
 #include "common/html_help.h"
 #include "common/message_boxes.h"
+#include "framework/list_status.h"
 #include "framework/query_pas.h"
 #include "host_link/current_application.h"
 #include "host_link/library_connection.h"
@@ -117,6 +118,11 @@ void TfrmAddShelfSp::buildWindow()
     // Clicking "取消&C" does not take the focus from the shelf-code box: a click that ran the
     // box's test first could never get past a wrong code.
     dxButton2->setFocusPolicy(Qt::TabFocus);
+
+    // Below the grid: how many goods were found, and how many of them are selected.
+    GoodsCounts = new ListStatus(this);
+    GoodsCounts->setGeometry(20, 290, 270, 25);
+    GoodsCounts->addList(DBGridEh1, QStringLiteral("商品"), QStringLiteral("种"), true);
 
     setTabOrder(edtShelfCode, DBGridEh1);
     setTabOrder(DBGridEh1, dxButton3);
@@ -229,7 +235,10 @@ void TfrmAddShelfSp::dxButton1Click()
         return;
     }
     TargetShelfCode = edtShelfCode->text();
-    if (!ConfirmBox(QStringLiteral("确定将下列商品添加到货架上") + TargetShelfCode + QStringLiteral("吗？")))
+    // The goods the question is about stand under it, with their number: the box covers the
+    // grid, where they are selected.
+    if (!ConfirmBox(QStringLiteral("确定将下列商品添加到货架上") + TargetShelfCode + QStringLiteral("吗？"), 0,
+                    SelectedGoodsList()))
         return;
     addSelected();
 }
@@ -254,6 +263,23 @@ bool TfrmAddShelfSp::addSelected()
                       Query1->fieldValue(row, barcode), Query1->fieldValue(row, specs), Query1->fieldValue(row, snprc)});
     // The goods found and their selection stay, so that adding again skips them all.
     return RunOperation([&] { shelves->addGoods(TargetShelfCode, goods); }, QStringLiteral("操作失败！"));
+}
+
+QString TfrmAddShelfSp::SelectedGoodsList() const
+{
+    constexpr int kShown = 8;
+    const QList<int> selected = DBGridEh1->selectedRowsInOrder();
+    if (selected.isEmpty())
+        return QStringLiteral("（没有选择商品）");
+    QStringList lines{QStringLiteral("共 %1 种商品：").arg(selected.size())};
+    for (int i = 0; i < selected.size() && i < kShown; ++i) {
+        const int row = selected.at(i);
+        lines << Query1->fieldValue(row, QStringLiteral("incode")).toString() + QStringLiteral("  ")
+                     + Query1->fieldValue(row, QStringLiteral("fname")).toString();
+    }
+    if (selected.size() > kShown)
+        lines << QStringLiteral("……另有 %1 种").arg(selected.size() - kShown);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TfrmAddShelfSp::dxButton2Click()

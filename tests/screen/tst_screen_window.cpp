@@ -4,6 +4,7 @@
 
 #include "platform/data_list.h"
 #include "platform/db_grid.h"
+#include "framework/list_status.h"
 #include "platform/window_layout.h"
 #include "shelf_window_fixture.h"
 
@@ -145,6 +146,41 @@ private slots:
         QCOMPARE(f.window->DBGrid1->columnWidth(1), 187);
         QVERIFY(f.window->DBGrid1->isColumnVisible(5));
         QCOMPARE(f.window->Splitter1->sizes().at(0), 374);
+    }
+
+    void countsAndTheFilterSign()
+    {
+        open();
+        ListStatus *status = f.window->ListCounts;
+        QVERIFY(status->isVisible());
+        QTRY_COMPARE(status->countsText(), QStringLiteral("货架 2 个    本货架商品 2 种"));
+        QCOMPARE(status->filterText(), QString());
+        QVERIFY(status->clearFilterButton()->isHidden());
+        f.window->QueryShelf->moveTo(1);
+        QTRY_COMPARE(status->countsText(), QStringLiteral("货架 2 个    本货架商品 0 种"));
+        f.window->QueryShelf->moveTo(0);
+
+        // A filter on the goods: the sign says so, in words, and stays across shelves and "刷新&Q".
+        f.window->QueryBody->setFilter(QStringLiteral("snprc > 10"));
+        f.window->QueryBody->setFiltered(true);
+        QTRY_COMPARE(status->filterText(), QStringLiteral("已过滤 本货架商品：零售价 大于 10"));
+        QCOMPARE(status->countsText(), QStringLiteral("货架 2 个    本货架商品 1 种"));
+        QVERIFY(status->clearFilterButton()->isVisible());
+        f.window->QueryShelf->moveTo(1);
+        QTRY_COMPARE(status->countsText(), QStringLiteral("货架 2 个    本货架商品 0 种"));
+        QVERIFY(!status->filterText().isEmpty());
+        f.window->TBtnQuery->click();
+        QTRY_COMPARE(status->countsText(), QStringLiteral("货架 2 个    本货架商品 1 种"));
+        QCOMPARE(status->filterText(), QStringLiteral("已过滤 本货架商品：零售价 大于 10"));
+        for (const QString &text : {status->filterText(), status->countsText()})
+            QVERIFY2(!text.contains(QLatin1String("snprc")) && !text.contains(QLatin1Char('\'')), qPrintable(text));
+
+        // One action shows everything again.
+        QTest::mouseClick(status->clearFilterButton(), Qt::LeftButton);
+        QTRY_COMPARE(status->countsText(), QStringLiteral("货架 2 个    本货架商品 2 种"));
+        QCOMPARE(status->filterText(), QString());
+        QVERIFY(!f.window->QueryBody->isFiltered());
+        QVERIFY(status->clearFilterButton()->isHidden());
     }
 
     void flatButtonsShowTheFocusAndTabLeavesTheGrids()
