@@ -18,7 +18,9 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QAction>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -247,6 +249,13 @@ private slots:
                 auto *widget = preview->findChild<QPrintPreviewWidget *>();
                 QVERIFY(widget);
                 pages = widget->pageCount();
+                // Every button of the preview is reached with Tab; Ctrl+P prints.
+                for (const QToolButton *button : preview->findChildren<QToolButton *>())
+                    QVERIFY2(button->focusPolicy() & Qt::TabFocus, qPrintable(button->text()));
+                bool printKey = false;
+                for (const QAction *action : preview->findChildren<QAction *>())
+                    printKey = printKey || action->shortcut() == QKeySequence(QKeySequence::Print);
+                QVERIFY(printKey);
                 preview->reject();
             }, modal);
             chooseEntry(modal, 0);
