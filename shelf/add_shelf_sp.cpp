@@ -10,6 +10,7 @@
 #include "framework/list_status.h"
 #include "framework/query_pas.h"
 #include "host_link/current_application.h"
+#include "host_link/host_share_block.h"
 #include "host_link/library_connection.h"
 #include "host_link/system_params.h"
 #include "platform/code_page_width.h"
@@ -17,6 +18,7 @@
 #include "platform/data_source.h"
 #include "platform/db_grid.h"
 #include "platform/enter_as_tab.h"
+#include "platform/window_layout.h"
 #include "platform/error.h"
 
 #include <QLabel>
@@ -147,6 +149,8 @@ void TfrmAddShelfSp::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    // The goods grid's columns as this user left them.
+    plat::WindowLayout::restore(*this, ReadHostShareField(kUserCodeOffset, kUserCodeWidth));
     if (plat::Application *app = currentApplication()) {
         if (QWidget *main = app->mainWindow()) {
             QRect frame = frameGeometry();
@@ -155,6 +159,12 @@ void TfrmAddShelfSp::showEvent(QShowEvent *event)
         }
     }
     guarded([this] { FormShow(); });
+}
+
+void TfrmAddShelfSp::done(int result)
+{
+    plat::WindowLayout::save(*this, ReadHostShareField(kUserCodeOffset, kUserCodeWidth));
+    QDialog::done(result);
 }
 
 void TfrmAddShelfSp::FormShow()

@@ -62,6 +62,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Every way out keeps the grid's layout for the next opening.
+    void done(int result) override;
 
 private:
     void buildWindow();

@@ -5,6 +5,7 @@
 #include "platform/data_list.h"
 #include "platform/db_grid.h"
 #include "framework/list_status.h"
+#include "shelf/add_shelf_sp.h"
 #include "platform/window_layout.h"
 #include "shelf_window_fixture.h"
 
@@ -146,6 +147,27 @@ private slots:
         QCOMPARE(f.window->DBGrid1->columnWidth(1), 187);
         QVERIFY(f.window->DBGrid1->isColumnVisible(5));
         QCOMPARE(f.window->Splitter1->sizes().at(0), 374);
+    }
+
+    void theAddGoodsDialogKeepsItsColumns()
+    {
+        open();
+        const auto openDialog = [this] {
+            auto dialog = std::make_unique<TfrmAddShelfSp>(f.window->shelfRegister());
+            dialog->TargetShelfCode = QStringLiteral("A01");
+            dialog->show();
+            return dialog;
+        };
+        {
+            auto dialog = openDialog();
+            QCOMPARE(dialog->DBGridEh1->columnWidth(3), 43);
+            dragSectionEdge(dialog->DBGridEh1->horizontalHeader(), 3, 30); // 规格
+            QCOMPARE(dialog->DBGridEh1->columnWidth(3), 73);
+            dialog->reject();
+        }
+        auto dialog = openDialog();
+        QCOMPARE(dialog->DBGridEh1->columnWidth(3), 73);
+        dialog->reject();
     }
 
     void countsAndTheFilterSign()
