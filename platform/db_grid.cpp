@@ -268,7 +268,7 @@ bool showCellToolTip(const DbGrid *grid, QTableView *view, QEvent *event)
 
 // The rows read when a column is fitted to its values: enough for every screenful a user
 // looks at, bounded for very long lists.
-constexpr int kFitRows = 2000;
+constexpr int kFitRows = 500;
 
 class FrozenView : public QTableView {
 public:
@@ -446,11 +446,28 @@ int DbGrid::widestValue(int column) const
 {
     // The room a cell's text has: the style's margin on each side and the grid line.
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    // Measuring is dear, counting characters is not: only the longest values are measured
+    // (codes are as wide as they are long, give or take a character).
+    const int rows = qMin(m_model->rowCount(), kFitRows);
+    if (rows == 0)
+        return 0;
+    QStringList texts;
+    texts.reserve(rows);
+    qsizetype longest = 0;
+    for (int r = 0; r < rows; ++r) {
+        texts << m_model->index(r, column).data().toString();
+        longest = qMax(longest, texts.last().size());
+    }
     const QFontMetrics metrics(font());
     int widest = 0;
-    const int rows = qMin(m_model->rowCount(), kFitRows);
-    for (int r = 0; r < rows; ++r)
-        widest = qMax(widest, metrics.horizontalAdvance(m_model->index(r, column).data().toString()));
+    int measured = 0;
+    for (const QString &text : std::as_const(texts)) {
+        if (text.size() + 1 < longest)
+            continue;
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+        if (++measured >= 50)
+            break;
+    }
     return widest > 0 ? widest + margin : 0;
 }
 
