@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QAction>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -77,6 +78,9 @@ int preview(const ReportRenderer &renderer, plat::Application *app, int copies)
     QPrintPreviewDialog dialog(&printer, parentWindow(app));
     dialog.setWindowTitle(QStringLiteral("打印预览 - ") + renderer.reportTemplate().title);
     ReachByKeyboard(dialog);
+    // Large enough for its whole tool bar and a readable page, within the screen.
+    if (const QScreen *screen = dialog.screen())
+        dialog.resize(QSize(960, 760).boundedTo(screen->availableGeometry().size() * 0.9));
     std::exception_ptr failure;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
         try {
