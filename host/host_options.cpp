@@ -1,5 +1,8 @@
 #include "host_options.h"
 
+#include "platform/gbk.h"
+#include "platform/host_share.h"
+
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -57,8 +60,8 @@ bool parseOptions(const QStringList &arguments, HostOptions &options, QString &e
         error = QStringLiteral("--press and --size go with --picture.");
         return false;
     }
-    if (options.userCode.toLatin1().size() > 5) {
-        error = QStringLiteral("The user code has at most 5 characters.");
+    if (plat::gbk::fromUnicode(options.userCode).size() > plat::hostshare::kUserCodeWidth) {
+        error = QStringLiteral("The user code has at most 5 bytes in GBK (two Chinese characters).");
         return false;
     }
     if (options.rights.size() > 3) {

@@ -1,11 +1,11 @@
 #include "host_window.h"
 
 #include "db/demo_database.h"
-#include "host_link/host_share_block.h"
 #include "platform/counted_text.h"
 #include "platform/database.h"
 #include "platform/error.h"
 #include "platform/gbk.h"
+#include "platform/host_share.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -13,7 +13,6 @@
 #include <QLibrary>
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QStatusBar>
 #include <cstdio>
 #include <cstring>
@@ -82,7 +81,7 @@ HostWindow::HostWindow(const HostOptions &options) : m_options(options)
     connect(shelf, &QAction::triggered, this, [this] {
         QString error;
         if (!openShelfWindow(error))
-            QMessageBox::critical(this, windowTitle(), error);
+            m_app->messageBox(error, windowTitle(), plat::MB_ICONERROR);
     });
     QAction *query = work->addAction(QStringLiteral("查询条件(&Q)..."));
     query->setObjectName(QStringLiteral("actQueryDialog"));
@@ -104,18 +103,31 @@ HostWindow::~HostWindow()
     instance = nullptr;
 }
 
-void HostWindow::publishLogin(const QString &alias, const QString &password)
+bool HostWindow::publishLogin(const QString &alias, const QString &password, QString &error)
 {
-    // A block left behind by a crashed host is taken over and written anew.
-    if (!m_block.openExisting(vorbel::kHostShareBlockName))
-        m_block.create(vorbel::kHostShareBlockName, vorbel::kHostShareBlockSize, plat::SharedMemory::platformId());
-    unsigned char *p = m_block.map(vorbel::kHostShareBlockSize);
-    if (!p)
-        return;
-    std::memset(p, 0, vorbel::kHostShareBlockSize);
-    plat::gbk::writeFixedField(p, vorbel::kDbPasswordOffset, vorbel::kDbPasswordWidth, password);
-    plat::gbk::writeFixedField(p, vorbel::kDbAliasOffset, vorbel::kDbAliasWidth, alias);
-    plat::gbk::writeFixedField(p, vorbel::kUserCodeOffset, vorbel::kUserCodeWidth, m_options.userCode);
+    namespace hs = plat::hostshare;
+    // Our user's live block (another host of this user) is written anew; a block left behind
+    // by a host that was killed is replaced; one that another user could read is refused.
+    if (!m_block.create(hs::kName, hs::kSize, plat::SharedMemory::platformId())) {
+        error = m_block.status() == plat::SharedMemory::Status::Refused
+            ? QStringLiteral("The share block %1 belongs to another user or is open to others: refused").arg(hs::kName)
+            : QStringLiteral("Cannot create the share block %1").arg(hs::kName);
+        return false;
+    }
+    unsigned char *p = m_block.map(hs::kSize);
+    if (!p) {
+        error = QStringLiteral("Cannot map the share block %1").arg(hs::kName);
+        return false;
+    }
+    std::memset(p, 0, hs::kSize);
+    // A value that does not fit its field would reach the library cut: refused instead.
+    QString tooLong;
+    if (!hs::writeLogin(p, {password, alias, m_options.userCode}, &tooLong)) {
+        std::memset(p, 0, hs::kSize);
+        error = QStringLiteral("%1 is too long for the share block").arg(tooLong);
+        return false;
+    }
+    return true;
 }
 
 bool HostWindow::start(QString &error)
@@ -149,7 +161,8 @@ bool HostWindow::start(QString &error)
         if (!made)
             return false;
     }
-    publishLogin(alias, password);
+    if (!publishLogin(alias, password, error))
+        return false;
 
     if (!m_vorbel.load(QStringLiteral("Vorbel.dll"))) {
         error = QStringLiteral("Vorbel.dll: %1").arg(m_vorbel.errorText());
@@ -190,12 +203,12 @@ void HostWindow::openQueryDialog()
 {
     auto execute = m_vorbel.resolveAs<decltype(&ExecuteQueryDialog)>("ExecuteQueryDialog");
     if (!execute) {
-        QMessageBox::information(this, windowTitle(), QStringLiteral("This build of Vorbel has no query-condition dialog entry."));
+        m_app->messageBox(QStringLiteral("This build of Vorbel has no query-condition dialog entry."), windowTitle(), plat::MB_ICONINFORMATION);
         return;
     }
-    QByteArray text(65536, '\0');
+    QByteArray text(65536, '\0'); // a condition that does not fit comes back as 0, never cut
     if (execute("goods", text.data(), int(text.size())))
-        QMessageBox::information(this, windowTitle(), QStringLiteral("查询条件:\n%1").arg(QString::fromUtf8(text.constData())));
+        m_app->messageBox(QStringLiteral("查询条件:\n%1").arg(QString::fromUtf8(text.constData())), windowTitle(), plat::MB_ICONINFORMATION);
 }
 
 void HostWindow::windowDestroyed(void *window, void *sameWindow)
@@ -217,14 +230,12 @@ void HostWindow::closeEvent(QCloseEvent *event)
 
 void HostWindow::shutdown()
 {
-    // Windows first (their destroy callbacks run), then the library, then the block.
+    // Windows first (their destroy callbacks run), then the library, then the block, which
+    // goes away only when no other host of this user holds it any more.
     m_app.reset();
     m_vorbel.free();
     m_block.unmap();
-    const bool ours = m_block.createdHere();
     m_block.close();
-    if (!ours)
-        plat::SharedMemory::remove(vorbel::kHostShareBlockName);
 }
 
 } // namespace host

@@ -33,7 +33,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void publishLogin(const QString &alias, const QString &password);
+    bool publishLogin(const QString &alias, const QString &password, QString &error);
     void shutdown();
     static void windowDestroyed(void *window, void *sameWindow);
 

@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 
@@ -39,7 +38,7 @@ int main(int argc, char *argv[])
         if (!window.start(error)) {
             std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
             if (options.picture.isEmpty())
-                QMessageBox::critical(nullptr, window.windowTitle(), error);
+                window.application()->messageBox(error, window.windowTitle(), plat::MB_ICONERROR);
             return 1;
         }
         window.show();

@@ -28,13 +28,53 @@ private:
     plat::text::Handle m_handle;
 };
 
-void writeText(char *buffer, int capacity, const QString &text)
+// The longest leading part of a UTF-8 text that fits in `limit` bytes, ending at a character.
+qsizetype utf8Prefix(const QByteArray &bytes, qsizetype limit)
+{
+    if (bytes.size() <= limit)
+        return bytes.size();
+    qsizetype n = qMax<qsizetype>(limit, 0);
+    while (n > 0 && (static_cast<unsigned char>(bytes.at(n)) & 0xC0) == 0x80)
+        --n; // a continuation byte: the character began before
+    return n;
+}
+
+// A message for the loader's caller, cut at a character when it is too long.
+void writeMessage(char *buffer, int capacity, const QString &text)
 {
     if (!buffer || capacity <= 0)
         return;
-    QByteArray bytes = text.toUtf8().left(capacity - 1);
-    std::memcpy(buffer, bytes.constData(), bytes.size());
+    const QByteArray bytes = text.toUtf8();
+    const qsizetype n = utf8Prefix(bytes, capacity - 1);
+    std::memcpy(buffer, bytes.constData(), size_t(n));
+    buffer[n] = '\0';
+}
+
+// A result for the caller: the whole text and its terminating zero, or, when that does not
+// fit, only the zero and false. Never a part: a cut condition is another condition.
+bool writeWhole(char *buffer, int capacity, const QByteArray &bytes)
+{
+    if (!buffer || capacity <= 0)
+        return false;
+    if (bytes.size() + 1 > capacity) {
+        buffer[0] = '\0';
+        return false;
+    }
+    std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
     buffer[bytes.size()] = '\0';
+    return true;
+}
+
+// Set by a successful start-up through the platform's loader, cleared at unload. A library
+// opened some other way has no share block, connection or application object of its own.
+bool started = false;
+
+void requireStarted()
+{
+    if (!started)
+        throw plat::Error(QStringLiteral(
+            "Vorbel.dll was loaded without its start-up: load it with the platform's library loader "
+            "(plat::Library::load), which calls its entry PlatformLibraryEntry"));
 }
 
 // The library's own application object, made when its modules start up; it owns
@@ -79,15 +119,18 @@ extern "C" VORBEL_API int PlatformLibraryEntry(int reason, char *error, int erro
             startModules();
             setSavedApplication(currentApplication());
             onAttach();
+            started = true;
             return 1;
         case plat::ProcessDetach:
+            started = false;
             stopModules();
             return 1;
         default:
             return 1;
         }
     } catch (...) {
-        writeText(error, errorCapacity, plat::messageOf(std::current_exception()));
+        writeMessage(error, errorCapacity, plat::messageOf(std::current_exception()));
+        started = false;
         // A failed start-up unloads the library: what started must stop again.
         stopModules();
         return 0;
@@ -98,6 +141,7 @@ extern "C" VORBEL_API void *VORBEL_CALL CallFormSpShelfAssign(void *hostApplicat
                                                               TGrantCtrl grant, uint32_t /*unused*/)
 {
     TextReference textRef(grant.GrantText);
+    requireStarted();
     setCurrentApplication(static_cast<plat::Application *>(hostApplication));
     PendingDestroyCallback() = callback;
     TfrmSpShelfAssign *window = CreateSpShelfAssign(currentApplication());
@@ -115,7 +159,13 @@ extern "C" VORBEL_API int VORBEL_CALL ExecuteQueryDialog(const char *itemKey, ch
 {
     QString text;
     bool executed = false;
-    guarded([&] { executed = ExecuteQueryPAS(QString::fromUtf8(itemKey), text); });
-    writeText(conditionText, capacity, text);
-    return executed ? 1 : 0;
+    if (conditionText && capacity > 0)
+        conditionText[0] = '\0';
+    guarded([&] {
+        requireStarted();
+        executed = ExecuteQueryPAS(QString::fromUtf8(itemKey ? itemKey : ""), text);
+    });
+    if (!executed)
+        return 0;
+    return writeWhole(conditionText, capacity, text.toUtf8()) ? 1 : 0;
 }

@@ -9,20 +9,25 @@ namespace vorbel {
 namespace {
 plat::SharedMemory block;
 unsigned char *mapped = nullptr;
+
+const QString kOpenError = QStringLiteral("Error creating or open memory mapped file");
+const QString kMapError = QStringLiteral("Error Mapping the memory file");
 } // namespace
 
 bool OpenHostShareBlock(int platformId)
 {
     bool created = false;
     if (!block.openExisting(kHostShareBlockName)) {
+        if (block.status() == plat::SharedMemory::Status::Refused)
+            throw plat::Error(kOpenError);
         created = block.create(kHostShareBlockName, kHostShareBlockSize, platformId);
     }
     if (!block.isOpen())
-        throw plat::Error(QStringLiteral("Error creating or open memory mapped file"));
+        throw plat::Error(kOpenError);
     mapped = block.map(kHostShareBlockSize);
     if (!mapped) {
         block.close();
-        throw plat::Error(QStringLiteral("Error Mapping the memory file"));
+        throw plat::Error(kMapError);
     }
     // A block opened from the host is never written.
     if (created && block.createdHere())
@@ -44,7 +49,14 @@ bool HostShareBlockMapped()
 
 QString ReadHostShareField(int offset, int width)
 {
-    return mapped ? plat::gbk::readFixedField(mapped, offset, width) : QString();
+    if (!mapped)
+        return QString();
+    // Read from the block, not the mapping: a block made smaller behind our back is an error
+    // here instead of a bus error at the first byte past its end.
+    QByteArray bytes;
+    if (!block.read(std::size_t(offset), std::size_t(width), bytes))
+        throw plat::Error(kMapError);
+    return plat::gbk::readFixedField(bytes);
 }
 
 } // namespace vorbel

@@ -1,10 +1,88 @@
-/* Vorbel: the shelf–goods plug-in library. The C interface for host applications.
+/* Vorbel: the shelf–goods plug-in library. The interface for host applications.
  *
- * A host fills the shared block "ZelCenterVirual" (388 bytes) with the database alias, password
- * and user code, loads the library (file Vorbel.dll; libVorbel.so on this platform) with the
- * platform's library loader, and calls CallFormSpShelfAssign on its user-interface thread.
+ * The library (Vorbel.dll; libVorbel.so on this platform) opens the window "货架－商品对照" in
+ * the host's main window. Its exports have C linkage, but what crosses the boundary is C++:
+ * host and library share one process, one user-interface thread and one platform library
+ * (libvplatform.so, the Vorbel::vplatform target of find_package(Vorbel)), whose objects they
+ * hand each other (the application object, counted texts). A host is a C++ program that links
+ * the platform library and Qt; it does not link Vorbel but loads it at run time.
  *
- * Calling convention: on 32-bit Windows both exports are __stdcall, as the host's binaries
+ * 1. Share block. Before it loads the library the host publishes the login in the named block
+ *    of shared memory "ZelCenterVirual" (plat::hostshare::kName), 388 bytes, and keeps it
+ *    open while the library is loaded:
+ *        plat::SharedMemory block;
+ *        block.create(plat::hostshare::kName, plat::hostshare::kSize, plat::SharedMemory::platformId());
+ *        unsigned char *p = block.map(plat::hostshare::kSize);
+ *    The block belongs to the user: its system name carries the user's id, it is readable and
+ *    writable by that user only, and a block that another user made or that others may read
+ *    or write is refused (by the host's create() and by the library). It lives while any
+ *    process holds it open and goes with its last holder; one that nobody holds any more (its
+ *    host was killed) is replaced by the next create().
+ *    Layout, offsets in bytes (platform/host_share.h has them as constants):
+ *        offset size field        content
+ *             0   63 reserved     not read by the library
+ *            63   10 DbPassword   text: the database password; used only to connect
+ *            73   30 DbAlias      text: the database alias, read once at load
+ *           103  209 reserved     not read
+ *           312    5 UserCode     text: the logged-in user, read each time a window is shown
+ *           317    8 reserved     text the library does not use
+ *           325   20 reserved     text the library does not use
+ *           345   39 reserved     not read
+ *           384    4 reserved     set to zero by the library only when it had to create the
+ *                                 block itself (no host): its alias is then empty and the load
+ *                                 fails at the connection
+ *    Texts are fixed-width byte fields in GBK (code page 936), filled up with blanks or zero
+ *    bytes. The library reads all of a field's bytes, decodes them, then removes leading and
+ *    trailing characters with codes 0 to 32. Write them with plat::gbk::writeFixedField, which
+ *    never splits a character and returns false when the text did not fit (refuse such a
+ *    login rather than publish it cut). A block that shrinks below a field makes its read fail
+ *    with "Error Mapping the memory file".
+ *
+ * 2. Database alias. DbAlias names the database: an alias the host defines in its process
+ *    (plat::aliases::define, platform/database.h: an embedded SQLite file, or an ODBC data
+ *    source or connection string), else an entry of the alias file db-aliases.ini beside the
+ *    host executable (or the file that VPLATFORM_ALIASES names). An ODBC connection string
+ *    must name a data source (DSN=) or a database (Database=); one that names neither is
+ *    refused at connect.
+ *
+ * 3. Loading. Load the library with the platform's loader, never with a plain dlopen:
+ *        plat::Library vorbel;
+ *        if (!vorbel.load("Vorbel.dll")) report(vorbel.errorText());
+ *    The loader finds the file by full path only: the host executable's folder, then the
+ *    platform's library folder (where libvplatform.so lies, or VPLATFORM_SYSTEM_DIR when only
+ *    its owner may write to it). It then calls the library's entry PlatformLibraryEntry with
+ *    the attach notification, which opens the share block, makes the library's own application
+ *    object and opens the library's database connection with DbAlias and DbPassword. When that
+ *    fails, load() returns false and errorText() carries the reason: "Error creating or open
+ *    memory mapped file", "Error Mapping the memory file", or the database layer's text (such
+ *    as "Unknown database alias: \"\""). The password never appears in it. A library opened
+ *    some other way never started: CallFormSpShelfAssign then throws plat::Error ("Vorbel.dll
+ *    was loaded without its start-up ...") and ExecuteQueryDialog returns 0.
+ *    vorbel.free() unloads: the share block is closed, and the connection goes with the
+ *    library's own application object.
+ *
+ * 4. The exports, resolved by name (vorbel.resolveAs<decltype(&CallFormSpShelfAssign)>(...)).
+ *    There are three: CallFormSpShelfAssign, SetOldApplication and ExecuteQueryDialog, all to
+ *    be called on the host's user-interface thread.
+ *
+ * 5. The application object. hostApplication is the host's plat::Application
+ *    (platform/application.h), made with the QMdiArea of the host's main window. The library
+ *    makes it its current application object: the window becomes a child window of that area,
+ *    and the application object owns it. All the library's messages go through its
+ *    messageBox(text, caption, style): the caption is "管理系统", style and result are the
+ *    standard message-box values (MB_ICONERROR 16, MB_ICONWARNING 48, MB_ICONINFORMATION 64,
+ *    MB_YESNO + MB_ICONQUESTION 36 for confirmations, which return IDYES 6 or IDNO 7), and the
+ *    text is plain text. Errors that no routine of the window catches reach its
+ *    showException(message). A host that wants the boxes elsewhere (a log of an unattended
+ *    run, its own dialogs) derives from plat::Application and overrides these two.
+ *
+ * 6. Failures. An error while CallFormSpShelfAssign creates the window is thrown to the
+ *    caller as a C++ exception of type plat::Error (platform/error.h, derived from
+ *    std::exception; message() is the text, what() its UTF-8): catch it around the call. No
+ *    window exists then. Errors after that (a failed command, a lost connection) are shown to
+ *    the user in boxes as above and never reach the host's call.
+ *
+ * Calling convention: on 32-bit Windows the exports are __stdcall, as the host's binaries
  * expect. On every other platform they use the platform's C convention; the argument order and
  * the record layout stay the same. */
 #ifndef VORBEL_H
@@ -35,7 +113,11 @@ typedef struct TRightFlag {
     char letter;
 } TRightFlag;
 
-/* The user-rights record, passed by value: 20 bytes, little-endian, packed. */
+/* The user-rights record, passed by value: 20 bytes, little-endian, packed. A right is granted
+ * exactly when its flag has the length 1 and the letter 'Y' (upper case); a length of 0, a
+ * lower-case y, a blank or any other letter denies it. GrantText and the reserved bytes are the
+ * host's: the window keeps its own reference to the GrantText text (plat::text, the counted
+ * texts of the platform library) for its life and never reads it. */
 #pragma pack(push, 1)
 typedef struct TGrantCtrl {
     uint32_t GrantText;    /* counted text of the shared runtime (0: the empty text); never read */
@@ -62,23 +144,32 @@ _Static_assert(offsetof(TGrantCtrl, DeleteRight) == 10, "DeleteRight at 10");
 _Static_assert(offsetof(TGrantCtrl, Reserved2) == 12, "reserved tail at 12");
 #endif
 
-/* Called once per window when the window is destroyed, with the window as first and second
- * argument. The library calls it without testing it: it must be a valid function. */
+/* Called once per window when the window is destroyed (the user closed it, or the host's
+ * application object was freed with the window still open), with the window as first and
+ * second argument. The library calls it without testing it: it must be a valid function. */
 typedef void (*TDestroyCallback)(void *window, void *sameWindow);
 
-/* Opens a new shelf–goods window as a child window of the host's main window.
- * hostApplication: the host's application object (a plat::Application); the last argument is
- * ignored. Returns the window. A failure while the window is created reaches the caller. */
+/* Opens a new shelf–goods window as a child window of the host's main window and returns it:
+ * a QMdiSubWindow * (as void *), already shown in hostApplication's QMdiArea, owned by
+ * hostApplication (a plat::Application *). Each call opens another window. The rights record
+ * is copied into the window; the last argument is ignored. A failure throws plat::Error to the
+ * caller (see 6 above); no window exists then. */
 VORBEL_API void *VORBEL_CALL CallFormSpShelfAssign(void *hostApplication, TDestroyCallback callback,
                                                    TGrantCtrl grant, uint32_t unused);
 
-/* Makes the application object of the library's load time current again. */
+/* Makes the application object of the library's load time current again: later boxes go
+ * through the library's own application object instead of the host's. The library never calls
+ * it itself. */
 VORBEL_API void VORBEL_CALL SetOldApplication(void);
 
-/* Opens the query-condition dialog for the item key (UTF-8) and writes the condition text it
- * returns (UTF-8, zero-terminated, cut to the capacity) into conditionText. Returns 1 when the
- * user executed the query, 0 when the dialog was cancelled. For hosts that offer the dialog on
- * its own (the demo host does). */
+/* Opens the modal query-condition dialog for the item key (UTF-8, the Item of table querycs,
+ * such as "goods") and, when the user executes it, writes the condition text (UTF-8, such as
+ * " and  fname like \"%ab%\"   order by fname asc ") with its terminating zero into
+ * conditionText, which holds capacity bytes. Returns 1 then. Returns 0, with only a
+ * terminating zero written (when capacity > 0), when the user cancelled, when the whole text
+ * and its zero do not fit in capacity bytes (the text is never cut, so a host never runs a
+ * different condition and no character is ever split), or when the library never started.
+ * For hosts that offer the dialog on its own (the demo host does). */
 VORBEL_API int VORBEL_CALL ExecuteQueryDialog(const char *itemKey, char *conditionText, int capacity);
 
 #ifdef __cplusplus

@@ -60,6 +60,8 @@ int Application::messageBox(const QString &text, const QString &caption, unsigne
 {
     QMessageBox box(activeOwner());
     box.setWindowTitle(caption);
+    // Texts carry names and codes that users typed: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     if (!m_boxDetails.isEmpty()) {
         box.setInformativeText(m_boxDetails);

@@ -50,6 +50,7 @@ public:
     void setExeName(const QString &path) { m_exeName = path; }
 
     // The system's modal message box; returns the pressed button's code (IDOK, IDYES, IDNO ...).
+    // The text is shown as plain text, exactly as given, even when it looks like markup.
     virtual int messageBox(const QString &text, const QString &caption, unsigned short style);
     // The same box with `details` shown under the message (what a question is about, such as
     // the goods to be added). An application object that shows its boxes its own way finds

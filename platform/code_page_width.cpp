@@ -2,16 +2,6 @@
 #include "gbk.h"
 
 namespace plat {
-namespace {
-// One character (or surrogate pair) as the code page stores it.
-int unitBytes(const QString &text, qsizetype at, qsizetype length)
-{
-    const QChar c = text.at(at);
-    if (c.unicode() < 0x80)
-        return 1;
-    return int(gbk::fromUnicode(text.mid(at, length)).size());
-}
-} // namespace
 
 int codePageBytes(const QString &text)
 {
@@ -26,19 +16,9 @@ QString cutToCodePageBytes(const QString &text, int bytes)
 {
     if (bytes < 0)
         return QString();
-    if (text.size() <= bytes / 2 || codePageBytes(text) <= bytes)
-        return text; // at most two bytes a character: short texts fit without counting
-    int used = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const int n = unitBytes(text, i, length);
-        if (used + n > bytes)
-            break;
-        used += n;
-        i += length;
-    }
-    return text.left(i);
+    if (text.size() <= bytes / 4 || codePageBytes(text) <= bytes)
+        return text; // at most four bytes a UTF-16 unit: short texts fit without counting
+    return text.left(gbk::fittingLength(text, bytes));
 }
 
 QValidator::State CodePageWidthValidator::validate(QString &input, int &) const

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
+#include <limits>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -35,6 +36,43 @@ QString aliasFile()
 }
 
 int connectionSerial = 0;
+
+// Whether an ODBC target says which database to use: a data source name does (its entry in
+// odbc.ini names it); a connection string must name a data source or a database. A string cut
+// short (an INI reader stops at ";") would otherwise connect, and a file driver such as
+// SQLite's would make an empty database named after the text.
+bool odbcTargetNamesDatabase(const QString &target)
+{
+    if (!target.contains(QLatin1Char('=')))
+        return !target.trimmed().isEmpty();
+    bool inBraces = false;
+    QString part;
+    QStringList parts;
+    for (const QChar c : target) {
+        if (c == QLatin1Char('{'))
+            inBraces = true;
+        else if (c == QLatin1Char('}'))
+            inBraces = false;
+        if (c == QLatin1Char(';') && !inBraces) {
+            parts << part;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts << part;
+    for (const QString &p : std::as_const(parts)) {
+        const qsizetype eq = p.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = p.left(eq).trimmed();
+        const QString value = p.mid(eq + 1).trimmed();
+        for (const char *needed : {"DSN", "FILEDSN", "Database"})
+            if (key.compare(QLatin1String(needed), Qt::CaseInsensitive) == 0 && !value.isEmpty())
+                return true;
+    }
+    return false;
+}
 
 // SQL types of fixed-width text columns in ODBC, whose values come back padded with blanks.
 constexpr int kSqlChar = 1;
@@ -153,6 +191,9 @@ void Connection::openSession()
         if (!QFileInfo::exists(m_target))
             throw Error(QStringLiteral("Database file not found: %1").arg(m_target));
     } else {
+        // Refused here, not at the first statement; the text is not repeated (it may hold a password).
+        if (!odbcTargetNamesDatabase(m_target))
+            throw Error(QStringLiteral("The ODBC connection of alias \"%1\" names no database (Database= or DSN=)").arg(m_alias));
         db.setPassword(m_password);
     }
     if (!db.open()) {
@@ -344,19 +385,22 @@ int FieldValue::asInteger() const
 {
     if (m_value.isNull())
         return 0;
+    // Through a 64-bit integer or a double, then tested against the 32-bit range: a value
+    // beyond it is an error, never a wrapped number.
     bool ok = false;
-    int v = m_value.toInt(&ok);
+    const int type = m_value.metaType().id();
+    qlonglong v = type == QMetaType::Double || type == QMetaType::Float ? 0 : m_value.toLongLong(&ok);
     if (!ok) {
         const double d = m_value.toString().trimmed().toDouble(&ok);
-        if (ok && d == double(int(d)))
-            v = int(d);
-        else
-            ok = false;
+        ok = ok && d >= double(std::numeric_limits<int>::min()) && d <= double(std::numeric_limits<int>::max())
+            && d == double(qlonglong(d));
+        if (ok)
+            v = qlonglong(d);
     }
-    if (!ok)
+    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
         throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
                         .arg(m_value.toString(), m_name));
-    return v;
+    return int(v);
 }
 
 double FieldValue::asFloat() const

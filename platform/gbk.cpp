@@ -22,23 +22,55 @@ QByteArray fromUnicode(const QString &text)
     return codec() ? codec()->fromUnicode(text) : text.toLatin1();
 }
 
-QString readFixedField(const unsigned char *block, int offset, int width)
+QString trimmed(const QString &text)
 {
-    const unsigned char *p = block + offset;
-    int begin = 0;
-    int end = width;
-    while (begin < end && p[begin] <= 32)
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
         ++begin;
-    while (end > begin && p[end - 1] <= 32)
+    while (end > begin && text.at(end - 1).unicode() <= 32)
         --end;
-    return toUnicode(QByteArray(reinterpret_cast<const char *>(p + begin), end - begin));
+    return text.mid(begin, end - begin);
 }
 
-void writeFixedField(unsigned char *block, int offset, int width, const QString &text)
+QString readFixedField(const QByteArray &field)
 {
-    QByteArray bytes = fromUnicode(text).left(width);
+    return trimmed(toUnicode(field));
+}
+
+QString readFixedField(const unsigned char *block, int offset, int width)
+{
+    return readFixedField(QByteArray(reinterpret_cast<const char *>(block + offset), width));
+}
+
+qsizetype fittingLength(const QString &text, int width)
+{
+    if (width <= 0)
+        return 0;
+    int used = 0;
+    qsizetype i = 0;
+    // One character at a time (a surrogate pair is one character); ASCII takes one byte.
+    while (i < text.size()) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const int bytes = text.at(i).unicode() < 0x80 ? 1 : int(fromUnicode(text.mid(i, n)).size());
+        if (used + bytes > width)
+            break;
+        used += bytes;
+        i += n;
+    }
+    return i;
+}
+
+QByteArray fitToWidth(const QString &text, int width)
+{
+    return fromUnicode(text.left(fittingLength(text, width)));
+}
+
+bool writeFixedField(unsigned char *block, int offset, int width, const QString &text)
+{
+    const QByteArray bytes = fitToWidth(text, width);
     std::memset(block + offset, ' ', width);
     std::memcpy(block + offset, bytes.constData(), bytes.size());
+    return bytes == fromUnicode(text);
 }
 
 } // namespace plat::gbk

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 namespace {
@@ -19,6 +21,29 @@ QString hostFolder()
 {
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                         : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+QString platformLibraryFolder()
+{
+    Dl_info info {};
+    if (::dladdr(reinterpret_cast<void *>(&platformLibraryFolder), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalPath();
+    return hostFolder();
+}
+
+// The full paths a library name stands for, in the order they are tried.
+QStringList candidatePaths(const QString &name)
+{
+    const QString file = Library::platformFileName(name);
+    if (file.contains(QLatin1Char('/')))
+        return {QDir::cleanPath(QFileInfo(file).absoluteFilePath())};
+    QStringList paths;
+    for (const QString &folder : {hostFolder(), Library::systemDirectory()}) {
+        const QString path = QDir::cleanPath(folder + QLatin1Char('/') + file);
+        if (!folder.isEmpty() && QDir::isAbsolutePath(path) && !paths.contains(path))
+            paths << path;
+    }
+    return paths;
 }
 
 int notify(void *handle, int reason, QString *error)
@@ -65,35 +90,42 @@ QString Library::platformFileName(const QString &name)
     return base;
 }
 
+bool Library::isTrustedFolder(const QString &folder)
+{
+    struct stat st {};
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return (st.st_uid == 0 || st.st_uid == ::geteuid()) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 QString Library::systemDirectory()
 {
-    // A machine may keep the platform's libraries elsewhere (and tests point it at an empty one).
+    // A machine may keep the platform's libraries elsewhere (and tests point it at an empty
+    // one); a folder that others could put a library into is not taken.
     const QString configured = qEnvironmentVariable("VPLATFORM_SYSTEM_DIR");
-    if (!configured.isEmpty())
-        return configured;
-    Dl_info info {};
-    if (::dladdr(reinterpret_cast<void *>(&Library::systemDirectory), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalPath();
-    return hostFolder();
+    if (!configured.isEmpty()) {
+        if (isTrustedFolder(configured))
+            return QFileInfo(configured).absoluteFilePath();
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            qWarning("VPLATFORM_SYSTEM_DIR=%s is ignored: others may write to it", qPrintable(configured));
+        }
+    }
+    return platformLibraryFolder();
 }
 
 bool Library::load(const QString &name)
 {
     free();
     m_error.clear();
-    const QString file = platformFileName(name);
-    QStringList candidates;
-    if (file.contains(QLatin1Char('/'))) {
-        candidates << file;
-    } else {
-        const QString beside = hostFolder() + QLatin1Char('/') + file;
-        if (QFileInfo::exists(beside))
-            candidates << beside;
-        candidates << file; // the system's standard search
-    }
+    const QStringList candidates = candidatePaths(name);
     void *handle = nullptr;
     QString dlError;
-    for (const QString &candidate : std::as_const(candidates)) {
+    for (const QString &candidate : candidates) {
+        if (!QFileInfo::exists(candidate))
+            continue;
+        // A full path: the dynamic linker opens exactly this file and searches nothing.
         handle = ::dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL);
         if (handle) {
             m_path = candidate;
@@ -102,7 +134,8 @@ bool Library::load(const QString &name)
         dlError = QString::fromLocal8Bit(::dlerror());
     }
     if (!handle) {
-        m_error = dlError;
+        m_error = !dlError.isEmpty() ? dlError
+            : QStringLiteral("%1: no such library in %2").arg(name, candidates.join(QStringLiteral(", ")));
         return false;
     }
     if (loads().value(handle) == 0) {
@@ -141,9 +174,8 @@ void Library::free()
 
 int Library::loadCount(const QString &name)
 {
-    const QString file = platformFileName(name);
     // RTLD_NOLOAD finds an already loaded library without loading it.
-    for (const QString &candidate : {hostFolder() + QLatin1Char('/') + file, file}) {
+    for (const QString &candidate : candidatePaths(name)) {
         void *handle = ::dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_NOLOAD);
         if (handle) {
             const int n = loads().value(handle);

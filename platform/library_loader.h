@@ -1,9 +1,12 @@
 #pragma once
-// Loading libraries by file name, in the manner of the platform's library loader: a library is
-// found in the host executable's folder first, then by the system's standard search; its
-// entry (an exported "PlatformLibraryEntry", optional) receives the load and unload
-// notifications. The loader counts loads: the attach notification comes with the first load
-// of a file, the detach notification with the last free.
+// Loading libraries by file name, in the manner of the platform's library loader: a library
+// named without a folder is found in the host executable's folder first, then in the folder of
+// the platform's own libraries (systemDirectory()), and is opened by that full path. There is
+// no other search: never the current directory, never the dynamic linker's search path, so
+// nobody can slip a library of the same name in from elsewhere. Its entry (an exported
+// "PlatformLibraryEntry", optional) receives the load and unload notifications. The loader
+// counts loads: the attach notification comes with the first load of a file, the detach
+// notification with the last free.
 
 #include <QString>
 
@@ -29,10 +32,15 @@ public:
     // "Vorbel.dll" or "HHCTRL.OCX" (libVorbel.so, libHHCTRL.so). A name with a folder keeps it.
     static QString platformFileName(const QString &name);
     // Folder of the platform's own libraries (the counterpart of the system directory): the
-    // folder of the platform library itself, or the folder that VPLATFORM_SYSTEM_DIR names.
+    // folder that VPLATFORM_SYSTEM_DIR names when it is a folder that only its owner (this user
+    // or root) may write to, else the folder of the platform library itself.
     static QString systemDirectory();
+    // Whether a folder is one that nobody but its owner, this user or root, can write to.
+    static bool isTrustedFolder(const QString &folder);
 
-    // Loads a library; false with errorText() set when it cannot be found or its start-up fails.
+    // Loads a library by its full path (a name with a folder; a relative folder is taken from
+    // the current directory) or, for a bare name, from the two folders above. False with
+    // errorText() set when it cannot be found or its start-up fails.
     bool load(const QString &name);
     bool isLoaded() const { return m_handle != nullptr; }
     QString errorText() const { return m_error; }

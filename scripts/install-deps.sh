@@ -11,6 +11,7 @@ PACKAGES=(
   postgresql odbc-postgresql
   libchm-dev fp-utils
   libgtest-dev libbenchmark-dev
+  clang libclang-rt-dev
   fonts-wqy-zenhei
   qt6-translations-l10n
 )

@@ -222,6 +222,44 @@ private slots:
         QCOMPARE(SystemParams().PrintRpt, 0);
     }
 
+    // A number beyond the 32-bit range fails the read with the database layer's text instead
+    // of wrapping; the ends of the range read as they are.
+    void systemParamsNumbersOutOfRange_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("shown"); // as the database hands it back
+        QTest::newRow("3000000000") << "3000000000" << true << 0 << "3000000000";
+        QTest::newRow("-2147483649") << "-2147483649" << true << 0 << "-2147483649";
+        QTest::newRow("1e10") << "'1e10'" << true << 0 << "10000000000";
+        QTest::newRow("4294967296.5") << "4294967296.5" << true << 0 << "4294967296.5";
+        QTest::newRow("2147483647") << "2147483647" << false << 2147483647 << "";
+        QTest::newRow("-2147483648") << "-2147483648" << false << int(-2147483647 - 1) << "";
+        QTest::newRow("12.0") << "'12.0'" << false << 12 << "";
+    }
+    void systemParamsNumbersOutOfRange()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, fails);
+        QFETCH(int, stored);
+        QFETCH(QString, shown);
+        db->exec(importantRow(1, 0, 2));
+        db->exec(QStringLiteral("update Important set LogSaveMonth = %1").arg(value));
+        LoadSystemParams();
+        if (fails) {
+            QCOMPARE(app.boxes.size(), 1);
+            QCOMPARE(app.boxes.at(0).text,
+                     QStringLiteral("系统参数读错误!'%1' is not a valid integer value for field 'LogSaveMonth'").arg(shown));
+            QCOMPARE(SystemParams().LogSaveMonth, 0);
+            QCOMPARE(SystemParams().PrintRpt, 0); // columns after it keep their old values
+        } else {
+            QCOMPARE(app.boxes.size(), 0);
+            QCOMPARE(SystemParams().LogSaveMonth, stored);
+            QCOMPARE(SystemParams().PrintRpt, 1);
+        }
+    }
+
     void laterReadsSeeChangedValues()
     {
         db->exec(importantRow(0, 0, 2));

@@ -7,6 +7,7 @@
 #include "host_link/library_connection.h"
 #include "host_link/vorbel.h"
 #include "platform/counted_text.h"
+#include "platform/error.h"
 #include "platform/library_loader.h"
 #include "platform/shared_memory.h"
 #include "recording_application.h"
@@ -14,10 +15,15 @@
 #include "test_database.h"
 #include "test_schema.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 
 using namespace testing_support;
@@ -115,6 +121,35 @@ private slots:
         QVERIFY(still.openExisting(vorbel::kHostShareBlockName));
     }
 
+    // Opened with a plain dlopen the library never started up (no share block, connection or
+    // application object): its exports refuse with a clear error instead of a broken window.
+    void plainDlopenRefusesTheExports()
+    {
+        HostBlock block(QStringLiteral("ZELTEST"), QString(), QStringLiteral("QUILT"));
+        const QByteArray path = QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/libVorbel.so"));
+        void *handle = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        QVERIFY(handle);
+        auto plainCall = reinterpret_cast<decltype(&CallFormSpShelfAssign)>(::dlsym(handle, "CallFormSpShelfAssign"));
+        auto plainQuery = reinterpret_cast<decltype(&ExecuteQueryDialog)>(::dlsym(handle, "ExecuteQueryDialog"));
+        QVERIFY(plainCall && plainQuery);
+        TGrantCtrl grant = grantOf("YYY");
+        try {
+            plainCall(hostApp.get(), &recordDestroy, grant, 0);
+            QFAIL("no error");
+        } catch (const plat::Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Vorbel.dll was loaded without its start-up")), qPrintable(e.message()));
+            QVERIFY(e.message().contains(QStringLiteral("PlatformLibraryEntry")));
+        }
+        QCOMPARE(area->subWindowList().size(), 0);
+        QCOMPARE(plat::text::refCount(grant.GrantText), 1); // the call's reference went again
+        char text[16];
+        std::memset(text, 'x', sizeof text);
+        QCOMPARE(plainQuery("goods", text, int(sizeof text)), 0);
+        QCOMPARE(text[0], '\0');
+        ::dlclose(handle);
+        plat::text::release(grant.GrantText);
+    }
+
     void loadOpensTheConnectionWithTheBlocksLogin()
     {
         HostBlock block(QStringLiteral("ZELTEST"), QStringLiteral("pw"), QStringLiteral("QUILT"));
@@ -180,6 +215,43 @@ private slots:
         flushDeletes();
         QCOMPARE(callbacks.size(), 2);
         plat::text::release(grant.GrantText);
+    }
+
+    // The condition goes back whole or not at all: a buffer too small for it and its zero gets
+    // only the zero and the call returns 0, so the host never runs a cut condition.
+    void executeQueryDialogNeverCutsTheCondition()
+    {
+        HostBlock block(QStringLiteral("ZELTEST"), QString(), QStringLiteral("QUILT"));
+        db->exec(QStringLiteral("delete from querycs"));
+        db->exec(QStringLiteral("insert into querycs (Item, ItemIndex, ItemName, FieldName, Fieldtype, Mark, DefValue) "
+                                "values ('goods', 1, '名称', '商品名称', 'C', '1', '')"));
+        load();
+        auto execute = vorbel.resolveAs<decltype(&ExecuteQueryDialog)>("ExecuteQueryDialog");
+        const QByteArray expected = QStringLiteral(" order by 商品名称 asc ").toUtf8();
+        const struct { int capacity; int result; } rows[] = {
+            {int(expected.size()) + 1, 1},
+            {int(expected.size()), 0},     // no room for the zero
+            {int(expected.size()) - 3, 0}, // would end inside a character
+            {1, 0},
+        };
+        for (const auto &row : rows) {
+            QTimer::singleShot(0, qApp, [] {
+                auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                auto *execute = dialog->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+                QVERIFY(execute);
+                execute->setEnabled(true); // the user ended without conditions and sorts by 名称
+                execute->click();
+            });
+            QByteArray buffer(expected.size() + 8, 'x');
+            QCOMPARE(execute("goods", buffer.data(), row.capacity), row.result);
+            if (row.result == 1) {
+                QCOMPARE(QByteArray(buffer.constData()), expected);
+            } else {
+                QCOMPARE(buffer.at(0), '\0');
+                QCOMPARE(buffer.mid(1), QByteArray(buffer.size() - 1, 'x'));
+            }
+        }
     }
 
     void setOldApplicationRestoresTheLoadTimeObject()

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
 
 using namespace testing_support;
@@ -144,6 +145,68 @@ private slots:
             QCOMPARE(q.field(QStringLiteral("a")).asString(), QStringLiteral("x"));
         }
         qunsetenv("VPLATFORM_ALIASES");
+    }
+
+    // An ODBC connection string that names neither a data source nor a database is refused at
+    // connect, before the driver sees it: the SQLite driver would otherwise make an empty file
+    // named after the text in the current directory. An INI value left unquoted is cut at ";".
+    void odbcStringWithoutDatabaseIsRefused_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("driver only") << "DRIVER={SQLite3}" << true;
+        QTest::newRow("empty Database") << "DRIVER={SQLite3};Database=" << true;
+        QTest::newRow("semicolon inside braces") << "DRIVER={SQLite3;x};UID=shop" << true;
+        QTest::newRow("PostgreSQL without Database") << "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Uid=vorbel" << true;
+        QTest::newRow("SQL Server cut at the first semicolon") << "DRIVER={FreeTDS}" << true;
+        QTest::newRow("Database named") << "DRIVER={SQLite3};database=%1" << false;
+        QTest::newRow("data source named") << "dsn=NoSuchSource;UID=shop" << false;
+    }
+    void odbcStringWithoutDatabaseIsRefused()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, refused);
+        TempSqlite db({"create table t (a int)"});
+        QTemporaryDir cwd;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(cwd.path());
+        if (target.contains(QLatin1String("%1")))
+            target = target.arg(db.path());
+        plat::aliases::define(QStringLiteral("CUTODBC"), {plat::AliasDefinition::Kind::Odbc, target});
+        plat::Connection c;
+        c.setAliasName(QStringLiteral("CUTODBC"));
+        c.setDatabaseName(QStringLiteral("CUTODBC"));
+        QString error;
+        try {
+            c.open();
+        } catch (const plat::Error &e) {
+            error = e.message();
+        }
+        QDir::setCurrent(before);
+        if (refused)
+            QCOMPARE(error, QStringLiteral("The ODBC connection of alias \"CUTODBC\" names no database (Database= or DSN=)"));
+        else
+            QVERIFY(!error.contains(QStringLiteral("names no database")));
+        QCOMPARE(QDir(cwd.path()).entryList(QDir::Files), QStringList()); // nothing made by the driver
+        plat::aliases::undefine(QStringLiteral("CUTODBC"));
+    }
+
+    // The same string from an alias file whose value is not quoted.
+    void unquotedAliasFileValueIsRefused()
+    {
+        TempSqlite db({"create table t (a int)"});
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("db-aliases.ini"));
+        QFile ini(file);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[CutOdbc]\nDriver=ODBC\nDataSource=DRIVER={SQLite3};Database=%1\n").arg(db.path()).toUtf8());
+        ini.close();
+        qputenv("VPLATFORM_ALIASES", file.toUtf8());
+        plat::Connection c;
+        c.setAliasName(QStringLiteral("CUTODBC"));
+        QVERIFY_THROWS_EXCEPTION(plat::Error, c.open());
+        qunsetenv("VPLATFORM_ALIASES");
+        QVERIFY(!QFileInfo::exists(QStringLiteral("DRIVER={SQLite3}")));
     }
 
     void unknownAliasAndMissingFile()

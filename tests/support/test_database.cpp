@@ -3,6 +3,7 @@
 #include "host_link/host_share_block.h"
 #include "platform/database.h"
 #include "platform/gbk.h"
+#include "platform/host_share.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -262,9 +263,8 @@ HostBlock::HostBlock(const QString &alias, const QString &password, const QStrin
     m_data = m_memory.map(kHostShareBlockSize);
     std::memset(m_data, 0, kHostShareBlockSize);
     std::memset(m_data + kCreatorMarkOffset, 0x5A, kCreatorMarkWidth); // the host's own bytes
-    plat::gbk::writeFixedField(m_data, kDbPasswordOffset, kDbPasswordWidth, password);
-    plat::gbk::writeFixedField(m_data, kDbAliasOffset, kDbAliasWidth, alias);
-    setUserCode(userCode);
+    if (!plat::hostshare::writeLogin(m_data, {password, alias, userCode}))
+        throw std::runtime_error("the login does not fit the share block");
 }
 
 HostBlock::~HostBlock()

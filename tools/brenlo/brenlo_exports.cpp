@@ -11,12 +11,11 @@
 #include "tool_dialog.h"
 #include "tool_text.h"
 
-#include "host_link/host_share_block.h"
 #include "platform/application.h"
 #include "platform/database.h"
 #include "platform/db_grid.h"
 #include "platform/error.h"
-#include "platform/gbk.h"
+#include "platform/host_share.h"
 #include "platform/shared_memory.h"
 
 #include <QByteArray>
@@ -72,21 +71,18 @@ struct HostLogin {
 };
 
 // The database login that the host publishes in its share block (which it created before it
-// loaded anything).
+// loaded anything). The block is read as it is now, so one that shrank is an error, not a fault.
 HostLogin readHostLogin()
 {
     plat::SharedMemory block;
-    if (!block.openExisting(vorbel::kHostShareBlockName))
+    if (!block.openExisting(plat::hostshare::kName))
         throw plat::Error(text("无法打开主程序的共享内存！"));
-    const unsigned char *data = block.map(vorbel::kHostShareBlockSize);
-    if (!data)
+    QByteArray image;
+    plat::hostshare::Login fields;
+    if (!block.read(0, plat::hostshare::kSize, image) || !plat::hostshare::readLogin(image, fields))
         throw plat::Error(text("无法读取主程序的共享内存！"));
-    HostLogin login;
-    login.alias = plat::gbk::readFixedField(data, vorbel::kDbAliasOffset, vorbel::kDbAliasWidth);
-    login.password = plat::gbk::readFixedField(data, vorbel::kDbPasswordOffset, vorbel::kDbPasswordWidth);
-    block.unmap();
     block.close();
-    return login;
+    return HostLogin{fields.alias, fields.password};
 }
 
 QString selectRow(const QString &tablePart, const QString &fieldList, const QString &titleList)
