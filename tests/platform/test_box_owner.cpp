@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -22,6 +23,8 @@ class BoxOwnerTest : public QObject {
         QWindow *transientParent = nullptr;
         bool active = false;
         QString text;
+        QString details;
+        bool detailsPlain = false;
     };
 
     // Answers the next message box with its first button, noting whose it is.
@@ -35,6 +38,9 @@ class BoxOwnerTest : public QObject {
             QTRY_VERIFY(QApplication::activeWindow() == box);
             seen.active = true;
             seen.text = box->text();
+            seen.details = box->informativeText();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                seen.detailsPlain = label->textFormat() == Qt::PlainText;
             box->buttons().first()->click();
         });
     }
@@ -58,7 +64,8 @@ private slots:
             QTRY_VERIFY(QApplication::activeModalWidget() == &dialog);
             owner = app.activeOwner();
             answerNextBox(seen);
-            app.messageBox(QStringLiteral("确定将下列商品添加到货架上吗？"), QStringLiteral("管理系统"), plat::MB_YESNO);
+            app.messageBoxWithDetails(QStringLiteral("确定将下列商品添加到货架上吗？"), QStringLiteral("管理系统"),
+                                      plat::MB_YESNO, QStringLiteral("共 1 种商品：\nG1  <可乐&雪碧>"));
             // Back in the dialog, which is still the one in front.
             QCOMPARE(QApplication::activeModalWidget(), &dialog);
             dialog.accept();
@@ -68,6 +75,10 @@ private slots:
         QCOMPARE(seen.parent, &dialog);
         QVERIFY(seen.transientParent == dialog.windowHandle());
         QVERIFY(seen.active);
+        // What the question is about stands under it, as written.
+        QCOMPARE(seen.details, QStringLiteral("共 1 种商品：\nG1  <可乐&雪碧>"));
+        QVERIFY(seen.detailsPlain);
+        QCOMPARE(app.boxDetails(), QString()); // for that box only
         QVERIFY(!main.isActiveWindow());
 
         // Without a dialog, the box is the main window's.
