@@ -4,6 +4,7 @@
 // file name when it is called, resolves one entry, calls it and frees the library before it
 // returns; nothing stays loaded between calls. Messages go through ErrorBox.
 
+#include <QList>
 #include <QString>
 #include <array>
 
@@ -14,12 +15,30 @@ class DbGrid;
 
 namespace vorbel {
 
+// What a report shows while no template of it was designed: the caller knows its data. The
+// header fields come from the first data set's current row, the columns from the second's rows.
+struct ReportField {
+    QString field;
+    QString caption;
+    double widthMm = 25; // columns only
+    bool alignRight = false; // columns only
+};
+struct ReportDefaults {
+    QString title;
+    QList<ReportField> header;
+    QList<ReportField> columns;
+    bool isEmpty() const { return header.isEmpty() && columns.isEmpty(); }
+    // In the report library's template format.
+    QByteArray toTemplateJson() const;
+};
+
 // Kind 0 designs the template, kinds 1 to 3 print in that print kind. Asks the user for the
-// template first (design names for kind 0, stored templates otherwise). A failure that the
-// report library raises passes on to the caller.
+// template first (design names for kind 0, stored templates otherwise). `defaults`, when
+// given, goes to the report library as its default template (the first further value, unless
+// the caller set that). A failure that the report library raises passes on to the caller.
 void RunReport(int kind, const QString &text, const QString &reportBaseName, int number,
                plat::DataList *firstDataSet, plat::DataList *secondDataSet,
-               const std::array<void *, 8> &further = {});
+               const std::array<void *, 8> &further = {}, const ReportDefaults &defaults = {});
 
 // Locates a row of the grid's list with the tool's search; true when a row was found.
 bool GridLocate(plat::DbGrid *grid);

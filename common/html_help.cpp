@@ -1,10 +1,15 @@
 #include "html_help.h"
 
+#include "host_link/current_application.h"
+#include "platform/application.h"
 #include "platform/error.h"
 #include "platform/gbk.h"
 #include "platform/library_loader.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QShortcut>
+#include <QWidget>
 
 namespace vorbel {
 namespace {
@@ -53,6 +58,19 @@ void ShowHelpKeyword(const QString &keyword)
     link.window = nullptr;
     link.indexOnFail = -1; // true, all bits set
     CallHtmlHelp(0, JoinPath(ExeDir(), HelpFileName), HH_KEYWORD_LOOKUP, reinterpret_cast<quintptr>(&link));
+}
+
+void InstallHelpKey(QWidget *dialog, const QString &keyword)
+{
+    auto *key = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
+    key->setObjectName(QStringLiteral("helpKey"));
+    key->setContext(Qt::WindowShortcut);
+    QObject::connect(key, &QShortcut::activated, dialog, [dialog = QPointer<QWidget>(dialog), keyword] {
+        if (!dialog)
+            return;
+        const QString topic = keyword.isEmpty() ? dialog->windowTitle() : keyword;
+        plat::runGuarded(currentApplication(), [&] { ShowHelpKeyword(topic); });
+    });
 }
 
 } // namespace vorbel

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class QWidget;
+
 namespace vorbel {
 
 // The help file, relative to the host executable's folder.
@@ -41,5 +43,10 @@ void ShowHelpKeyword(const QString &keyword);
 // " HTMLHELP cannot displayed!" when the control cannot be loaded, or "Function HTMLHELP cannot
 // loaded!" when it lacks the entry. After a failure the next call tries again.
 quintptr CallHtmlHelp(quintptr ownerWindow, const QString &file, unsigned int command, quintptr data);
+
+// F1 in a dialog: opens the help at `keyword` (the dialog's topic), or, with an empty keyword,
+// at the dialog's caption when F1 is pressed. A failure goes to the current application
+// object's general error report.
+void InstallHelpKey(QWidget *dialog, const QString &keyword = QString());
 
 } // namespace vorbel

@@ -5,17 +5,18 @@
 
 namespace vorbel {
 
-unsigned short ShowMessageBox(const QString &text, unsigned short style)
+unsigned short ShowMessageBox(const QString &text, unsigned short style, const QString &details)
 {
     plat::Application *app = currentApplication();
     if (!app)
         throw plat::Error(QStringLiteral("No application object to show a message box"));
-    return static_cast<unsigned short>(app->messageBox(text, kBoxCaption, style));
+    return static_cast<unsigned short>(details.isEmpty() ? app->messageBox(text, kBoxCaption, style)
+                                                         : app->messageBoxWithDetails(text, kBoxCaption, style, details));
 }
 
-bool ConfirmBox(const QString &text, unsigned short extraStyle)
+bool ConfirmBox(const QString &text, unsigned short extraStyle, const QString &details)
 {
-    return ShowMessageBox(text, static_cast<unsigned short>(extraStyle + plat::MB_YESNO + plat::MB_ICONQUESTION))
+    return ShowMessageBox(text, static_cast<unsigned short>(extraStyle + plat::MB_YESNO + plat::MB_ICONQUESTION), details)
         == plat::IDYES;
 }
 

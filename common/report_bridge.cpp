@@ -11,11 +11,33 @@
 #include "tools/quarrin/quarrin.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace vorbel {
 
+QByteArray ReportDefaults::toTemplateJson() const
+{
+    QJsonArray headerFields;
+    for (const ReportField &f : header)
+        headerFields.append(QJsonObject{{QStringLiteral("field"), f.field}, {QStringLiteral("caption"), f.caption}});
+    QJsonArray tableColumns;
+    for (const ReportField &f : columns)
+        tableColumns.append(QJsonObject{{QStringLiteral("field"), f.field},
+                                        {QStringLiteral("title"), f.caption},
+                                        {QStringLiteral("width"), f.widthMm},
+                                        {QStringLiteral("align"), f.alignRight ? QStringLiteral("right") : QStringLiteral("left")}});
+    return QJsonDocument(QJsonObject{{QStringLiteral("format"), 1},
+                                     {QStringLiteral("title"), title},
+                                     {QStringLiteral("header"), headerFields},
+                                     {QStringLiteral("columns"), tableColumns}})
+        .toJson(QJsonDocument::Compact);
+}
+
 void RunReport(int kind, const QString &text, const QString &reportBaseName, int number,
-               plat::DataList *firstDataSet, plat::DataList *secondDataSet, const std::array<void *, 8> &further)
+               plat::DataList *firstDataSet, plat::DataList *secondDataSet, const std::array<void *, 8> &further,
+               const ReportDefaults &defaults)
 {
     plat::Library library;
     if (!library.load(QStringLiteral("Quarrin.dll"))) {
@@ -40,11 +62,15 @@ void RunReport(int kind, const QString &text, const QString &reportBaseName, int
 
     const QByteArray textUtf8 = text.toUtf8();
     const QByteArray nameUtf8 = templateName.toUtf8();
+    const QByteArray defaultTemplate = defaults.isEmpty() ? QByteArray() : defaults.toTemplateJson();
+    void *first = further[0];
+    if (!first && !defaultTemplate.isEmpty())
+        first = const_cast<char *>(defaultTemplate.constData());
     QString failure;
     bool failed = false;
     try {
         commPrn(kind, currentApplication(), textUtf8.constData(), nameUtf8.constData(), number, firstDataSet,
-                secondDataSet, further[0], further[1], further[2], further[3], further[4], further[5], further[6],
+                secondDataSet, first, further[1], further[2], further[3], further[4], further[5], further[6],
                 further[7]);
     } catch (...) {
         // The error object was made by the library's code, which goes with the library: keep

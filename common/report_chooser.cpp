@@ -1,5 +1,7 @@
 #include "report_chooser.h"
 
+#include "html_help.h"
+
 #include "host_link/current_application.h"
 #include "host_link/library_connection.h"
 #include "platform/application.h"
@@ -12,7 +14,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -23,6 +24,8 @@ constexpr int kClientWidth = 348;
 constexpr int kDesignedOuterHeight = 116;
 constexpr int kDesignedGroupHeight = 70;
 constexpr int kEntryHeight = 20;
+constexpr int kEntryLeft = 10;  // the entries' left edge inside the group
+constexpr int kEntryBottom = 6; // room below the last entry
 
 // The templates of a report are its base name followed by exactly two characters. A double
 // quote in the base name is doubled so that it stays inside the string literal; "%" and "_"
@@ -79,10 +82,6 @@ TfrmSelfrRpt::TfrmSelfrRpt(QWidget *parent) : QDialog(parent)
     rGroupList = new QGroupBox(QStringLiteral("选择模板"), this);
     rGroupList->setObjectName(QStringLiteral("rGroupList"));
     rGroupList->setGeometry(10, 8, 231, kDesignedGroupHeight);
-    // The entries share the group's height evenly, as a radio group spreads its items.
-    auto *column = new QVBoxLayout(rGroupList);
-    column->setContentsMargins(8, 16, 8, 4);
-    column->setSpacing(0);
     m_entries = new QButtonGroup(this);
     m_entries->setExclusive(true);
 
@@ -93,6 +92,7 @@ TfrmSelfrRpt::TfrmSelfrRpt(QWidget *parent) : QDialog(parent)
     connect(dxButton1, &QPushButton::clicked, this, [this] { guarded([this] { dxButton1Click(); }); });
     connect(dxButton2, &QPushButton::clicked, this, [this] { guarded([this] { dxButton2Click(); }); });
     plat::EnterAsTab::install(this);
+    InstallHelpKey(this, QStringLiteral("报表模板"));
 }
 
 QStringList TfrmSelfrRpt::entries() const
@@ -218,7 +218,11 @@ void TfrmSelfrRpt::addEntry(const QString &name)
     button->setObjectName(QStringLiteral("rGroupListItem%1").arg(m_buttons.size()));
     button->setAccessibleName(name);
     button->setAccessibleDescription(QStringLiteral("选择模板"));
-    static_cast<QVBoxLayout *>(rGroupList->layout())->addWidget(button, 1);
+    // One under another, 20 pixels each: the designed group holds two entries below its
+    // caption, and each further entry adds its 20 pixels to the group.
+    const int index = int(m_buttons.size());
+    button->setGeometry(kEntryLeft, kDesignedGroupHeight - 2 * kEntryHeight - kEntryBottom + kEntryHeight * index,
+                        rGroupList->width() - 2 * kEntryLeft, kEntryHeight);
     m_entries->addButton(button, int(m_buttons.size()));
     setTabOrder(m_buttons.isEmpty() ? static_cast<QWidget *>(dxButton2) : m_buttons.last(), button);
     m_buttons << button;

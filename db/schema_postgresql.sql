@@ -106,6 +106,8 @@ CREATE TABLE querycs (
 );
 
 -- Stored report templates of the report-printing library.
+-- RptTemplate: the designed template as JSON text, null until the template is designed.
 CREATE TABLE xtprnreport (
-    RptName      citext NOT NULL PRIMARY KEY CHECK (gbk_width(RptName) <= 50)
+    RptName      citext NOT NULL PRIMARY KEY CHECK (gbk_width(RptName) <= 50),
+    RptTemplate  text
 );

@@ -95,7 +95,9 @@ CREATE TABLE querycs (
     PRIMARY KEY (Item, ItemIndex)
 );
 
--- Stored report templates of the report-printing library.
+-- Stored report templates of the report-printing library: the name, and the designed
+-- template (JSON text; null until the template is designed).
 CREATE TABLE xtprnreport (
-    RptName     VARCHAR(50)  COLLATE NOCASE NOT NULL PRIMARY KEY
+    RptName     VARCHAR(50)  COLLATE NOCASE NOT NULL PRIMARY KEY,
+    RptTemplate TEXT
 );

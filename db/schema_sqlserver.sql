@@ -101,8 +101,12 @@ CREATE TABLE querycs (
 );
 GO
 
+-- The designed template is JSON text, null until the template is designed. A database made
+-- before the column existed takes it with:
+--   ALTER TABLE xtprnreport ADD RptTemplate NVARCHAR(MAX) NULL;
 CREATE TABLE xtprnreport (
     RptName     VARCHAR(50)  COLLATE Chinese_PRC_CI_AS NOT NULL,
+    RptTemplate NVARCHAR(MAX) NULL,
     CONSTRAINT PK_xtprnreport PRIMARY KEY (RptName)
 );
 GO

@@ -1,5 +1,6 @@
 #include "query_pas.h"
 
+#include "common/html_help.h"
 #include "common/message_boxes.h"
 #include "host_link/current_application.h"
 #include "host_link/library_connection.h"
@@ -124,6 +125,7 @@ TfrmQueryPAS::TfrmQueryPAS(const QString &itemKey, QWidget *parent)
     f.setPixelSize(14);
     setFont(f);
     buildWindow();
+    InstallHelpKey(this);
     resize(503, 271);
     setState(State::ChoosingItem);
 }

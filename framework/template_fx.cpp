@@ -2,7 +2,10 @@
 
 #include "common/html_help.h"
 #include "host_link/current_application.h"
+#include "host_link/host_share_block.h"
 #include "platform/db_grid.h"
+#include "platform/focus_mark_style.h"
+#include "platform/window_layout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -162,6 +166,33 @@ void TfrmTemplateFX::buildLayout()
     pmnuExpExcel->setObjectName(QStringLiteral("pmnuExpExcel"));
 
     setWidget(m_body);
+
+    m_defaultLayout = new QAction(QStringLiteral("恢复默认布局(&D)"), this);
+    m_defaultLayout->setObjectName(QStringLiteral("actDefaultLayout"));
+    connect(m_defaultLayout, &QAction::triggered, this, [this] { guarded([this] { restoreDefaultLayout(); }); });
+    if (QMenu *menu = systemMenu()) {
+        menu->addSeparator();
+        menu->addAction(m_defaultLayout);
+    }
+}
+
+QString TfrmTemplateFX::layoutUser() const
+{
+    return ReadHostShareField(kUserCodeOffset, kUserCodeWidth);
+}
+
+void TfrmTemplateFX::restoreDefaultLayout()
+{
+    if (m_designedSize.isValid())
+        resize(m_designedSize);
+    for (QSplitter *splitter : findChildren<QSplitter *>()) {
+        const auto designed = m_designedSplitters.constFind(splitter->objectName());
+        if (designed != m_designedSplitters.constEnd())
+            splitter->restoreState(*designed);
+    }
+    for (plat::DbGrid *grid : findChildren<plat::DbGrid *>())
+        grid->resetLayout();
+    plat::WindowLayout::forget(*this, layoutUser());
 }
 
 QToolButton *TfrmTemplateFX::makeToolButton(const QString &objectName, const QString &caption, const QString &hint,
@@ -247,8 +278,10 @@ QString TfrmTemplateFX::statusPanelText(int index) const
 
 void TfrmTemplateFX::setStatusPanel(int index, const QString &text, int width)
 {
-    m_statusPanels.at(index)->setText(text);
-    m_statusPanels.at(index)->setFixedWidth(width);
+    QLabel *panel = m_statusPanels.at(index);
+    panel->setText(text);
+    // Never narrower than its text: a panel's words are read whole.
+    panel->setFixedWidth(qMax(width, panel->fontMetrics().horizontalAdvance(text) + 2 * panel->margin() + 6));
 }
 
 void TfrmTemplateFX::DisableToolButtons()
@@ -270,6 +303,8 @@ void TfrmTemplateFX::EnableToolButtons()
 void TfrmTemplateFX::FormShow()
 {
     SetGridColors(this);
+    // The window's flat buttons show the focus, as every other button does.
+    plat::FocusMarkStyle::markFlatButtons(this);
 }
 
 bool TfrmTemplateFX::FormCloseQuery()
@@ -294,6 +329,12 @@ void TfrmTemplateFX::showEvent(QShowEvent *event)
         return;
     if (!m_placed) {
         m_placed = true;
+        // The designed layout is kept for "恢复默认布局", then the user's own is put back.
+        m_designedSize = size();
+        for (const QSplitter *splitter : findChildren<QSplitter *>())
+            if (!splitter->objectName().isEmpty())
+                m_designedSplitters.insert(splitter->objectName(), splitter->saveState());
+        plat::WindowLayout::restore(*this, layoutUser());
         // Centred over the host's main window (its client area) when first shown.
         if (QMdiArea *area = mdiArea()) {
             const QSize room = area->viewport()->size();
@@ -312,6 +353,8 @@ void TfrmTemplateFX::closeEvent(QCloseEvent *event)
         return;
     }
     guarded([this] { FormClose(); });
+    if (m_placed)
+        plat::WindowLayout::save(*this, layoutUser());
     QMdiSubWindow::closeEvent(event);
 }
 

@@ -3,6 +3,10 @@
 // a status bar, a bottom panel with a record navigator, F1 help, the grid colours applied on
 // show, and the rule that the window closes only while its close button is enabled. It is a
 // child window of the host's multiple-document interface.
+//
+// The window remembers, per user, how it was left (size, splitters, the grids' columns): put
+// back when it is first shown, saved when it closes; "恢复默认布局" in its system menu brings
+// back the designed layout.
 
 #include <QColor>
 #include <QHash>
@@ -49,6 +53,11 @@ public:
     // The tool-button pictures; a derived window may add more.
     QList<QIcon> &images() { return ImageList1; }
     QString statusPanelText(int index) const;
+    // The user whose layout the window remembers: the host's user code.
+    virtual QString layoutUser() const;
+    // Back to the designed size, splitters and columns; the saved layout is forgotten.
+    void restoreDefaultLayout();
+    QAction *defaultLayoutAction() const { return m_defaultLayout; }
     void setStatusPanel(int index, const QString &text, int width);
 
     QStatusBar *StatusBar1 = nullptr;
@@ -98,6 +107,9 @@ private:
     QList<QPair<QWidget *, QAction *>> m_toolItems;
     QHash<QToolButton *, QShortcut *> m_accelerators;
     QList<QLabel *> m_statusPanels;
+    QAction *m_defaultLayout = nullptr;
+    QSize m_designedSize;
+    QHash<QString, QByteArray> m_designedSplitters;
     bool m_placed = false;
 };
 

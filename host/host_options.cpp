@@ -26,7 +26,9 @@ bool parseOptions(const QStringList &arguments, HostOptions &options, QString &e
     QCommandLineOption picture(QStringLiteral("picture"), QStringLiteral("Open the shelf-goods window, write a picture of the main window to this PNG file and exit."), QStringLiteral("file"));
     QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Open the shelf-goods window at start."));
     QCommandLineOption query(QStringLiteral("query-dialog"), QStringLiteral("Open the query-condition dialog for the goods at start and show the condition it returns."));
-    parser.addOptions({database, demo, alias, passwordFile, user, rights, picture, open, query});
+    QCommandLineOption press(QStringLiteral("press"), QStringLiteral("With --picture: press this button (its object name, such as btnAddSp or TBtnPrint) first; the picture shows the dialog that is then in front. May be given several times."), QStringLiteral("name"));
+    QCommandLineOption size(QStringLiteral("size"), QStringLiteral("With --picture: the main window's size, such as 1280x800."), QStringLiteral("WxH"));
+    parser.addOptions({database, demo, alias, passwordFile, user, rights, picture, open, query, press, size});
     help = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("vorbel-host"));
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -45,6 +47,19 @@ bool parseOptions(const QStringList &arguments, HostOptions &options, QString &e
     options.picture = parser.value(picture);
     options.openWindow = parser.isSet(open) || !options.picture.isEmpty();
     options.queryDialog = parser.isSet(query);
+    options.press = parser.values(press);
+    if (parser.isSet(size)) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(parser.value(size));
+        if (!m.hasMatch() || m.captured(1).toInt() < 200 || m.captured(2).toInt() < 200) {
+            error = QStringLiteral("--size takes a width and a height such as 1280x800.");
+            return false;
+        }
+        options.pictureSize = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    if ((!options.press.isEmpty() || parser.isSet(size)) && options.picture.isEmpty()) {
+        error = QStringLiteral("--press and --size go with --picture.");
+        return false;
+    }
     if (plat::gbk::fromUnicode(options.userCode).size() > plat::hostshare::kUserCodeWidth) {
         error = QStringLiteral("The user code has at most 5 bytes in GBK (two Chinese characters).");
         return false;

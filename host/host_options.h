@@ -1,6 +1,7 @@
 #pragma once
 // The demo host's command line.
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,10 @@ struct HostOptions {
     QString picture;        // write a picture of the main window to this PNG file and exit
     bool openWindow = false; // open the shelf–goods window at start
     bool queryDialog = false; // open the query-condition dialog at start
+    // Buttons (object names) pressed one after another before the picture is taken; the
+    // picture then shows the dialog in front, when one is open.
+    QStringList press;
+    QSize pictureSize;      // the main window's size for the picture (default: as designed)
 };
 
 // Parses the arguments; on a fault returns false with the message in `error`.

@@ -3,6 +3,9 @@
 #include "host_options.h"
 #include "host_window.h"
 
+#include "platform/qt_translations.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -27,6 +30,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorbel-host"));
+    plat::installQtTranslations();
 
     int exitCode = 0;
     {
@@ -43,9 +47,31 @@ int main(int argc, char *argv[])
             return 1;
         }
         if (!options.picture.isEmpty()) {
+            if (options.pictureSize.isValid())
+                window.resize(options.pictureSize);
+            // Each press opens what a user would see (a dialog runs its own event loop, in which
+            // the next steps go on); then the picture is of the dialog in front, if any.
+            int step = 0;
+            for (const QString &name : std::as_const(options.press)) {
+                QTimer::singleShot(300 * ++step, &window, [name] {
+                    QWidget *front = QApplication::activeModalWidget();
+                    QAbstractButton *target = nullptr;
+                    for (QWidget *w : QApplication::allWidgets()) {
+                        auto *button = qobject_cast<QAbstractButton *>(w);
+                        if (button && button->objectName() == name && button->isVisible() && button->isEnabled()
+                            && (!front || front->isAncestorOf(button) || front == button->window()))
+                            target = button;
+                    }
+                    if (!target)
+                        std::fprintf(stderr, "No button %s to press\n", name.toLocal8Bit().constData());
+                    else
+                        QTimer::singleShot(0, target, &QAbstractButton::click);
+                });
+            }
             // Let the windows lay themselves out and paint before the picture is taken.
-            QTimer::singleShot(300, &window, [&] {
-                const bool saved = window.grab().save(options.picture, "PNG");
+            QTimer::singleShot(300 * (step + 1), &window, [&] {
+                QWidget *front = QApplication::activeModalWidget();
+                const bool saved = (front ? front->grab() : window.grab()).save(options.picture, "PNG");
                 if (!saved)
                     std::fprintf(stderr, "Cannot write %s\n", options.picture.toLocal8Bit().constData());
                 exitCode = saved ? 0 : 1;

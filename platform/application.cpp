@@ -1,8 +1,9 @@
 #include "application.h"
 #include "error.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMdiArea>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
@@ -41,6 +42,15 @@ QWidget *Application::mainWindow() const
     return m_mdiArea ? m_mdiArea->window() : nullptr;
 }
 
+QWidget *Application::activeOwner() const
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return mainWindow();
+}
+
 QString Application::exeName() const
 {
     return m_exeName.isEmpty() ? QCoreApplication::applicationFilePath() : m_exeName;
@@ -48,11 +58,17 @@ QString Application::exeName() const
 
 int Application::messageBox(const QString &text, const QString &caption, unsigned short style)
 {
-    QMessageBox box(mainWindow());
+    QMessageBox box(activeOwner());
     box.setWindowTitle(caption);
     // Texts carry names and codes that users typed: never read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    if (!m_boxDetails.isEmpty()) {
+        box.setInformativeText(m_boxDetails);
+        // Shown as written (goods names may hold "<" or "&").
+        if (auto *details = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            details->setTextFormat(Qt::PlainText);
+    }
     switch (style & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -80,6 +96,17 @@ int Application::messageBox(const QString &text, const QString &caption, unsigne
         box.exec();
         return IDOK;
     }
+}
+
+int Application::messageBoxWithDetails(const QString &text, const QString &caption, unsigned short style,
+                                       const QString &details)
+{
+    m_boxDetails = details;
+    struct Clear {
+        QString &details;
+        ~Clear() { details.clear(); }
+    } clear{m_boxDetails};
+    return messageBox(text, caption, style);
 }
 
 void Application::showException(const QString &message)

@@ -40,6 +40,10 @@ public:
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // The main window that holds the client area, or nullptr.
     QWidget *mainWindow() const;
+    // The window that a box or dialog opened now belongs to: the modal dialog in front, else
+    // the program's active window, else the main window. A box parented so stays over the
+    // dialog the user works in and never brings the main window up over it.
+    QWidget *activeOwner() const;
 
     // Path of the process's executable file. Tests may put another path in.
     QString exeName() const;
@@ -48,6 +52,12 @@ public:
     // The system's modal message box; returns the pressed button's code (IDOK, IDYES, IDNO ...).
     // The text is shown as plain text, exactly as given, even when it looks like markup.
     virtual int messageBox(const QString &text, const QString &caption, unsigned short style);
+    // The same box with `details` shown under the message (what a question is about, such as
+    // the goods to be added). An application object that shows its boxes its own way finds
+    // them in boxDetails() while its messageBox runs.
+    int messageBoxWithDetails(const QString &text, const QString &caption, unsigned short style,
+                              const QString &details);
+    QString boxDetails() const { return m_boxDetails; }
     // The general error report for an error that no routine caught.
     virtual void showException(const QString &message);
     void handleException(const std::exception_ptr &error);
@@ -60,6 +70,7 @@ private:
     QString m_title;
     QPointer<QMdiArea> m_mdiArea;
     QString m_exeName;
+    QString m_boxDetails;
     QList<QPointer<QObject>> m_owned;
 };
 

@@ -456,6 +456,8 @@ void DataList::open()
 
 void DataList::openRows()
 {
+    m_serverCount = -1;
+    m_countBase = m_erasedFetched = 0;
     m_page.reset();
     m_more = false;
     m_last.clear();
@@ -569,6 +571,19 @@ void DataList::fetchAll()
         fetchVisible(true);
 }
 
+int DataList::countAdjustment() const
+{
+    // Rows held that the result, as read, did not have, less rows of it deleted here.
+    int n = -m_erasedFetched;
+    for (const auto &r : m_rows) {
+        if (!r->fetched && !r->deleted)
+            ++n;
+        else if (r->fetched && r->deleted)
+            --n;
+    }
+    return n;
+}
+
 int DataList::totalCount()
 {
     requireOpen();
@@ -578,22 +593,29 @@ int DataList::totalCount()
         fetchAll();
         return recordCount();
     }
-    Query query;
-    query.setDatabaseName(m_databaseName);
-    query.setSql(m_page->countStatement());
-    bindParams(query);
-    query.open();
-    int total = query.isEmpty() ? 0 : query.field(query.fieldNames().value(0)).asInteger();
-    if (m_unapplied) {
-        // Changes not yet sent: the server does not count them.
-        for (const auto &r : m_rows) {
-            if (!r->fetched && !r->deleted && hasChange(r.get()))
-                ++total;
-            else if (r->fetched && r->deleted)
-                --total;
+    if (m_serverCount < 0) {
+        Query query;
+        query.setDatabaseName(m_databaseName);
+        query.setSql(m_page->countStatement());
+        bindParams(query);
+        query.open();
+        const int counted = query.isEmpty() ? 0 : query.field(query.fieldNames().value(0)).asInteger();
+        if (m_unapplied) {
+            // Changes not yet sent: the server does not count them (not kept: once sent, it would).
+            int total = counted;
+            for (const auto &r : m_rows) {
+                if (!r->fetched && !r->deleted && hasChange(r.get()))
+                    ++total;
+                else if (r->fetched && r->deleted)
+                    --total;
+            }
+            return total;
         }
+        // Counted once per open; what changes here later moves it.
+        m_serverCount = counted;
+        m_countBase = countAdjustment();
     }
-    return total;
+    return m_serverCount + countAdjustment() - m_countBase;
 }
 
 void DataList::close()
@@ -1143,6 +1165,8 @@ void DataList::commitUpdates()
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         Row *r = it->get();
         if (r->deleted) {
+            if (r->fetched)
+                ++m_erasedFetched;
             it = m_rows.erase(it);
             continue;
         }

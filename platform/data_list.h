@@ -157,9 +157,9 @@ public:
     // twice. Emits rowsInserted, never dataChanged: reading more changes no data.
     void fetchMore();
     void fetchAll();
-    // The rows of the whole result as the list shows it: runs a count statement while rows
-    // remain to be read (with a filter on, reads them all), adding the rows appended and taking
-    // away the rows deleted since.
+    // The rows of the whole result as the list shows it: while rows remain to be read, a count
+    // statement (once per open; with a filter on, it reads them all) with the rows appended
+    // here added and the rows deleted here taken away.
     int totalCount();
 
     // ---- Rows ----
@@ -298,6 +298,7 @@ private:
     std::pair<int, int> fetchVisible(bool rest = false);
     void fillEmptyView();
     bool calculatedFromResult() const;
+    int countAdjustment() const;
 
     QString m_databaseName;
     QString m_sql;
@@ -322,6 +323,9 @@ private:
     QVector<int> m_afterSource; // the result columns whose last values the next page follows
     QVector<QVariant> m_last;   // those values in the last row read
     QVector<int> m_keyIndex;    // the key fields' numbers
+    int m_serverCount = -1;     // the result's rows when first counted (-1: not yet)
+    int m_countBase = 0;        // countAdjustment() then
+    int m_erasedFetched = 0;    // rows read and then deleted and committed
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;

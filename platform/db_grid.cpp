@@ -1,10 +1,17 @@
 #include "db_grid.h"
 #include "error.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 #include <cstdio>
 
 namespace plat {
@@ -275,9 +282,28 @@ void holdSelectionColours(QWidget *w)
     w->setPalette(p);
 }
 
+// A tool tip with the whole text of a cell that cuts it; none over a cell that shows it all.
+bool showCellToolTip(const DbGrid *grid, QTableView *view, QEvent *event)
+{
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = view->indexAt(help->pos());
+    const QString text = grid->cutCellText(view, index);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), text, view->viewport(), view->visualRect(index));
+    return true;
+}
+
+// The rows read when a column is fitted to its values: enough for every screenful a user
+// looks at, bounded for very long lists.
+constexpr int kFitRows = 500;
+
 class FrozenView : public QTableView {
 public:
-    using QTableView::QTableView;
+    FrozenView(DbGrid *grid) : QTableView(grid), m_grid(grid) {}
     // While set, a new current index only repaints (see DbGrid::currentChanged).
     bool quietCurrent = false;
 
@@ -295,6 +321,15 @@ protected:
         if (event->type() == QEvent::PaletteChange)
             holdSelectionColours(this);
     }
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            return showCellToolTip(m_grid, this, event);
+        return QTableView::viewportEvent(event);
+    }
+
+private:
+    DbGrid *m_grid;
 };
 
 } // namespace
@@ -308,8 +343,12 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Tab goes on to the next control; the arrow keys move within the grid.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setDefaultSectionSize(m_defaultWidth);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
@@ -323,7 +362,8 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     m_frozen->verticalHeader()->hide();
     m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     m_frozen->horizontalHeader()->setHighlightSections(false);
-    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->setTabKeyNavigation(false);
+    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -338,8 +378,27 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (column < m_frozenCount)
             m_frozen->setColumnWidth(column, size);
+        if (m_userSizing && !m_applying)
+            userResized(column, size);
         updateFrozenGeometry();
     });
+    // A frozen column is widened on the frozen view's own header: the grid takes the width.
+    connect(m_frozen->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (column < m_frozenCount && columnWidth(column) != size && !m_applying)
+            setColumnWidth(column, size);
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DbGrid::sectionMoved);
+    // Which resizes are the user's: those while a header is pressed (a drag, a double click).
+    horizontalHeader()->viewport()->installEventFilter(this);
+    m_frozen->horizontalHeader()->viewport()->installEventFilter(this);
+    // The headers' menu leads back to the designed columns.
+    m_resetAction = new QAction(QStringLiteral("恢复默认列(&D)"), this);
+    m_resetAction->setObjectName(QStringLiteral("actDefaultColumns"));
+    connect(m_resetAction, &QAction::triggered, this, &DbGrid::resetLayout);
+    for (QHeaderView *header : {horizontalHeader(), m_frozen->horizontalHeader()}) {
+        header->setContextMenuPolicy(Qt::ActionsContextMenu);
+        header->addAction(m_resetAction);
+    }
     connect(verticalHeader(), &QHeaderView::sectionResized, this,
             [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
     connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
@@ -357,8 +416,11 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this]() {
         m_freshRows = true;
         m_wholeSelected = false;
+        const bool hadSelection = !m_selectionOrder.isEmpty();
         m_selectionOrder.clear();
         applyColumnLayout();
+        if (hadSelection)
+            emit selectedRowsChanged();
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DbGrid::gridCurrentChanged);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DbGrid::selectionChangedInOrder);
@@ -396,7 +458,17 @@ void DbGrid::setColumns(const QList<DbGridColumn> &columns)
 {
     m_columns = columns;
     m_hidden.clear();
+    m_userWidths.clear();
+    m_order.clear();
     applyColumns();
+}
+
+void DbGrid::setColumnFitsValues(const QString &field, bool on)
+{
+    for (DbGridColumn &c : m_columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            c.fitValues = on;
+    applyColumnLayout();
 }
 
 void DbGrid::addColumn(const QString &field, const QString &title, int width)
@@ -416,16 +488,78 @@ void DbGrid::applyColumns()
     listCurrentChanged(dataList() ? dataList()->currentRow() : -1);
 }
 
+int DbGrid::designedWidth(int column) const
+{
+    return column < m_columns.size() && m_columns.at(column).width > 0 ? m_columns.at(column).width : m_defaultWidth;
+}
+
+int DbGrid::widestValue(int column) const
+{
+    // The room a cell's text has: the style's margin on each side and the grid line.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    // Measuring is dear, counting characters is not: only the longest values are measured
+    // (codes are as wide as they are long, give or take a character).
+    const int rows = qMin(m_model->rowCount(), kFitRows);
+    if (rows == 0)
+        return 0;
+    QStringList texts;
+    texts.reserve(rows);
+    qsizetype longest = 0;
+    for (int r = 0; r < rows; ++r) {
+        texts << m_model->index(r, column).data().toString();
+        longest = qMax(longest, texts.last().size());
+    }
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    int measured = 0;
+    for (const QString &text : std::as_const(texts)) {
+        if (text.size() + 1 < longest)
+            continue;
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+        if (++measured >= 50)
+            break;
+    }
+    return widest > 0 ? widest + margin : 0;
+}
+
 void DbGrid::applyColumnLayout()
 {
+    // The header forgets its sizes and order whenever the rows are replaced: they are laid out
+    // anew from the design and the user's layout.
+    m_applying = true;
     const int count = m_model->columnCount();
     for (int c = 0; c < count; ++c) {
-        const int width = c < m_columns.size() && m_columns.at(c).width > 0 ? m_columns.at(c).width : m_defaultWidth;
+        const QString field = m_model->fieldAt(c).toLower();
+        int width = m_userWidths.value(field, 0);
+        if (width <= 0) {
+            width = designedWidth(c);
+            if (c < m_columns.size() && m_columns.at(c).fitValues)
+                width = qMax(width, widestValue(c));
+        }
         setColumnWidth(c, width);
         m_frozen->setColumnWidth(c, width);
         setColumnHidden(c, m_hidden.contains(c));
         m_frozen->setColumnHidden(c, c >= m_frozenCount || m_hidden.contains(c));
     }
+    // The order: the frozen columns, then the user's order, then the rest as designed.
+    QList<int> order;
+    for (int c = 0; c < qMin(m_frozenCount, count); ++c)
+        order << c;
+    for (const QString &field : std::as_const(m_order)) {
+        int c = 0;
+        while (c < count && m_model->fieldAt(c).compare(field, Qt::CaseInsensitive) != 0)
+            ++c;
+        if (c < count && !order.contains(c))
+            order << c;
+    }
+    for (int c = 0; c < count; ++c)
+        if (!order.contains(c))
+            order << c;
+    QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < order.size(); ++visual)
+        if (header->visualIndex(order.at(visual)) != visual)
+            header->moveSection(header->visualIndex(order.at(visual)), visual);
+    m_applying = false;
     updateFrozenGeometry();
 }
 
@@ -436,6 +570,147 @@ void DbGrid::setColumnVisible(int column, bool visible)
     else
         m_hidden.insert(column);
     applyColumnLayout();
+    emit layoutChanged();
+}
+
+void DbGrid::userResized(int column, int size)
+{
+    const QString field = m_model->fieldAt(column).toLower();
+    if (field.isEmpty() || m_userWidths.value(field) == size)
+        return;
+    // The last column takes whatever width is left over: that is no width of the user's.
+    QHeaderView *header = horizontalHeader();
+    int last = header->count() - 1;
+    while (last >= 0 && header->isSectionHidden(header->logicalIndex(last)))
+        --last;
+    if (last >= 0 && header->logicalIndex(last) == column)
+        return;
+    m_userWidths.insert(field, size);
+    emit layoutChanged();
+}
+
+void DbGrid::sectionMoved(int logical, int oldVisual, int newVisual)
+{
+    if (m_applying)
+        return;
+    QHeaderView *header = horizontalHeader();
+    if (logical < m_frozenCount || newVisual < m_frozenCount) {
+        // The frozen columns stay in front, in their order.
+        m_applying = true;
+        header->moveSection(newVisual, oldVisual);
+        m_applying = false;
+        return;
+    }
+    m_order.clear();
+    for (int v = 0; v < header->count(); ++v)
+        m_order << m_model->fieldAt(header->logicalIndex(v)).toLower();
+    emit layoutChanged();
+}
+
+bool DbGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        ++m_userSizing;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_userSizing > 0) {
+            // A double click resizes after its own press has been let go: count it first.
+            QMetaObject::invokeMethod(this, [this] { m_userSizing = qMax(0, m_userSizing - 1); }, Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+QString DbGrid::cutCellText(const QTableView *view, const QModelIndex &index) const
+{
+    if (!view || !index.isValid())
+        return QString();
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return QString();
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int room = view->visualRect(index).width() - 2 * margin;
+    return view->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+}
+
+QString DbGrid::filterInWords() const
+{
+    const DataList *list = dataList();
+    if (!list || !list->isFiltered() || list->filter().trimmed().isEmpty())
+        return QString();
+    try {
+        return FilterExpression::parse(list->filter()).inWords([this](const QString &field) {
+            for (int c = 0; c < m_model->columnCount(); ++c)
+                if (m_model->fieldAt(c).compare(field, Qt::CaseInsensitive) == 0)
+                    return m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            return field;
+        });
+    } catch (const Error &) {
+        return QString(); // a list holds only filters that parse
+    }
+}
+
+QString DbGrid::saveLayout() const
+{
+    QJsonArray columns;
+    const QHeaderView *header = horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        const QString field = m_model->fieldAt(c);
+        columns.append(QJsonObject{{QStringLiteral("field"), field},
+                                   {QStringLiteral("width"), m_userWidths.value(field.toLower(), 0)},
+                                   {QStringLiteral("hidden"), m_hidden.contains(c)}});
+    }
+    return QString::fromUtf8(QJsonDocument(columns).toJson(QJsonDocument::Compact));
+}
+
+bool DbGrid::restoreLayout(const QString &layout)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(layout.toUtf8());
+    if (!document.isArray())
+        return false;
+    QHash<QString, int> widths;
+    QStringList order;
+    QSet<int> hidden;
+    const int count = m_model->columnCount();
+    for (const QJsonValue &value : document.array()) {
+        const QJsonObject o = value.toObject();
+        const QString field = o.value(QStringLiteral("field")).toString();
+        int c = 0;
+        while (c < count && m_model->fieldAt(c).compare(field, Qt::CaseInsensitive) != 0)
+            ++c;
+        if (field.isEmpty() || c >= count)
+            continue;
+        order << field.toLower();
+        const int width = o.value(QStringLiteral("width")).toInt(0);
+        if (width > 0)
+            widths.insert(field.toLower(), qBound(8, width, 2000));
+        if (o.value(QStringLiteral("hidden")).toBool(false))
+            hidden.insert(c);
+    }
+    if (order.isEmpty())
+        return false;
+    if (hidden.size() >= count)
+        hidden.clear(); // a layout that hides everything would leave an empty grid
+    m_userWidths = widths;
+    m_order = order;
+    m_hidden = hidden;
+    applyColumnLayout();
+    return true;
+}
+
+void DbGrid::resetLayout()
+{
+    m_userWidths.clear();
+    m_order.clear();
+    m_hidden.clear();
+    applyColumnLayout();
+    emit layoutChanged();
 }
 
 void DbGrid::setDefaultColumnWidth(int width)
@@ -540,6 +815,7 @@ void DbGrid::selectionChangedInOrder(const QItemSelection &selected, const QItem
         }
     }
     m_selectionOrder = kept;
+    emit selectedRowsChanged();
 }
 
 void DbGrid::setBackgroundColor(const QColor &color)
@@ -570,6 +846,15 @@ void DbGrid::changeEvent(QEvent *event)
     QTableView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         holdSelectionColours(this);
+    else if (event->type() == QEvent::FontChange && m_frozen)
+        applyColumnLayout(); // values fitted in the old font are measured again
+}
+
+bool DbGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip)
+        return showCellToolTip(this, this, event);
+    return QTableView::viewportEvent(event);
 }
 
 void DbGrid::listCurrentChanged(int row)

@@ -10,13 +10,22 @@
 // while the grid has no focus. An optional footer row is a strip below the rows in the footer
 // colour.
 //
+// Columns can be widened and narrowed by the user, frozen ones too, and moved (the frozen ones
+// stay in front); the last column takes the width that is left over. A value that its cell
+// cuts shows its whole text as a tool tip. Tab and Shift+Tab leave the grid (the arrow keys
+// move within it). The user's layout (widths, order, hidden columns) can be saved as text and
+// restored, and the designed layout brought back.
+//
 // DbGrid is its own type so that a window can tell these grids from plain table views (they
 // take a footer colour as well as a background colour).
 
 #include "data_source.h"
 
 #include <QAbstractTableModel>
+class QAction;
+
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -77,6 +86,9 @@ struct DbGridColumn {
     QString field;
     QString title;
     int width = 0; // 0: the grid's default column width
+    // Widened, whenever the rows are read, to the widest value it shows (codes that must be
+    // read whole), unless the user has sized it.
+    bool fitValues = false;
 };
 
 class DbGrid : public QTableView {
@@ -92,7 +104,10 @@ public:
 
     void setColumns(const QList<DbGridColumn> &columns);
     void addColumn(const QString &field, const QString &title, int width = 0);
+    // The columns as designed (the user's widths and order are the layout's, below).
     QList<DbGridColumn> columns() const { return m_columns; }
+    // Widens the column of `field` to its widest value whenever the rows are read.
+    void setColumnFitsValues(const QString &field, bool on = true);
     void setColumnVisible(int column, bool visible);
     bool isColumnVisible(int column) const { return !isColumnHidden(column); }
     void setDefaultColumnWidth(int width);
@@ -121,12 +136,37 @@ public:
     bool isWholeResultSelected() const { return m_multiSelect && m_wholeSelected; }
     void selectAll() override;
 
+    // The filter of the grid's list in words, with the grid's column titles (see
+    // FilterExpression::inWords); empty while the list is not filtered or lets every row pass.
+    QString filterInWords() const;
+
+    // The whole text of the cell when the cell cuts it (what its tool tip shows), else empty.
+    // `view` is the grid or its frozen view.
+    QString cutCellText(const QTableView *view, const QModelIndex &index) const;
+
+    // The user's layout as text: the columns in their order, each with its width and whether
+    // it is hidden. Restoring takes what fits the grid's columns and ignores the rest (fields
+    // the grid no longer has, a malformed text); true when something was taken.
+    QString saveLayout() const;
+    bool restoreLayout(const QString &layout);
+    // Back to the designed widths and order, every column shown (also in the headers' menu).
+    void resetLayout();
+    QAction *resetLayoutAction() const { return m_resetAction; }
+
     void setBackgroundColor(const QColor &color);
     QColor backgroundColor() const { return m_background; }
     void setFooterColor(const QColor &color);
     QColor footerColor() const { return m_footerColor; }
 
+signals:
+    // The user widened, narrowed, moved, hid or showed a column.
+    void layoutChanged();
+    // The rows selected changed (with multi-selection on), also when reading rows cleared them.
+    void selectedRowsChanged();
+
 protected:
+    bool viewportEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -142,6 +182,10 @@ private:
     void gridCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void selectionChangedInOrder(const QItemSelection &selected, const QItemSelection &deselected);
     void applyColumnLayout();
+    int designedWidth(int column) const;
+    int widestValue(int column) const;
+    void userResized(int column, int size);
+    void sectionMoved(int logical, int oldVisual, int newVisual);
     void report(const QString &message) const;
     int frozenWidth() const;
     int footerHeight() const;
@@ -150,9 +194,14 @@ private:
     QList<QMetaObject::Connection> m_connections;
     DataListModel *m_model = nullptr;
     QTableView *m_frozen = nullptr;
+    QAction *m_resetAction = nullptr;
     QWidget *m_footer = nullptr;
     QList<DbGridColumn> m_columns;
     QSet<int> m_hidden;
+    QHash<QString, int> m_userWidths; // by field, lower case: widths the user gave (or restored)
+    QStringList m_order;              // fields in the user's order, lower case; empty: designed
+    int m_userSizing = 0;             // a header is being dragged by the user
+    bool m_applying = false;          // the grid itself lays columns out
     QList<QPersistentModelIndex> m_selectionOrder;
     QColor m_background;
     QColor m_footerColor;

@@ -280,7 +280,39 @@ void collectFields(const Node &node, QStringList &names)
         collectFields(*node.right, names);
 }
 
+QString wordsOf(const Node &node, const std::function<QString(const QString &)> &caption, Node::Kind parent)
+{
+    switch (node.kind) {
+    case Node::Kind::Or:
+    case Node::Kind::And: {
+        const QString join = node.kind == Node::Kind::Or ? QStringLiteral(" 或者 ") : QStringLiteral(" 并且 ");
+        const QString text = wordsOf(*node.left, caption, node.kind) + join + wordsOf(*node.right, caption, node.kind);
+        // "or" inside "and" (or under "not") keeps its brackets; the rest reads left to right.
+        const bool bracket = (node.kind == Node::Kind::Or && parent == Node::Kind::And) || parent == Node::Kind::Not;
+        return bracket ? QStringLiteral("（") + text + QStringLiteral("）") : text;
+    }
+    case Node::Kind::Not:
+        return QStringLiteral("并非") + wordsOf(*node.left, caption, Node::Kind::Not);
+    case Node::Kind::Compare:
+        break;
+    }
+    const QString field = caption ? caption(node.field) : node.field;
+    const QString name = field.isEmpty() ? node.field : field;
+    const QString value = node.literalIsNumber ? QString::number(node.number, 'g', 15)
+                                               : QStringLiteral("“") + node.text + QStringLiteral("”");
+    if (node.prefix)
+        return name + (node.op == Node::Op::Eq ? QStringLiteral(" 以") : QStringLiteral(" 不以")) + value
+            + QStringLiteral("开头");
+    static const char16_t *const words[] = {u"等于", u"不等于", u"小于", u"小于或等于", u"大于", u"大于或等于"};
+    return name + QLatin1Char(' ') + QString::fromUtf16(words[int(node.op)]) + QLatin1Char(' ') + value;
+}
+
 } // namespace
+
+QString FilterExpression::inWords(const std::function<QString(const QString &field)> &caption) const
+{
+    return m_root ? wordsOf(*m_root, caption, Node::Kind::Compare) : QString();
+}
 
 FilterExpression::FilterExpression() = default;
 FilterExpression::~FilterExpression() = default;

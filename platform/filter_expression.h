@@ -60,6 +60,12 @@ public:
 
     bool matches(const FieldLookup &lookup) const;
 
+    // The expression in words for the people who use the lists, never in the syntax: each
+    // field by `caption` (its column title), the operators as 等于, 不等于, 大于, 大于或等于,
+    // 小于, 小于或等于, 以…开头, 不以…开头, texts in quotes “…”, joined by 并且 / 或者 / 并非,
+    // with brackets where the grouping needs them. Empty for the empty expression.
+    QString inWords(const std::function<QString(const QString &field)> &caption) const;
+
     struct Node;
 
 private:

@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   fonts-wqy-zenhei
+  qt6-translations-l10n
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "shelf_register.h"
 
 #include "common/bridges.h"
+#include "common/html_help.h"
 #include "common/message_boxes.h"
 #include "host_link/current_application.h"
 #include "host_link/library_connection.h"
@@ -66,6 +67,7 @@ TfrmAddShelf::TfrmAddShelf(ShelfRegister *shelves, QWidget *parent) : QDialog(pa
     move(246, 103);
     buildWindow();
     plat::EnterAsTab::install(this);
+    InstallHelpKey(this); // the topic of its caption: "增加货架" or "修改货架"
     // A failing read is reported; the dialog opens all the same, with no people to choose.
     guarded([this] { FormCreate(); });
 }

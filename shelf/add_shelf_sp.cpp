@@ -5,9 +5,12 @@
 #include "sp_shelf_assign.h"
 
 #include "common/bridges.h"
+#include "common/html_help.h"
 #include "common/message_boxes.h"
+#include "framework/list_status.h"
 #include "framework/query_pas.h"
 #include "host_link/current_application.h"
+#include "host_link/host_share_block.h"
 #include "host_link/library_connection.h"
 #include "host_link/system_params.h"
 #include "platform/code_page_width.h"
@@ -15,6 +18,7 @@
 #include "platform/data_source.h"
 #include "platform/db_grid.h"
 #include "platform/enter_as_tab.h"
+#include "platform/window_layout.h"
 #include "platform/error.h"
 
 #include <QLabel>
@@ -67,6 +71,7 @@ TfrmAddShelfSp::TfrmAddShelfSp(ShelfRegister *shelves, QWidget *parent) : QDialo
 
     buildWindow();
     plat::EnterAsTab::install(this);
+    InstallHelpKey(this, QStringLiteral("增加商品")); // its caption shows the count too
 }
 
 TfrmAddShelfSp::~TfrmAddShelfSp() = default;
@@ -103,6 +108,9 @@ void TfrmAddShelfSp::buildWindow()
                            {QStringLiteral("fname"), QStringLiteral("商品名称"), 0},
                            {QStringLiteral("specs"), QStringLiteral("规格"), 43},
                            {QStringLiteral("snprc"), QStringLiteral("零售价"), 62}});
+    // Codes are read whole: their columns are widened to the widest code shown.
+    DBGridEh1->setColumnFitsValues(QStringLiteral("incode"));
+    DBGridEh1->setColumnFitsValues(QStringLiteral("barcode"));
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setMultiSelect(true);
     DBGridEh1->setTabKeyNavigation(false); // Tab leaves the grid, as Enter does
@@ -113,6 +121,11 @@ void TfrmAddShelfSp::buildWindow()
     // Clicking "取消&C" does not take the focus from the shelf-code box: a click that ran the
     // box's test first could never get past a wrong code.
     dxButton2->setFocusPolicy(Qt::TabFocus);
+
+    // Below the grid: how many goods were found, and how many of them are selected.
+    GoodsCounts = new ListStatus(this);
+    GoodsCounts->setGeometry(20, 290, 270, 25);
+    GoodsCounts->addList(DBGridEh1, QStringLiteral("商品"), QStringLiteral("种"), true);
 
     setTabOrder(edtShelfCode, DBGridEh1);
     setTabOrder(DBGridEh1, dxButton3);
@@ -137,6 +150,8 @@ void TfrmAddShelfSp::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    // The goods grid's columns as this user left them.
+    plat::WindowLayout::restore(*this, ReadHostShareField(kUserCodeOffset, kUserCodeWidth));
     if (plat::Application *app = currentApplication()) {
         if (QWidget *main = app->mainWindow()) {
             QRect frame = frameGeometry();
@@ -145,6 +160,12 @@ void TfrmAddShelfSp::showEvent(QShowEvent *event)
         }
     }
     guarded([this] { FormShow(); });
+}
+
+void TfrmAddShelfSp::done(int result)
+{
+    plat::WindowLayout::save(*this, ReadHostShareField(kUserCodeOffset, kUserCodeWidth));
+    QDialog::done(result);
 }
 
 void TfrmAddShelfSp::FormShow()
@@ -245,7 +266,10 @@ void TfrmAddShelfSp::dxButton1Click()
         return;
     }
     TargetShelfCode = edtShelfCode->text();
-    if (!ConfirmBox(QStringLiteral("确定将下列商品添加到货架上") + TargetShelfCode + QStringLiteral("吗？")))
+    // The goods the question is about stand under it, with their number: the box covers the
+    // grid, where they are selected.
+    if (!ConfirmBox(QStringLiteral("确定将下列商品添加到货架上") + TargetShelfCode + QStringLiteral("吗？"), 0,
+                    SelectedGoodsList()))
         return;
     addSelected();
 }
@@ -274,6 +298,23 @@ bool TfrmAddShelfSp::addSelected()
                       Query1->fieldValue(row, barcode), Query1->fieldValue(row, specs), Query1->fieldValue(row, snprc)});
     // The goods found and their selection stay, so that adding again skips them all.
     return RunOperation([&] { shelves->addGoods(TargetShelfCode, goods); }, QStringLiteral("操作失败！"));
+}
+
+QString TfrmAddShelfSp::SelectedGoodsList() const
+{
+    constexpr int kShown = 8;
+    const QList<int> selected = DBGridEh1->selectedRowsInOrder();
+    if (selected.isEmpty())
+        return QStringLiteral("（没有选择商品）");
+    QStringList lines{QStringLiteral("共 %1 种商品：").arg(selected.size())};
+    for (int i = 0; i < selected.size() && i < kShown; ++i) {
+        const int row = selected.at(i);
+        lines << Query1->fieldValue(row, QStringLiteral("incode")).toString() + QStringLiteral("  ")
+                     + Query1->fieldValue(row, QStringLiteral("fname")).toString();
+    }
+    if (selected.size() > kShown)
+        lines << QStringLiteral("……另有 %1 种").arg(selected.size() - kShown);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TfrmAddShelfSp::dxButton2Click()

@@ -26,6 +26,7 @@ class DbGrid;
 
 namespace vorbel {
 
+class ListStatus;
 class ShelfRegister;
 
 class TfrmAddShelfSp : public QDialog {
@@ -44,6 +45,9 @@ public:
     // "增加&A" after its confirmation: adds the goods selected in the grid, in the order of
     // the selection, to TargetShelfCode. False (after its error box) when the add failed.
     bool addSelected();
+    // The goods selected in the grid, as the confirmation lists them under its question: their
+    // number, then code and name of each (the first eight).
+    QString SelectedGoodsList() const;
 
     QLabel *lblShelfCode = nullptr;
     QLineEdit *edtShelfCode = nullptr;
@@ -54,9 +58,12 @@ public:
     QPushButton *dxButton2 = nullptr; // 取消&C
     plat::DataList *Query1 = nullptr;
     plat::DataSource *DataSource1 = nullptr;
+    ListStatus *GoodsCounts = nullptr; // goods found and selected, below the grid
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Every way out keeps the grid's layout for the next opening.
+    void done(int result) override;
 
 private:
     void buildWindow();

@@ -38,12 +38,32 @@ plat::DbGrid *focusedGrid(TfrmSpShelfAssign &window)
     return nullptr;
 }
 
+// The shelf–goods report until a template of it is designed: the current shelf above the
+// table, its goods below, each code wide enough to print whole.
+ReportDefaults shelfReportDefaults()
+{
+    ReportDefaults d;
+    d.title = kReportBaseName;
+    d.header = {{QStringLiteral("ShelfCode"), QStringLiteral("货架编号")},
+                {QStringLiteral("ShelfName"), QStringLiteral("货架名称")},
+                {QStringLiteral("ShelfType"), QStringLiteral("货架类型")},
+                {QStringLiteral("GrpNo"), QStringLiteral("所属部门")},
+                {QStringLiteral("FzPep"), QStringLiteral("负责人")}};
+    d.columns = {{QStringLiteral("InCode"), QStringLiteral("商品编码"), 30},
+                 {QStringLiteral("fname"), QStringLiteral("商品名称"), 55},
+                 {QStringLiteral("barcode"), QStringLiteral("商品条码"), 36},
+                 {QStringLiteral("specs"), QStringLiteral("规格"), 24},
+                 {QStringLiteral("snprc"), QStringLiteral("零售价"), 24, true}};
+    return d;
+}
+
 void runReport(TfrmSpShelfAssign &window, int kind)
 {
     // The report covers the whole lists, not the pages the grids have read so far.
     window.QueryShelf->fetchAll();
     window.QueryBody->fetchAll();
-    RunReport(kind, QStringLiteral("0"), kReportBaseName, 0, window.QueryShelf, window.QueryBody);
+    RunReport(kind, QStringLiteral("0"), kReportBaseName, 0, window.QueryShelf, window.QueryBody, {},
+              shelfReportDefaults());
 }
 
 } // namespace

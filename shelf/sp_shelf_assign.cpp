@@ -2,6 +2,8 @@
 
 #include "shelf_commands.h"
 
+#include "framework/list_status.h"
+
 #include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
 #include "host_link/library_connection.h"
@@ -165,6 +167,9 @@ void TfrmSpShelfAssign::buildLayout()
                          {QStringLiteral("barcode"), QStringLiteral("商品条码"), 95},
                          {QStringLiteral("specs"), QStringLiteral("规格"), 41},
                          {QStringLiteral("snprc"), QStringLiteral("零售价"), 54}});
+    // Codes are read whole: their columns are widened to the widest code shown.
+    DBGrid2->setColumnFitsValues(QStringLiteral("InCode"));
+    DBGrid2->setColumnFitsValues(QStringLiteral("barcode"));
     DBGrid2->setReadOnly(true);
     DBGrid2->setFrozenColumns(2);
     DBGrid2->setFooterVisible(true);
@@ -185,6 +190,13 @@ void TfrmSpShelfAssign::buildLayout()
     DBNavigator1->setFixedSize(200, 24);
     DBNavigator1->setDataSource(SourceBody);
     PanelGF->layout()->addWidget(DBNavigator1);
+    // Left of the navigator: how many shelves and goods the grids show, and whether a filter
+    // hides some, with the one button that shows them all again.
+    ListCounts = new ListStatus(PanelGF);
+    ListCounts->addList(DBGrid1, QStringLiteral("货架"), QStringLiteral("个"));
+    ListCounts->addList(DBGrid2, QStringLiteral("本货架商品"), QStringLiteral("种"));
+    ListCounts->clearFilterButton()->setFixedHeight(22);
+    static_cast<QBoxLayout *>(PanelGF->layout())->insertWidget(0, ListCounts, 1);
 
     // The hint panel: the rest of the status bar, after the caption panel " 提示信息".
     m_hint = new QLabel(StatusBar1);

@@ -26,6 +26,8 @@ class Query;
 
 namespace vorbel {
 
+class ListStatus;
+
 class TfrmSpShelfAssign : public TfrmTemplateFX {
     Q_OBJECT
 public:
@@ -65,6 +67,7 @@ public:
     QPushButton *dxButton1 = nullptr;
     QPushButton *btnAddSp = nullptr;
     QPushButton *btnDelSp = nullptr;
+    ListStatus *ListCounts = nullptr; // counts and the filter sign, beside the navigator
     // The register's lists and data sources, under the names the window's parts know them by.
     plat::DataList *QueryShelf = nullptr;
     plat::DataList *QueryBody = nullptr;

@@ -371,11 +371,11 @@ private slots:
     {
         const auto watch = onNextModal([](QDialog &d) {
             QVERIFY(isToolDialog(d, "过滤"));
-            auto *expression = child<QLineEdit>(d, "edtExpression");
-            QCOMPARE(labelOf(d, expression), QStringLiteral("过滤条件:"));
+            auto *words = child<QLabel>(d, "lblExpression");
+            QCOMPARE(words->accessibleName(), QStringLiteral("过滤条件"));
             QCOMPARE(labelOf(d, child<QComboBox>(d, "cbxField1")), QStringLiteral("条件1:"));
             QCOMPARE(child<QComboBox>(d, "cbxOperator1")->accessibleName(), QStringLiteral("条件1的运算"));
-            QCOMPARE(expression->text(), QString()); // no filter on yet
+            QCOMPARE(words->text(), QStringLiteral("（不过滤，显示全部记录）")); // no filter on yet
             QCOMPARE(d.focusWidget()->objectName(), QStringLiteral("cbxField1"));
             // Row 1: 货架名称 以…开头 a
             key(d, Qt::Key_Down);
@@ -386,7 +386,7 @@ private slots:
             QCOMPARE(child<QComboBox>(d, "cbxOperator1")->currentText(), QStringLiteral("以…开头"));
             key(d, Qt::Key_Return);
             type(d, QStringLiteral("a"));
-            QCOMPARE(expression->text(), QStringLiteral("ShelfName = 'a*'"));
+            QCOMPARE(words->text(), QStringLiteral("货架名称 以“a”开头"));
             // Row 2: 或者 货架编码 = S01
             key(d, Qt::Key_Return);
             QCOMPARE(d.focusWidget()->objectName(), QStringLiteral("cbxJoin2"));
@@ -396,7 +396,10 @@ private slots:
             key(d, Qt::Key_Return);
             key(d, Qt::Key_Return);
             type(d, QStringLiteral("S01"));
-            QCOMPARE(expression->text(), QStringLiteral("ShelfName = 'a*' or ShelfCode = 'S01'"));
+            QCOMPARE(words->text(), QStringLiteral("货架名称 以“a”开头 或者 货架编码 等于 “S01”"));
+            // No control shows the filter syntax.
+            for (const QLineEdit *edit : d.findChildren<QLineEdit *>())
+                QVERIFY(!edit->text().contains(QLatin1Char('\'')));
             child<QPushButton>(d, "btnOK")->setFocus();
             key(d, Qt::Key_Space);
         });
@@ -404,24 +407,33 @@ private slots:
         QVERIFY(watch->shown);
         QVERIFY(list->isFiltered());
         QCOMPARE(shownCodes(), (QStringList{"S01", "S02", "S03", "S04", "S05"}));
+        QCOMPARE(grid->filterInWords(), QStringLiteral("货架名称 以“a”开头 或者 货架编码 等于 “S01”"));
         QCOMPARE(app.texts(), QStringList());
-    }
 
-    void filterDialogExpressionEditedDirectly()
-    {
-        list->setFilter(QStringLiteral("ShelfCode = 'S01'"));
-        list->setFiltered(true);
+        // Opened again, it shows the rows it filtered by; OK without a change keeps the filter.
         onNextModal([](QDialog &d) {
-            auto *expression = child<QLineEdit>(d, "edtExpression");
-            QCOMPARE(expression->text(), QStringLiteral("ShelfCode = 'S01'")); // the filter in force
-            expression->setFocus();
-            key(d, Qt::Key_A, Qt::ControlModifier);
-            type(d, QStringLiteral("ShelfCode >= 'S05'"));
+            QCOMPARE(child<QComboBox>(d, "cbxField1")->currentText(), QStringLiteral("货架名称"));
+            QCOMPARE(child<QLineEdit>(d, "edtValue2")->text(), QStringLiteral("S01"));
+            QCOMPARE(child<QComboBox>(d, "cbxJoin2")->currentText(), QStringLiteral("或者"));
             child<QPushButton>(d, "btnOK")->setFocus();
             key(d, Qt::Key_Space);
         });
         GridFilter(grid.get());
-        QCOMPARE(shownCodes(), (QStringList{"S05", "S06"}));
+        QCOMPARE(shownCodes(), (QStringList{"S01", "S02", "S03", "S04", "S05"}));
+    }
+
+    void filterDialogShowsAFilterSetElsewhereInWords()
+    {
+        list->setFilter(QStringLiteral("ShelfCode >= 'S05'"));
+        list->setFiltered(true);
+        onNextModal([](QDialog &d) {
+            QCOMPARE(child<QLabel>(d, "lblExpression")->text(), QStringLiteral("货架编码 大于或等于 “S05”"));
+            QCOMPARE(child<QComboBox>(d, "cbxField1")->currentText(), QString());
+            child<QPushButton>(d, "btnOK")->setFocus();
+            key(d, Qt::Key_Space);
+        });
+        GridFilter(grid.get());
+        QCOMPARE(shownCodes(), (QStringList{"S05", "S06"})); // kept, as no condition was changed
     }
 
     void filterDialogClearShowsAll()
@@ -436,22 +448,35 @@ private slots:
         QVERIFY(list->isFiltered());
         QCOMPARE(list->filter(), QString());
         QCOMPARE(list->recordCount(), 6);
+        QCOMPARE(grid->filterInWords(), QString());
         QCOMPARE(app.texts(), QStringList());
     }
 
-    void filterDialogRejectedExpression()
+    void filterDialogRefusesAValueThatDoesNotFitTheField()
     {
-        onNextModal([](QDialog &d) {
-            child<QLineEdit>(d, "edtExpression")->setFocus();
-            type(d, QStringLiteral("ShelfName = "));
+        onNextModal([this](QDialog &d) {
+            // Row 1: 长度 > abc
+            key(d, Qt::Key_End);
+            QCOMPARE(child<QComboBox>(d, "cbxField1")->currentText(), QStringLiteral("长度"));
+            key(d, Qt::Key_Return);
+            key(d, Qt::Key_Down);
+            key(d, Qt::Key_Down);
+            QCOMPARE(child<QComboBox>(d, "cbxOperator1")->currentText(), QStringLiteral(">"));
+            key(d, Qt::Key_Return);
+            type(d, QStringLiteral("abc"));
+            child<QPushButton>(d, "btnOK")->setFocus();
+            key(d, Qt::Key_Space);
+            // Refused with a clear message; the dialog stays open at the value.
+            QCOMPARE(app.texts(), QStringList{QStringLiteral("“长度”是数值，请输入数字！")});
+            QVERIFY(d.isVisible());
+            QCOMPARE(d.focusWidget()->objectName(), QStringLiteral("edtValue1"));
+            type(d, QStringLiteral("4"));
             child<QPushButton>(d, "btnOK")->setFocus();
             key(d, Qt::Key_Space);
         });
         GridFilter(grid.get());
-        QCOMPARE(app.texts(), QStringList{QStringLiteral("错误的过滤条件!")});
-        QCOMPARE(app.boxes.first().caption, QStringLiteral("管理系统"));
-        QVERIFY(!list->isFiltered());
-        QCOMPARE(list->recordCount(), 6);
+        QCOMPARE(shownCodes(), (QStringList{"S02", "S04", "S06"}));
+        QCOMPARE(app.texts().size(), 1);
     }
 
     void filterDialogCancelChangesNothing()

@@ -3,13 +3,18 @@
 // the control, and the path of the help file beside the host.
 
 #include "common/html_help.h"
+#include "common/report_chooser.h"
 #include "host_link/current_application.h"
 #include "platform/library_loader.h"
 #include "recording_application.h"
 #include "tools/hhctrl/html_help_control.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <QTest>
 #include <QTextBrowser>
 #include <cstddef>
@@ -137,6 +142,79 @@ private slots:
         QCOMPARE(initializeCount(), 1);
         probe.free();
         QCOMPARE(plat::Library::loadCount(control), 1);
+    }
+
+    void f1InADialogOpensItsTopicInFront_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("its caption as the topic") << QStringLiteral("caption") << QStringLiteral("/shelf_editor.htm");
+        QTest::newRow("a topic of its own") << QStringLiteral("keyword") << QStringLiteral("/add_goods.htm");
+        QTest::newRow("report template chooser") << QStringLiteral("chooser") << QStringLiteral("/shelf_goods.htm#print");
+    }
+
+    // F1 in a modal dialog opens the help at the dialog's topic; the help window stays usable
+    // in front of the dialog (it is no window the dialog blocks), and Esc closes it.
+    void f1InADialogOpensItsTopicInFront()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, topic);
+        testing_support::RecordingApplication app;
+        vorbel::setCurrentApplication(&app);
+        std::unique_ptr<QDialog> shown;
+        if (dialog == QLatin1String("chooser")) {
+            auto chooser = std::make_unique<vorbel::TfrmSelfrRpt>();
+            chooser->ChooseMode = 0;
+            chooser->RptBaseName = QStringLiteral("货架商品对照");
+            shown = std::move(chooser);
+        } else {
+            shown = std::make_unique<QDialog>();
+            shown->setWindowTitle(dialog == QLatin1String("caption") ? QStringLiteral("修改货架") : QStringLiteral("增加商品(记录数:3)"));
+            vorbel::InstallHelpKey(shown.get(), dialog == QLatin1String("caption") ? QString() : QStringLiteral("增加商品"));
+        }
+        QString shownTopic;
+        bool inFront = false;
+        bool closedByEsc = false;
+        QTimer::singleShot(0, shown.get(), [&] {
+            QDialog *d = shown.get();
+            QTRY_VERIFY(QApplication::activeModalWidget() == d);
+            d->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_F1);
+            QWidget *help = helpWindow();
+            if (help) {
+                shownTopic = help->property("topicUrl").toString();
+                inFront = help->isVisible() && help->windowHandle()->transientParent() == d->windowHandle();
+                QVERIFY(QTest::qWaitForWindowActive(help)); // usable, though the dialog is modal
+                QTest::keyClick(help->focusWidget() ? help->focusWidget() : help, Qt::Key_Escape);
+                closedByEsc = !help->isVisible();
+            }
+            d->reject();
+        });
+        shown->exec();
+        QCOMPARE(shownTopic, topic);
+        QVERIFY(inFront);
+        QVERIFY(closedByEsc);
+        QCOMPARE(app.texts(), QStringList());
+    }
+
+    void theHelpWindowOpensInsideTheScreen()
+    {
+        vorbel::ShowHelpKeyword(QStringLiteral("货架－商品对照"));
+        QWidget *window = helpWindow();
+        QVERIFY(window);
+        const QRect room = window->screen()->availableGeometry();
+        QVERIFY(room.contains(window->geometry()));
+        // Left far outside the screen and closed: the next F1 brings it back inside.
+        window->setGeometry(room.right() + 500, room.bottom() + 500, room.width() + 300, 400);
+        window->close();
+        vorbel::ShowHelpKeyword(QStringLiteral("查询条件"));
+        QVERIFY(window->isVisible());
+        QVERIFY2(room.contains(window->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(window->x()).arg(window->y()).arg(window->width()).arg(window->height())));
+        QCOMPARE(window->windowHandle()->transientParent(), nullptr); // from no dialog: no owner
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
     }
 
     void helpFileBesideHost_data()

@@ -105,6 +105,33 @@ private slots:
         QCOMPARE(filter.fieldNames(), (QStringList{QStringLiteral("Nothing"), QStringLiteral("shelfcode")}));
         QVERIFY_THROWS_EXCEPTION(plat::Error, filter.matches(&FilterExpressionTest::lookup));
     }
+
+    void inWords_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("empty") << "  " << "";
+        QTest::newRow("number") << "snprc > 10.5" << "零售价 大于 10.5";
+        QTest::newRow("text, every operator")
+            << "ShelfCode = 'A' and ShelfCode <> 'B' and ShelfCode < 'C' and ShelfCode <= 'D' and ShelfCode >= 'E'"
+            << "货架编号 等于 “A” 并且 货架编号 不等于 “B” 并且 货架编号 小于 “C” 并且 货架编号 小于或等于 “D” 并且 货架编号 大于或等于 “E”";
+        QTest::newRow("begins with") << "[fname] = 'Cola*' or fname <> 'X*'" << "商品名称 以“Cola”开头 或者 商品名称 不以“X”开头";
+        QTest::newRow("grouping kept") << "(snprc < 1 or snprc > 9) and fname = 'a'"
+                                       << "（零售价 小于 1 或者 零售价 大于 9） 并且 商品名称 等于 “a”";
+        QTest::newRow("no needless brackets") << "snprc < 1 or snprc > 9 and fname = 'a'"
+                                              << "零售价 小于 1 或者 零售价 大于 9 并且 商品名称 等于 “a”";
+        QTest::newRow("not") << "not (fname = 'a' and snprc = 2)" << "并非（商品名称 等于 “a” 并且 零售价 等于 2）";
+        QTest::newRow("a field without a caption keeps its name") << "Other = ''" << "Other 等于 “”";
+    }
+
+    void inWords()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, words);
+        const QHash<QString, QString> captions = {{"shelfcode", "货架编号"}, {"snprc", "零售价"}, {"fname", "商品名称"}};
+        QCOMPARE(FilterExpression::parse(expression).inWords([&](const QString &f) { return captions.value(f.toLower()); }),
+                 words);
+    }
 };
 
 QTEST_GUILESS_MAIN(FilterExpressionTest)

@@ -82,9 +82,15 @@ public:
         }
     }
 
-    void addStoredTemplate(const QString &name)
+    // A row of the template table: the name, and a designed template when one is given.
+    void addStoredTemplate(const QString &name, const QString &json = QString())
     {
-        db.exec(QStringLiteral("insert into xtprnreport values ('%1')").arg(QString(name).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        plat::Query q;
+        q.setDatabaseName(connection.databaseName());
+        q.setSql(QStringLiteral("insert into xtprnreport (RptName, RptTemplate) values (:name, :json)"));
+        q.setParam(QStringLiteral("name"), name);
+        q.setParam(QStringLiteral("json"), json.isEmpty() ? QVariant() : QVariant(json));
+        q.execSql();
     }
 
     // Opens the shelves and the goods of `shelf`, which becomes the shelves' current row.

@@ -1,5 +1,6 @@
-// The report library's parts on real shelf and goods lists: templates and their files, the
-// default template, the page layout as data, drawing into a PDF file, and the designer.
+// The report library's parts on real shelf and goods lists: templates stored in the template
+// table, the default templates, the page layout as data, drawing into a PDF file, codes
+// printed whole, and the designer.
 
 #include "report_fixture.h"
 #include "tools/quarrin/report_designer.h"
@@ -58,12 +59,20 @@ int pdfPageCount(const QString &path)
                + bytes.count("/Type /Page>"));
 }
 
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
+// The shelf–goods report's layout as its caller, the window, gives it to the library.
+ReportTemplate shelfTemplate()
 {
-    QFile file(dir.filePath(name + QStringLiteral(".json")));
-    file.open(QIODevice::WriteOnly);
-    file.write(content);
-    return file.fileName();
+    ReportTemplate t;
+    t.title = QStringLiteral("货架商品对照");
+    t.header = {{QStringLiteral("ShelfCode"), QStringLiteral("货架编号")}, {QStringLiteral("ShelfName"), QStringLiteral("货架名称")},
+                {QStringLiteral("ShelfType"), QStringLiteral("货架类型")}, {QStringLiteral("GrpNo"), QStringLiteral("所属部门")},
+                {QStringLiteral("FzPep"), QStringLiteral("负责人")}};
+    t.columns = {{QStringLiteral("InCode"), QStringLiteral("商品编码"), 30, Align::Left},
+                 {QStringLiteral("fname"), QStringLiteral("商品名称"), 55, Align::Left},
+                 {QStringLiteral("barcode"), QStringLiteral("商品条码"), 36, Align::Left},
+                 {QStringLiteral("specs"), QStringLiteral("规格"), 24, Align::Left},
+                 {QStringLiteral("snprc"), QStringLiteral("零售价"), 24, Align::Right}};
+    return t;
 }
 
 } // namespace
@@ -91,49 +100,52 @@ private slots:
     void init() { data = std::make_unique<ReportFixture>(); }
     void cleanup() { data.reset(); }
 
-    void defaultTemplateForShelfGoods()
+    TemplateStore store() const { return TemplateStore(data->connection.databaseName()); }
+
+    void theDefaultComesFromTheBaseNameRowOrTheCaller()
     {
         openShelfGoods(1);
-        const ReportTemplate t = defaultTemplate(kName, &data->shelves, &data->goods);
-        QCOMPARE(t.title, QStringLiteral("货架商品对照"));
-        QCOMPARE(headerFields(t), (QStringList{QStringLiteral("ShelfCode=货架编号"), QStringLiteral("ShelfName=货架名称"),
-                                               QStringLiteral("ShelfType=货架类型"), QStringLiteral("GrpNo=所属部门"),
-                                               QStringLiteral("FzPep=负责人")}));
-        QCOMPARE(columnFields(t), (QStringList{QStringLiteral("InCode=商品编码"), QStringLiteral("fname=商品名称"),
-                                               QStringLiteral("barcode=商品条码"), QStringLiteral("specs=规格"),
-                                               QStringLiteral("snprc=零售价")}));
-        QCOMPARE(t.columns.last().align, Align::Right);
-        QCOMPARE(t.columns.first().align, Align::Left);
-        QCOMPARE(t.orientation, QPageLayout::Portrait);
-        QVERIFY(t.showFooter);
-        // The default columns fit the portrait page as they are.
-        double total = 0;
-        for (const Column &c : t.columns)
-            total += c.widthMm;
-        QVERIFY(total <= 210 - 30);
+        // Nothing stored: the caller's default.
+        QCOMPARE(store().loadOrDefault(kName, &data->shelves, &data->goods, shelfTemplate()), shelfTemplate());
+        // A row without a template changes nothing.
+        data->addStoredTemplate(kName);
+        QCOMPARE(store().loadOrDefault(kName, &data->shelves, &data->goods, shelfTemplate()), shelfTemplate());
+        // The default stored under the base name goes before the caller's.
+        ReportTemplate shopDefault = shelfTemplate();
+        shopDefault.title = QStringLiteral("本店默认");
+        store().save(QStringLiteral("货架商品对照"), shopDefault);
+        QCOMPARE(store().loadOrDefault(kName, &data->shelves, &data->goods, shelfTemplate()).title, QStringLiteral("本店默认"));
+        // The template designed under the name goes first.
+        ReportTemplate designed = shelfTemplate();
+        designed.title = QStringLiteral("设计的");
+        store().save(kName, designed);
+        QCOMPARE(store().loadOrDefault(kName, &data->shelves, &data->goods, shelfTemplate()), designed);
+        QCOMPARE(data->db.scalar(QStringLiteral("select count(*) from xtprnreport")).toInt(), 2);
     }
 
-    void defaultTemplateForOtherData()
+    void theGenericDefaultShowsEveryFieldReadably()
     {
         data->db.exec(QStringLiteral("create table stock (Item char(5), Amount decimal(10,2))"));
         data->db.exec(QStringLiteral("insert into stock values ('x', 2.5)"));
         plat::DataList stock;
         stock.setDatabaseName(data->connection.databaseName());
+        stock.addTextField(QStringLiteral("Item"), 40);
+        stock.addNumberField(QStringLiteral("Amount"));
         stock.setSql(QStringLiteral("select * from stock"));
         stock.open();
-        // A data set of unknown fields shows all of them; a missing one shows nothing.
-        const ReportTemplate t = defaultTemplate(QStringLiteral("库存BX"), nullptr, &stock);
-        QCOMPARE(t.title, QStringLiteral("库存BX"));
+        // Without a caller's default and a stored one: every field, by its name.
+        const ReportTemplate t = store().loadOrDefault(QStringLiteral("库存BX"), nullptr, &stock);
+        QCOMPARE(t.title, QStringLiteral("库存"));
         QVERIFY(t.header.isEmpty());
         QCOMPARE(columnFields(t), (QStringList{QStringLiteral("Item=Item"), QStringLiteral("Amount=Amount")}));
+        QCOMPARE(t.columns.at(0).widthMm, 60.0); // 40 characters, within the paper's reason
         QCOMPARE(t.columns.at(1).align, Align::Right);
     }
 
-    void jsonRoundTrip()
+    void storedTemplatesRoundTrip()
     {
-        QTemporaryDir dir;
-        const TemplateStore store(dir.filePath(QStringLiteral("Reports")));
-        QVERIFY(!store.load(kName).has_value());
+        QVERIFY(!store().load(kName).has_value());
+        QVERIFY(!store().exists(kName));
 
         ReportTemplate t;
         t.title = QStringLiteral("货架\"商品\"对照");
@@ -143,20 +155,24 @@ private slots:
         t.header = {{QStringLiteral("ShelfName"), QStringLiteral("名称")}, {QStringLiteral("FzPep"), QString()}};
         t.columns = {{QStringLiteral("snprc"), QStringLiteral("售价"), 30.5, Align::Center},
                      {QStringLiteral("InCode"), QStringLiteral("编码"), 20, Align::Left}};
-        store.save(kName, t); // also makes the folder
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Reports/货架商品对照-1.json"))));
-        const auto loaded = store.load(kName);
+        store().save(kName, t);
+        QVERIFY(store().exists(kName));
+        const auto loaded = store().load(kName);
         QVERIFY(loaded.has_value());
         QCOMPARE(loaded->toJson(), t.toJson());
         QVERIFY(*loaded == t);
 
-        // Saving again replaces the file.
+        // Saving again replaces the row's template; a row without one is filled in.
         t.title = QStringLiteral("第二版");
-        store.save(kName, t);
-        QCOMPARE(store.load(kName)->title, QStringLiteral("第二版"));
+        store().save(kName, t);
+        QCOMPARE(store().load(kName)->title, QStringLiteral("第二版"));
+        data->addStoredTemplate(QStringLiteral("货架商品对照02"));
+        store().save(QStringLiteral("货架商品对照02"), t);
+        QCOMPARE(data->db.scalar(QStringLiteral("select count(*) from xtprnreport")).toInt(), 2);
+        QVERIFY(store().exists(QStringLiteral("货架商品对照02")));
     }
 
-    void malformedFiles_data()
+    void malformedTemplates_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("detail");
@@ -171,26 +187,24 @@ private slots:
         QTest::newRow("later format") << QByteArray(R"({"format": 2})") << QStringLiteral("2");
     }
 
-    void malformedFiles()
+    void malformedTemplates()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, detail);
-        QTemporaryDir dir;
-        const QString path = writeFile(dir, QStringLiteral("坏模板"), content);
+        data->addStoredTemplate(QStringLiteral("坏模板"), QString::fromUtf8(content));
         try {
-            TemplateStore(dir.path()).load(QStringLiteral("坏模板"));
-            QFAIL("a malformed file was taken");
+            store().load(QStringLiteral("坏模板"));
+            QFAIL("a malformed template was taken");
         } catch (const plat::Error &e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("报表模板文件格式错误：") + path), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("报表模板格式错误：坏模板")), qPrintable(e.message()));
             QVERIFY2(e.message().contains(detail), qPrintable(e.message()));
         }
     }
 
     void sizesAreBroughtIntoRange()
     {
-        QTemporaryDir dir;
-        writeFile(dir, QStringLiteral("t"), R"({"fontSize": 200, "columns": [{"field": "x", "width": -4}]})");
-        const auto t = TemplateStore(dir.path()).load(QStringLiteral("t"));
+        data->addStoredTemplate(QStringLiteral("t"), QStringLiteral(R"({"fontSize": 200, "columns": [{"field": "x", "width": -4}]})"));
+        const auto t = store().load(QStringLiteral("t"));
         QCOMPARE(t->fontSize, ReportTemplate::kMaxFontSize);
         QCOMPARE(t->columns.first().widthMm, ReportTemplate::kMinWidthMm);
         QCOMPARE(t->columns.first().title, QStringLiteral("x"));
@@ -203,6 +217,7 @@ private slots:
         QTest::newRow("design name") << kName << false;
         QTest::newRow("two letters") << QStringLiteral("货架商品对照XY") << false;
         QTest::newRow("dot inside") << QStringLiteral("a.b") << false;
+        QTest::newRow("quote") << QStringLiteral("a'b\"c") << false;
         QTest::newRow("slash") << QStringLiteral("货架商品对照/x") << true;
         QTest::newRow("backslash") << QStringLiteral("货架商品对照\\x") << true;
         QTest::newRow("parent") << QStringLiteral("..") << true;
@@ -211,19 +226,17 @@ private slots:
         QTest::newRow("empty") << QString() << true;
         QTest::newRow("blank") << QStringLiteral("  ") << true;
         QTest::newRow("control character") << QStringLiteral("a\nb") << true;
+        QTest::newRow("longer than the table's names") << QString(51, QLatin1Char('x')) << true;
     }
 
     void templateNames()
     {
         QFETCH(QString, name);
         QFETCH(bool, refused);
-        QTemporaryDir dir;
-        const TemplateStore store(dir.path());
         const QString message = QStringLiteral("报表模板名称不合法：") + name;
         for (const auto &use : std::initializer_list<std::function<void()>>{
-                 [&] { store.save(name, ReportTemplate()); },
-                 [&] { store.load(name); },
-                 [&] { store.pathOf(name); }}) {
+                 [&] { store().save(name, ReportTemplate()); },
+                 [&] { store().load(name); }}) {
             try {
                 use();
                 QVERIFY2(!refused, "the name was taken");
@@ -232,9 +245,10 @@ private slots:
                 QCOMPARE(e.message(), message);
             }
         }
-        // A refused name wrote nothing anywhere in or beside the folder.
-        if (refused)
-            QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        // A refused name wrote nothing; a taken one is stored as it is.
+        QCOMPARE(data->db.scalar(QStringLiteral("select count(*) from xtprnreport")).toInt(), refused ? 0 : 1);
+        if (!refused)
+            QVERIFY(store().load(name).has_value());
     }
 
     void pagination_data()
@@ -255,7 +269,7 @@ private slots:
         QFETCH(int, fullPages);
         data->addShelf(QStringLiteral("A01"), QStringLiteral("饮料区"));
         data->openLists(QStringLiteral("A01"));
-        const ReportTemplate t = defaultTemplate(kName, &data->shelves, &data->goods);
+        const ReportTemplate t = shelfTemplate();
         const int perPage = layoutOf(t).rowsPerPage;
         QVERIFY(perPage > 20);
         const int rows = fullPages * perPage + extraRows;
@@ -300,14 +314,14 @@ private slots:
     void cellsShowTheDisplayFormat()
     {
         openShelfGoods(2);
-        ReportLayout laidOut = layoutOf(defaultTemplate(kName, &data->shelves, &data->goods));
+        ReportLayout laidOut = layoutOf(shelfTemplate());
         QCOMPARE(laidOut.pages.first().texts(Kind::Cell),
                  (QStringList{QStringLiteral("000001"), QStringLiteral("商品1"), QStringLiteral("69000001"),
                               QStringLiteral("500g"), QStringLiteral("1,001.50"), QStringLiteral("000002"),
                               QStringLiteral("商品2"), QStringLiteral("69000002"), QStringLiteral("500g"),
                               QStringLiteral("1,002.50")}));
         data->goods.setDisplayFormat(QStringLiteral("snprc"), QStringLiteral(",0."));
-        laidOut = layoutOf(defaultTemplate(kName, &data->shelves, &data->goods));
+        laidOut = layoutOf(shelfTemplate());
         QCOMPARE(laidOut.pages.first().texts(Kind::Cell).at(4), QStringLiteral("1,002"));
     }
 
@@ -315,7 +329,7 @@ private slots:
     {
         openShelfGoods(1);
         data->shelves.locate(QStringLiteral("ShelfCode"), QStringLiteral("B02"), false, false);
-        const ReportLayout laidOut = ReportRenderer(defaultTemplate(kName, &data->shelves, &data->goods),
+        const ReportLayout laidOut = ReportRenderer(shelfTemplate(),
                                                     &data->shelves, &data->goods, QStringLiteral("三月盘点"), kPrintDate)
                                          .layout(ReportRenderer::pageLayout(ReportTemplate()));
         QCOMPARE(laidOut.pages.first().texts(Kind::Subtitle), QStringList{QStringLiteral("三月盘点")});
@@ -329,7 +343,7 @@ private slots:
     void orientationAndWideColumns()
     {
         openShelfGoods(1);
-        ReportTemplate t = defaultTemplate(kName, &data->shelves, &data->goods);
+        ReportTemplate t = shelfTemplate();
         const ReportLayout portrait = layoutOf(t);
         t.orientation = QPageLayout::Landscape;
         const ReportLayout landscape = layoutOf(t);
@@ -350,7 +364,7 @@ private slots:
     void fieldsMissingFromTheData()
     {
         openShelfGoods(1);
-        ReportTemplate t = defaultTemplate(kName, &data->shelves, &data->goods);
+        ReportTemplate t = shelfTemplate();
         t.columns << Column{QStringLiteral("Cost"), QStringLiteral("进价"), 20, Align::Right};
         try {
             ReportRenderer(t, &data->shelves, &data->goods).checkFields();
@@ -364,7 +378,7 @@ private slots:
     {
         data->addShelf(QStringLiteral("A01"), QStringLiteral("饮料区"));
         data->openLists(QStringLiteral("A01"));
-        const ReportTemplate t = defaultTemplate(kName, &data->shelves, &data->goods);
+        const ReportTemplate t = shelfTemplate();
         data->addGoods(QStringLiteral("A01"), layoutOf(t).rowsPerPage * 2 + 3);
         data->openLists(QStringLiteral("A01"));
         QTemporaryDir dir;
@@ -377,13 +391,43 @@ private slots:
         QCOMPARE(pdfPageCount(path), 3);
     }
 
+    void codesPrintWhole_data()
+    {
+        QTest::addColumn<double>("codeWidth");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("the default layout") << 30.0 << false;
+        QTest::newRow("a little narrow: the code is drawn smaller") << 24.0 << false;
+        QTest::newRow("far too narrow: cut, and only then") << 12.0 << true;
+    }
+
+    void codesPrintWhole()
+    {
+        QFETCH(double, codeWidth);
+        QFETCH(bool, cut);
+        data->addShelf(QStringLiteral("A01"), QStringLiteral("饮料区"));
+        const QString code = QStringLiteral("1300000000310");
+        data->db.exec(QStringLiteral("insert into goods (incode, barcode, fname, specs, snprc) "
+                                     "values ('%1','6910280000310','农夫山泉纯净水1.5L','1.5L',2.5)").arg(code));
+        data->db.exec(QStringLiteral("insert into shelfspdz values ('A01','%1',1)").arg(code));
+        data->openLists(QStringLiteral("A01"));
+        ReportTemplate t = shelfTemplate();
+        t.columns[0].widthMm = codeWidth;
+        QTemporaryDir dir;
+        QPdfWriter writer(dir.filePath(QStringLiteral("codes.pdf")));
+        writer.setPageLayout(ReportRenderer::pageLayout(t));
+        const ReportRenderer renderer(t, &data->shelves, &data->goods);
+        const QStringList cutTexts = renderer.cutTexts(&writer);
+        QCOMPARE(cutTexts.contains(code), cut);
+        QVERIFY(!cutTexts.contains(QStringLiteral("6910280000310")));
+        renderer.render(&writer);
+    }
+
     void designerSavesWhatItShows()
     {
         openShelfGoods(3);
-        QTemporaryDir dir;
-        const TemplateStore store(dir.path());
-        const ReportTemplate initial = defaultTemplate(kName, &data->shelves, &data->goods);
-        ReportDesigner designer(kName, initial, &data->shelves, &data->goods, QString(), store, &data->app);
+        const ReportTemplate initial = shelfTemplate();
+        ReportDesigner designer(kName, initial, &data->shelves, &data->goods, QString(), store(), &data->app,
+                                FieldHints(initial));
         QCOMPARE(designer.windowTitle(), QStringLiteral("报表设计 - 货架商品对照-1"));
         designer.show();
         QCOMPARE(designer.currentTemplate(), initial);
@@ -429,27 +473,23 @@ private slots:
         QTest::mouseClick(designer.findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
         QVERIFY(designer.saved());
         QCOMPARE(designer.result(), int(QDialog::Accepted));
-        QCOMPARE(store.load(kName)->toJson(), expected.toJson());
+        QCOMPARE(store().load(kName)->toJson(), expected.toJson());
         QVERIFY(data->app.boxes.isEmpty());
     }
 
     void designerKeepsTheEditsWhenSavingFails()
     {
         openShelfGoods(1);
-        QTemporaryDir dir;
-        QFile blocker(dir.filePath(QStringLiteral("Reports")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
-        blocker.close();
-        const TemplateStore store(blocker.fileName());
-        ReportDesigner designer(kName, defaultTemplate(kName, &data->shelves, &data->goods), &data->shelves,
-                                &data->goods, QString(), store, &data->app);
+        data->db.exec(QStringLiteral("drop table xtprnreport")); // a database without the table
+        ReportDesigner designer(kName, shelfTemplate(), &data->shelves, &data->goods, QString(), store(), &data->app);
         designer.show();
         designer.findChild<QLineEdit *>(QStringLiteral("edtTitle"))->setText(QStringLiteral("新标题"));
         QTest::mouseClick(designer.findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
         QVERIFY(!designer.saved());
         QVERIFY(designer.isVisible());
         QCOMPARE(data->app.boxes.size(), 1);
-        QCOMPARE(data->app.boxes.first().text, QStringLiteral("报表模板文件夹无法建立：") + blocker.fileName());
+        QVERIFY2(data->app.boxes.first().text.startsWith(QStringLiteral("报表模板无法保存：")),
+                 qPrintable(data->app.boxes.first().text));
         QCOMPARE(data->app.boxes.first().caption, QStringLiteral("报表设计"));
         QCOMPARE(designer.currentTemplate().title, QStringLiteral("新标题"));
     }

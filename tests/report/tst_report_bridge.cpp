@@ -1,5 +1,6 @@
 // The report bridge with the real report library beside the program: the chooser comes
-// first, the library is freed on every way out, and each kind does its work through CommPrn.
+// first, the library is freed on every way out, each kind does its work through CommPrn, and a
+// template designed and saved is listed for printing and printed with.
 
 #include "common/bridges.h"
 #include "common/report_chooser.h"
@@ -10,13 +11,16 @@
 #include "platform/library_loader.h"
 
 #include <QFile>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QAction>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,10 +36,38 @@ namespace {
 
 const QString kQuarrin = QStringLiteral("Quarrin.dll");
 
-// A base name of this run only, so that its template files in bin/Reports are its own.
 QString baseName()
 {
-    return QStringLiteral("报表测试%1").arg(QCoreApplication::applicationPid());
+    return QStringLiteral("报表测试");
+}
+
+// The caller's default layout, as the shelf–goods window gives its own.
+ReportDefaults testDefaults()
+{
+    ReportDefaults d;
+    d.title = baseName();
+    d.header = {{QStringLiteral("ShelfCode"), QStringLiteral("货架编号")}, {QStringLiteral("ShelfName"), QStringLiteral("货架名称")}};
+    d.columns = {{QStringLiteral("InCode"), QStringLiteral("商品编码"), 30},
+                 {QStringLiteral("fname"), QStringLiteral("商品名称"), 55},
+                 {QStringLiteral("barcode"), QStringLiteral("商品条码"), 36},
+                 {QStringLiteral("specs"), QStringLiteral("规格"), 24},
+                 {QStringLiteral("snprc"), QStringLiteral("零售价"), 24, true}};
+    return d;
+}
+
+// The media box of a PDF file's first page: wider than high when landscape.
+bool pdfIsLandscape(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const int at = int(bytes.indexOf("/MediaBox"));
+    if (at < 0)
+        return false;
+    const QByteArray box = bytes.mid(at, bytes.indexOf(']', at) - at);
+    const QList<QByteArray> numbers = box.mid(box.indexOf('[') + 1).simplified().split(' ');
+    return numbers.size() == 4 && numbers.at(2).toDouble() > numbers.at(3).toDouble();
 }
 
 TfrmSelfrRpt *chooser(QWidget *modal)
@@ -90,11 +122,32 @@ int pdfPageCount(const QString &path)
 class TestReportBridge : public QObject {
     Q_OBJECT
     std::unique_ptr<ReportFixture> data;
-    const quarrin::TemplateStore store; // bin/Reports
+
+    quarrin::TemplateStore store() const { return quarrin::TemplateStore(data->connection.databaseName()); }
 
     void run(int kind, const QString &text = QStringLiteral("0"))
     {
-        RunReport(kind, text, baseName(), 0, &data->shelves, &data->goods, {});
+        RunReport(kind, text, baseName(), 0, &data->shelves, &data->goods, {}, testDefaults());
+    }
+
+    // Exports the report to a PDF file through the chooser's entry `entry` and the file dialog;
+    // the names the chooser listed.
+    QStringList exportPdf(const QString &path, int entry)
+    {
+        QStringList listed;
+        onNextModal([&, entry](QWidget *modal) {
+            if (TfrmSelfrRpt *dialog = chooser(modal))
+                listed = dialog->entries();
+            onNextModal([&](QWidget *next) {
+                auto *files = qobject_cast<QFileDialog *>(next);
+                QVERIFY(files);
+                files->selectFile(path);
+                QMetaObject::invokeMethod(files, "accept");
+            }, modal);
+            chooseEntry(modal, entry);
+        });
+        run(3);
+        return listed;
     }
 
 private slots:
@@ -116,9 +169,6 @@ private slots:
     void cleanup()
     {
         data.reset();
-        QDir reports(store.folder());
-        for (const QString &file : reports.entryList({baseName() + QStringLiteral("*.json")}, QDir::Files))
-            reports.remove(file);
         QCOMPARE(plat::Library::loadCount(kQuarrin), 0);
     }
 
@@ -154,7 +204,7 @@ private slots:
         QVERIFY(watch);
         QCOMPARE(watch->seen, QStringList());
         QVERIFY(data->app.boxes.isEmpty());
-        QVERIFY(!store.exists(baseName() + QStringLiteral("-1")));
+        QVERIFY(!store().exists(baseName() + QStringLiteral("-1")));
     }
 
     void exportsAPdfFile()
@@ -199,6 +249,13 @@ private slots:
                 auto *widget = preview->findChild<QPrintPreviewWidget *>();
                 QVERIFY(widget);
                 pages = widget->pageCount();
+                // Every button of the preview is reached with Tab; Ctrl+P prints.
+                for (const QToolButton *button : preview->findChildren<QToolButton *>())
+                    QVERIFY2(button->focusPolicy() & Qt::TabFocus, qPrintable(button->text()));
+                bool printKey = false;
+                for (const QAction *action : preview->findChildren<QAction *>())
+                    printKey = printKey || action->shortcut() == QKeySequence(QKeySequence::Print);
+                QVERIFY(printKey);
                 preview->reject();
             }, modal);
             chooseEntry(modal, 0);
@@ -239,25 +296,69 @@ private slots:
         run(0);
         const QString name = baseName() + QStringLiteral("-3");
         QCOMPARE(title, QStringLiteral("报表设计 - ") + name);
-        const auto saved = store.load(name);
+        const auto saved = store().load(name);
         QVERIFY(saved.has_value());
         QCOMPARE(saved->title, QStringLiteral("三号模板"));
-        QCOMPARE(saved->columns.size(), 5);
-        QVERIFY(!store.exists(baseName() + QStringLiteral("-1")));
+        QCOMPARE(saved->columns.size(), 5); // the caller's default layout, as designed
+        QCOMPARE(saved->columns.first().title, QStringLiteral("商品编码"));
+        QVERIFY(!store().exists(baseName() + QStringLiteral("-1")));
+    }
+
+    void aDesignedTemplateIsListedAndPrintedWith()
+    {
+        QTemporaryDir dir;
+        // Printed before it is designed: the caller's default layout, portrait, codes whole.
+        QStringList listed = exportPdf(dir.filePath(QStringLiteral("before.pdf")), 0);
+        QCOMPARE(listed, QStringList{baseName() + QStringLiteral("-1")});
+        QVERIFY(!pdfIsLandscape(dir.filePath(QStringLiteral("before.pdf"))));
+
+        // Designed as "-2": landscape, saved into the template table.
+        onNextModal([&](QWidget *modal) {
+            onNextModal([&](QWidget *designer) {
+                auto *orientation = designer->findChild<QComboBox *>(QStringLiteral("cbOrientation"));
+                QVERIFY(orientation);
+                orientation->setCurrentIndex(1);
+                QTest::mouseClick(designer->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+            }, modal);
+            chooseEntry(modal, 1);
+        });
+        run(0);
+        const QString designed = baseName() + QStringLiteral("-2");
+        QVERIFY(store().exists(designed));
+        QCOMPARE(data->db.scalar(QStringLiteral("select count(*) from xtprnreport where RptName = '%1' "
+                                                "and RptTemplate like '%landscape%'").arg(designed)).toInt(), 1);
+
+        // The print chooser lists it beside the stored one, and the PDF is made with it.
+        listed = exportPdf(dir.filePath(QStringLiteral("after.pdf")), 1);
+        QCOMPARE(listed, (QStringList{baseName() + QStringLiteral("-1"), designed}));
+        QVERIFY(pdfIsLandscape(dir.filePath(QStringLiteral("after.pdf"))));
+        QVERIFY(data->app.boxes.isEmpty());
+
+        // Designed again under the same name: the row's template is replaced, not doubled.
+        onNextModal([&](QWidget *modal) {
+            onNextModal([&](QWidget *designer) {
+                designer->findChild<QComboBox *>(QStringLiteral("cbOrientation"))->setCurrentIndex(0);
+                QTest::mouseClick(designer->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+            }, modal);
+            chooseEntry(modal, 1);
+        });
+        run(0);
+        QCOMPARE(data->db.scalar(QStringLiteral("select count(*) from xtprnreport where RptName = '%1'").arg(designed)).toInt(), 1);
+        QCOMPARE(store().load(designed)->orientation, QPageLayout::Portrait);
     }
 
     void failureOfTheLibraryPassesOn_data()
     {
         QTest::addColumn<QString>("suffix");    // of the stored template chosen
-        QTest::addColumn<QByteArray>("file");   // its template file, when there is one
+        QTest::addColumn<QByteArray>("file");   // its stored template, when there is one
         QTest::addColumn<QString>("message");
         QTest::newRow("name with a path separator")
             << QStringLiteral("/x") << QByteArray() << QStringLiteral("报表模板名称不合法：%1/x");
         QTest::newRow("field the list lacks")
             << QStringLiteral("-2") << QByteArray(R"({"columns": [{"field": "Cost"}]})")
             << QStringLiteral("报表模板的表格列 Cost 在第二个数据集中不存在");
-        QTest::newRow("malformed file")
-            << QStringLiteral("-2") << QByteArray("{") << QStringLiteral("报表模板文件格式错误：");
+        QTest::newRow("malformed template")
+            << QStringLiteral("-2") << QByteArray("{") << QStringLiteral("报表模板格式错误：");
     }
 
     void failureOfTheLibraryPassesOn()
@@ -267,13 +368,7 @@ private slots:
         QFETCH(QString, message);
         const QString name = baseName() + suffix;
         data->db.exec(QStringLiteral("delete from xtprnreport"));
-        data->addStoredTemplate(name);
-        if (!file.isEmpty()) {
-            QDir().mkpath(store.folder());
-            QFile f(store.pathOf(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(file);
-        }
+        data->addStoredTemplate(name, QString::fromUtf8(file));
         std::unique_ptr<DialogWatch> watch;
         onNextModal([&](QWidget *modal) {
             watch = std::make_unique<DialogWatch>(modal);

@@ -9,6 +9,8 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QtTest>
 
 #include <memory>
@@ -51,6 +53,32 @@ class TestReportChooser : public QObject {
     std::unique_ptr<ReportFixture> data;
 
 private slots:
+    // Below the group's caption, 20 pixels apart, none over another, each tall enough for its
+    // text.
+    static void entriesStandOneUnderAnother(TfrmSelfrRpt *dialog)
+    {
+        QStyleOptionGroupBox option;
+        option.initFrom(dialog->rGroupList);
+        option.text = dialog->rGroupList->title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        const QRect caption = dialog->rGroupList->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                                          QStyle::SC_GroupBoxLabel, dialog->rGroupList);
+        QList<QRect> places;
+        for (int i = 0; i < dialog->entries().size(); ++i) {
+            auto *entry = dialog->rGroupList->findChild<QRadioButton *>(QStringLiteral("rGroupListItem%1").arg(i));
+            QVERIFY(entry);
+            places << entry->geometry();
+            QVERIFY(entry->height() >= entry->fontMetrics().height());
+        }
+        for (int i = 0; i < places.size(); ++i) {
+            QVERIFY(places.at(i).top() > caption.bottom());
+            if (i > 0) {
+                QCOMPARE(places.at(i).top() - places.at(i - 1).top(), 20);
+                QVERIFY(!places.at(i).intersects(places.at(i - 1)));
+            }
+        }
+    }
+
     void init() { data = std::make_unique<ReportFixture>(); }
     void cleanup() { data.reset(); }
 
@@ -104,6 +132,7 @@ private slots:
             QVERIFY(listed.contains(button->accessibleName()));
             QVERIFY(dialog->rGroupList->rect().contains(button->geometry()));
         }
+        entriesStandOneUnderAnother(dialog.get());
         QVERIFY(data->app.boxes.isEmpty());
     }
 
@@ -118,6 +147,7 @@ private slots:
         QCOMPARE(dialog->outerHeight(), 196);
         QCOMPARE(dialog->rGroupList->height(), 150);
         QCOMPARE(dialog->itemIndex(), 0);
+        entriesStandOneUnderAnother(dialog.get());
 
         clickEntry(dialog.get(), 2);
         QCOMPARE(dialog->itemIndex(), 2);

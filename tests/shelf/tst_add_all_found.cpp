@@ -95,10 +95,10 @@ private slots:
         QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='A02'"), kGoods - 2);
         QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='A02' and Qty is null"), kGoods - 2);
 
-        // Again: every goods is skipped, at the same cost.
+        // Again: every goods is skipped, at no more cost (the result is counted once).
         const quint64 again = db.connection.statementCount();
         QCOMPARE(shelves->addAllFound(QStringLiteral("A02"), *found).added, 0);
-        QCOMPARE(db.connection.statementCount() - again, cost);
+        QCOMPARE(db.connection.statementCount() - again, cost - 1);
 
         // Onto the current shelf: its goods list is read again and shows them.
         shelves->searchGoods(*found, QStringLiteral("B01"), QString());

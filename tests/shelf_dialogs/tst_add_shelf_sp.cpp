@@ -7,6 +7,7 @@
 #include "framework/query_pas.h"
 #include "platform/db_grid.h"
 #include "platform/library_loader.h"
+#include "framework/list_status.h"
 #include "shelf/add_shelf_sp.h"
 
 #include <QAccessible>
@@ -285,9 +286,16 @@ private slots:
         QCOMPARE(found(), (QStringList{"G1", "G2", "G4", "G5"}));
         f.db->exec("insert into shelfspdz (ShelfCode, InCode) values ('A02','G1')");
         select({"G4", "G1", "G2"});
+        QTRY_COMPARE(dialog->GoodsCounts->countsText(), QStringLiteral("商品 4 种，已选择 3 种"));
         add();
         QCOMPARE(f.app->texts(), QStringList{confirmation("A02")});
         QCOMPARE(f.app->boxes.first().style, quint16(36));
+        // Under the question: how many goods, and which, in the order they were selected.
+        const QStringList listed = f.app->boxes.first().details.split(QLatin1Char('\n'));
+        QCOMPARE(listed.size(), 4);
+        QCOMPARE(listed.at(0), QStringLiteral("共 3 种商品："));
+        QVERIFY(listed.at(1).startsWith(QStringLiteral("G4  ")));
+        QVERIFY(listed.at(3).startsWith(QStringLiteral("G2  ")));
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A02'"), 4);
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A02' and InCode in ('G2','G4') and Qty is null"), 2);
         // The window's goods grid goes on showing its current shelf, A01, as the database holds it.
@@ -333,6 +341,8 @@ private slots:
         dialog->DBGridEh1->setFocus();
         QTest::keyClick(dialog->DBGridEh1, Qt::Key_A, Qt::ControlModifier);
         QVERIFY(dialog->DBGridEh1->isWholeResultSelected());
+        // The counts are of the whole result, not of the rows read.
+        QTRY_COMPARE(dialog->GoodsCounts->countsText(), QStringLiteral("商品 303 种，已选择 303 种"));
         f.db->exec("insert into shelfspdz (ShelfCode, InCode) values ('A01','N007')"); // put there meanwhile
         add();
         QCOMPARE(f.app->texts(), QStringList{confirmation("A01")});

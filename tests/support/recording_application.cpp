@@ -4,7 +4,7 @@ namespace testing_support {
 
 int RecordingApplication::messageBox(const QString &text, const QString &caption, unsigned short style)
 {
-    boxes.append(ShownBox{text, caption, style});
+    boxes.append(ShownBox{text, caption, style, boxDetails()});
     emit boxShown(text);
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();

@@ -14,6 +14,7 @@ struct ShownBox {
     QString text;
     QString caption;
     unsigned short style = 0;
+    QString details; // shown under the text
 };
 
 class RecordingApplication : public plat::Application {

@@ -125,7 +125,7 @@ QString selectRow(const QString &tablePart, const QString &fieldList, const QStr
     }
 
     plat::Application *app = callApplication;
-    SelectGridDialog dialog(titles, query.rows(), app ? app->mainWindow() : nullptr);
+    SelectGridDialog dialog(titles, query.rows(), app ? app->activeOwner() : nullptr);
     query.close();
     own.reset();
     return dialog.exec() == QDialog::Accepted ? dialog.resultText() : QString();
@@ -147,7 +147,7 @@ extern "C" BRENLO_API const char *BRENLO_CALL xtShowGridEhFilter(void *applicati
 {
     return runTextTool(application, [grid] {
         plat::DbGrid &g = gridOf(grid);
-        FilterDialog dialog(g, g.window());
+        FilterDialog dialog(g, callApplication, g.window());
         CenterOver(dialog, &g);
         return dialog.exec() == QDialog::Accepted ? dialog.resultText() : QString();
     });

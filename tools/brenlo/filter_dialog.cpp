@@ -3,9 +3,11 @@
 #include "tool_dialog.h"
 #include "tool_text.h"
 
+#include "platform/application.h"
 #include "platform/data_list.h"
 #include "platform/db_grid.h"
 #include "platform/enter_as_tab.h"
+#include "platform/filter_expression.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QVariant>
 
 namespace brenlo {
 namespace {
@@ -34,9 +38,15 @@ QString operatorCaption(FilterOperator op)
     }
     return QString();
 }
+
+// Where the dialog keeps the rows it filtered by: on the grid, as plain values, so that they
+// outlive the library, which is unloaded after every call.
+const char *const kRowsProperty = "brenloFilterRows";
+const char *const kExpressionProperty = "brenloFilterExpression";
 } // namespace
 
-FilterDialog::FilterDialog(const plat::DbGrid &grid, QWidget *parent) : QDialog(parent)
+FilterDialog::FilterDialog(plat::DbGrid &grid, plat::Application *application, QWidget *parent)
+    : QDialog(parent), m_grid(grid), m_application(application)
 {
     SetUpToolDialog(*this, text("frmGridFilter"), text("过滤"));
 
@@ -101,14 +111,35 @@ FilterDialog::FilterDialog(const plat::DbGrid &grid, QWidget *parent) : QDialog(
     form->setColumnMinimumWidth(2, 110);
     form->setColumnMinimumWidth(4, 120);
 
-    edtExpression = new QLineEdit(this);
-    edtExpression->setObjectName(text("edtExpression"));
     auto *expressionLabel = new QLabel(text("过滤条件:"), this);
-    expressionLabel->setBuddy(edtExpression);
+    lblExpression = new QLabel(this);
+    lblExpression->setObjectName(text("lblExpression"));
+    lblExpression->setAccessibleName(text("过滤条件"));
+    lblExpression->setWordWrap(true);
+    lblExpression->setMinimumWidth(320);
+    lblExpression->setTextFormat(Qt::PlainText);
     const plat::DataList *list = grid.dataList();
     if (list && list->isFiltered())
-        edtExpression->setText(list->filter());
-    chain(edtExpression);
+        m_listFilter = list->filter();
+    // The rows this dialog filtered by, when the list still has that filter.
+    const QVariantList stored = grid.property(kRowsProperty).toList();
+    if (!m_listFilter.isEmpty() && grid.property(kExpressionProperty).toString() == m_listFilter) {
+        for (int i = 0; i < kRows && i < stored.size(); ++i) {
+            const QVariantList row = stored.at(i).toList();
+            if (row.size() != 4)
+                continue;
+            ConditionRow &r = rows[i];
+            const QSignalBlocker b1(r.field), b2(r.op), b3(r.value);
+            r.field->setCurrentIndex(qMax(0, r.field->findData(row.at(0).toString())));
+            r.op->setCurrentIndex(qMax(0, r.op->findData(row.at(1).toInt())));
+            r.value->setText(row.at(2).toString());
+            if (r.join) {
+                const QSignalBlocker b4(r.join);
+                r.join->setCurrentIndex(qMax(0, r.join->findData(row.at(3).toInt())));
+            }
+        }
+        m_rowsHold = true;
+    }
 
     btnOK = new QPushButton(text("确定"), this);
     btnOK->setObjectName(text("btnOK"));
@@ -122,7 +153,7 @@ FilterDialog::FilterDialog(const plat::DbGrid &grid, QWidget *parent) : QDialog(
 
     auto *expression = new QHBoxLayout;
     expression->addWidget(expressionLabel);
-    expression->addWidget(edtExpression, 1);
+    expression->addWidget(lblExpression, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);
@@ -134,10 +165,11 @@ FilterDialog::FilterDialog(const plat::DbGrid &grid, QWidget *parent) : QDialog(
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(btnOK, &QPushButton::clicked, this, [this] { finish(edtExpression->text().trimmed()); });
-    connect(btnClear, &QPushButton::clicked, this, [this] { finish(QString()); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnClear, &QPushButton::clicked, this, [this] { finish(QString(), false); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     plat::EnterAsTab::install(this);
+    showExpression();
     rows[0].field->setFocus();
 }
 
@@ -155,13 +187,77 @@ QList<FilterCondition> FilterDialog::conditions() const
     return out;
 }
 
-void FilterDialog::rowsChanged()
+QString FilterDialog::expression() const
 {
-    edtExpression->setText(BuildFilterExpression(conditions()));
+    return m_rowsHold ? BuildFilterExpression(conditions()) : m_listFilter;
 }
 
-void FilterDialog::finish(const QString &expression)
+QString FilterDialog::titleOf(const QString &field) const
 {
+    for (const GridColumnInfo &c : GridColumnsOf(m_grid))
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            return c.title;
+    return field;
+}
+
+void FilterDialog::rowsChanged()
+{
+    m_rowsHold = true;
+    showExpression();
+}
+
+void FilterDialog::showExpression()
+{
+    QString words;
+    try {
+        words = plat::FilterExpression::parse(expression()).inWords([this](const QString &f) { return titleOf(f); });
+    } catch (const std::exception &) {
+        words.clear(); // the rows always make an expression that reads
+    }
+    lblExpression->setText(words.isEmpty() ? text("（不过滤，显示全部记录）") : words);
+}
+
+bool FilterDialog::checkValues()
+{
+    const plat::DataList *list = m_grid.dataList();
+    if (!list || !m_rowsHold)
+        return true;
+    for (const ConditionRow &row : rows) {
+        const QString field = row.field->currentData().toString();
+        const int index = field.isEmpty() ? -1 : list->fieldIndex(field);
+        if (index < 0 || list->fieldDef(index).kind != plat::FieldKind::Number
+            || FilterOperator(row.op->currentData().toInt()) == FilterOperator::BeginsWith)
+            continue;
+        bool number = false;
+        row.value->text().trimmed().toDouble(&number);
+        if (number)
+            continue;
+        ShowToolMessage(m_application, text("“") + row.field->currentText() + text("”是数值，请输入数字！"),
+                        plat::MB_ICONINFORMATION);
+        row.value->setFocus();
+        row.value->selectAll();
+        return false;
+    }
+    return true;
+}
+
+void FilterDialog::btnOKClick()
+{
+    if (!checkValues())
+        return;
+    finish(expression(), true);
+}
+
+void FilterDialog::finish(const QString &expression, bool keepRows)
+{
+    // Kept for the next opening (the bridge sets the expression on the list).
+    QVariantList stored;
+    if (keepRows && m_rowsHold) {
+        for (const FilterCondition &c : conditions())
+            stored << QVariant(QVariantList{c.field, int(c.op), c.value, int(c.join)});
+    }
+    m_grid.setProperty(kRowsProperty, stored.isEmpty() ? QVariant() : QVariant(stored));
+    m_grid.setProperty(kExpressionProperty, stored.isEmpty() ? QVariant() : QVariant(expression));
     m_result = text("F|") + expression;
     accept();
 }

@@ -2,7 +2,11 @@
 
 #include "chm_browser.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QScreen>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +134,54 @@ void HelpWindow::showIndex(const QString &typed)
     if (m_browser->topic().isEmpty() && !m_archive.defaultTopic().isEmpty())
         m_browser->setSource(ChmBrowser::pageUrl(m_archive.defaultTopic()));
     m_edtKeyword->setFocus();
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the window, whichever of its controls has the focus (none of them uses it).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HelpWindow::showInFront()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    QWidget *near = modal ? modal : QApplication::activeWindow();
+    if (near == this)
+        near = nullptr;
+    // A window that a modal dialog keeps as its own is not blocked by it.
+    create();
+    if (QWindow *handle = windowHandle())
+        handle->setTransientParent(modal && modal != this ? modal->window()->windowHandle() : nullptr);
+
+    const QScreen *screen = near ? near->screen() : nullptr;
+    if (!screen)
+        screen = isVisible() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    if (room.isValid()) {
+        // The frame is not known before the window is first shown: allow for a caption bar.
+        const QMargins frame = windowHandle() && isVisible() ? windowHandle()->frameMargins() : QMargins(4, 30, 4, 4);
+        const QSize most(room.width() - frame.left() - frame.right(), room.height() - frame.top() - frame.bottom());
+        QRect place = geometry();
+        place.setSize(place.size().boundedTo(most));
+        if (!m_placed) {
+            const QRect over = near ? near->frameGeometry() : room;
+            place.moveCenter(over.center());
+        }
+        place.moveLeft(qBound(room.left() + frame.left(), place.left(), room.right() - frame.right() - place.width() + 1));
+        place.moveTop(qBound(room.top() + frame.top(), place.top(), room.bottom() - frame.bottom() - place.height() + 1));
+        setGeometry(place);
+    }
+    m_placed = true;
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 void HelpWindow::setMessage(const QString &text)

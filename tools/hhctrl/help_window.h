@@ -1,6 +1,8 @@
 #pragma once
 // The help window: a top-level window of its own (no owner, not modal) with the keyword index
-// on the left, the topic on the right and a message line below.
+// on the left, the topic on the right and a message line below. Esc closes it. It opens inside
+// the screen of the window the user works in; opened from a modal dialog it stays usable in
+// front of that dialog.
 
 #include "chm_archive.h"
 #include "keyword_index.h"
@@ -42,6 +44,9 @@ public:
     void showIndex(const QString &typed);
     // The message line; an empty text hides it.
     void setMessage(const QString &text);
+    // Shows the window in front, inside the available area of the screen that the user works
+    // on (its first opening centred there), over a modal dialog when one is open.
+    void showInFront();
 
     QString helpFile() const { return m_helpFile; }
     // The page shown ("/topic.htm", maybe with "#anchor"), or empty.
@@ -49,6 +54,9 @@ public:
     bool isIndexShown() const;
     QString message() const;
     QStringList keywords() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void fillIndex();
@@ -68,6 +76,7 @@ private:
     QPushButton *m_btnShow = nullptr;
     ChmBrowser *m_browser = nullptr;
     QLabel *m_lblMessage = nullptr;
+    bool m_placed = false;
 };
 
 } // namespace hhctrl

@@ -68,12 +68,7 @@ quintptr keywordLookup(const char *file, const hhctrl::KeywordLink *link)
     } else {
         return 0;
     }
-    if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
-    window->raise();
-    window->activateWindow();
+    window->showInFront();
     return reinterpret_cast<quintptr>(window);
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "report_template.h"
 
 #include "platform/error.h"
+#include "platform/qt_translations.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,16 +17,37 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QAction>
+#include <QCoreApplication>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QToolButton>
 
 #include <exception>
 
 namespace quarrin {
 namespace {
 
+void ReachByKeyboard(QPrintPreviewDialog &dialog)
+{
+    // The preview's tool buttons take no focus of their own: Tab reaches each of them here,
+    // and Space or Enter presses it.
+    for (QToolButton *button : dialog.findChildren<QToolButton *>())
+        button->setFocusPolicy(Qt::StrongFocus);
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction *action : dialog.findChildren<QAction *>()) {
+        if (action->text().remove(QLatin1Char('&')) == QString(printText).remove(QLatin1Char('&'))
+            && action->shortcut().isEmpty()) {
+            action->setShortcut(QKeySequence::Print);
+            action->setShortcutContext(Qt::WindowShortcut);
+            action->setToolTip(action->text() + QStringLiteral(" (") + QKeySequence(QKeySequence::Print).toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        }
+    }
+}
+
 QWidget *parentWindow(plat::Application *app)
 {
-    return app ? app->mainWindow() : nullptr;
+    return app ? app->activeOwner() : nullptr;
 }
 
 QString subtitleOf(const QString &text)
@@ -34,11 +56,12 @@ QString subtitleOf(const QString &text)
 }
 
 int design(const QString &name, plat::Application *app, const QString &subtitle, const plat::DataList *first,
-           const plat::DataList *second)
+           const plat::DataList *second, const std::optional<ReportTemplate> &callerDefault)
 {
-    const TemplateStore store;
-    ReportDesigner designer(name, store.loadOrDefault(name, first, second), first, second, subtitle, store, app,
-                            parentWindow(app));
+    const TemplateStore store = TemplateStore::forDataSets(first, second);
+    const ReportTemplate report = store.loadOrDefault(name, first, second, callerDefault);
+    ReportDesigner designer(name, report, first, second, subtitle, store, app,
+                            FieldHints(callerDefault ? *callerDefault : report), parentWindow(app));
     designer.exec();
     return designer.saved() ? 1 : 0;
 }
@@ -54,6 +77,10 @@ int preview(const ReportRenderer &renderer, plat::Application *app, int copies)
         printer.setCopyCount(copies);
     QPrintPreviewDialog dialog(&printer, parentWindow(app));
     dialog.setWindowTitle(QStringLiteral("打印预览 - ") + renderer.reportTemplate().title);
+    ReachByKeyboard(dialog);
+    // Large enough for its whole tool bar and a readable page, within the screen.
+    if (const QScreen *screen = dialog.screen())
+        dialog.resize(QSize(960, 760).boundedTo(screen->availableGeometry().size() * 0.9));
     std::exception_ptr failure;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
         try {
@@ -105,19 +132,25 @@ int exportPdf(const QString &name, const ReportRenderer &renderer, plat::Applica
 } // namespace quarrin
 
 extern "C" QUARRIN_EXPORT int CommPrn(int kind, plat::Application *app, const char *text, const char *templateName,
-                                      int number, plat::DataList *first, plat::DataList *second, void *, void *,
-                                      void *, void *, void *, void *, void *, void *)
+                                      int number, plat::DataList *first, plat::DataList *second, void *further1,
+                                      void *, void *, void *, void *, void *, void *, void *)
 {
     using namespace quarrin;
+    plat::installQtTranslations(); // Qt's print, preview and file dialogs in the users' language
     const QString name = QString::fromUtf8(templateName ? templateName : "");
     const QString subtitle = subtitleOf(QString::fromUtf8(text ? text : ""));
     TemplateStore::checkName(name);
+    std::optional<ReportTemplate> callerDefault;
+    if (further1)
+        callerDefault = ReportTemplate::parse(QByteArray(static_cast<const char *>(further1)),
+                                              QStringLiteral("默认模板"));
     if (kind == 0)
-        return design(name, app, subtitle, first, second);
+        return design(name, app, subtitle, first, second, callerDefault);
     if (kind < 1 || kind > 3)
         throw plat::Error(QStringLiteral("报表打印方式不正确：%1").arg(kind));
 
-    const ReportRenderer renderer(TemplateStore().loadOrDefault(name, first, second), first, second, subtitle);
+    const ReportRenderer renderer(TemplateStore::forDataSets(first, second).loadOrDefault(name, first, second, callerDefault),
+                                  first, second, subtitle);
     renderer.checkFields(); // before any window opens
     switch (kind) {
     case 1: return preview(renderer, app, number);

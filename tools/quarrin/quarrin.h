@@ -20,20 +20,28 @@
 //                 library's windows. May be null.
 //   text          UTF-8, zero-terminated (null counts as empty): a line printed under the
 //                 title; empty or "0" prints none.
-//   templateName  UTF-8, zero-terminated: the template, stored as <templateName>.json in the
-//                 folder "Reports" beside the host executable. A name that is empty or holds
-//                 "/", "\", ".." or a control character raises an error.
+//   templateName  UTF-8, zero-terminated: the template, stored in table xtprnreport (row
+//                 RptName = the name, the template in RptTemplate) on the data sets'
+//                 connection, so every workstation shares it. Printed or designed with: the
+//                 stored template; else the one stored under the report's base name (the name
+//                 without its last two characters); else the default given in further1; else
+//                 every field of the data sets. Designing stores it under the name. A name
+//                 that is empty, longer than 50 characters, or holds "/", "\", ".." or a
+//                 control character raises an error.
 //   number        copies preset in the print dialog (kind 2) when greater than 0; 0 leaves the
 //                 dialog's own setting.
 //   first         the data set whose current row fills the page header (may be null).
 //   second        the data set whose rows fill the table, in order (may be null).
-//   8 x void *    reserved; pass null.
+//   further1      const char *, UTF-8, zero-terminated, or null: the caller's default
+//                 template, in the JSON format of report_template.h (fields, captions,
+//                 widths), for a report whose template was never designed.
+//   7 x void *    reserved; pass null.
 //
 //   Result: 1 when the work was done (template saved, report printed or exported, preview
 //   shown), 0 when the user cancelled a dialog of the library.
 //
-//   Errors (an unreadable or malformed template file, a template naming a field that the data
-//   set lacks, a file that cannot be written, a refused name or kind) are raised as C++
+//   Errors (a template table that cannot be read or written, a malformed template, a template
+//   naming a field that the data set lacks, a refused name or kind) are raised as C++
 //   exceptions of type plat::Error. The exception object is made by the library's code:
 //   take its message before freeing the library and raise a copy of your own after.
 //

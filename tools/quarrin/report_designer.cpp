@@ -73,7 +73,8 @@ QTableWidget *makeTable(const QString &name, const QString &accessibleName, cons
 
 ReportDesigner::ReportDesigner(const QString &templateName, const ReportTemplate &report,
                                const plat::DataList *first, const plat::DataList *second, const QString &subtitle,
-                               const TemplateStore &store, plat::Application *app, QWidget *parent)
+                               const TemplateStore &store, plat::Application *app, const FieldHints &hints,
+                               QWidget *parent)
     : QDialog(parent), m_templateName(templateName), m_initial(report), m_first(first), m_second(second),
       m_subtitle(subtitle), m_store(store), m_app(app)
 {
@@ -88,7 +89,7 @@ ReportDesigner::ReportDesigner(const QString &templateName, const ReportTemplate
         const bool listed = std::any_of(report.header.begin(), report.header.end(),
                                         [&](const HeaderField &h) { return h.field.compare(f, Qt::CaseInsensitive) == 0; });
         if (!listed)
-            m_headerRows << HeaderRow{f, defaultCaption(f), false};
+            m_headerRows << HeaderRow{f, hints.caption(f), false};
     }
     const QStringList columnFields = fieldsOf(second);
     for (const Column &c : report.columns)
@@ -97,7 +98,7 @@ ReportDesigner::ReportDesigner(const QString &templateName, const ReportTemplate
         const bool listed = std::any_of(report.columns.begin(), report.columns.end(),
                                         [&](const Column &c) { return c.field.compare(f, Qt::CaseInsensitive) == 0; });
         if (!listed)
-            m_columnRows << ColumnRow{defaultColumn(second, f), false};
+            m_columnRows << ColumnRow{hints.column(second, f), false};
     }
     // A field the data set has lost cannot be shown: the designer drops it (a data set
     // without fields keeps them all).

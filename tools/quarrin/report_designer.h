@@ -36,7 +36,7 @@ public:
     // Messages (a failed save) go through `app`'s message box, or a plain one without it.
     ReportDesigner(const QString &templateName, const ReportTemplate &report, const plat::DataList *first,
                    const plat::DataList *second, const QString &subtitle, const TemplateStore &store,
-                   plat::Application *app, QWidget *parent = nullptr);
+                   plat::Application *app, const FieldHints &hints = FieldHints(), QWidget *parent = nullptr);
     ~ReportDesigner() override;
 
     // The template as the controls show it now.

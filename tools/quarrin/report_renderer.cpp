@@ -41,6 +41,33 @@ Qt::Alignment qtAlignment(Align align)
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+constexpr double kSmallestScale = 0.7;
+
+// The text as it fits a box of `width` device dots: the font, shrunk as far as needed (and
+// allowed), and the text, elided when even the smallest font does not make it fit.
+struct FittedText {
+    QFont font;
+    QString text;
+    bool cut = false;
+};
+
+FittedText fitText(const QFont &font, const QPaintDevice *device, const QString &text, double width)
+{
+    FittedText out{font, text, false};
+    const double natural = QFontMetricsF(font, device).horizontalAdvance(text);
+    if (natural <= width || natural <= 0)
+        return out;
+    const double scale = width / natural;
+    if (scale >= kSmallestScale) {
+        out.font.setPointSizeF(font.pointSizeF() * scale * 0.98);
+        return out;
+    }
+    out.font.setPointSizeF(font.pointSizeF() * kSmallestScale);
+    out.text = QFontMetricsF(out.font, device).elidedText(text, Qt::ElideRight, width);
+    out.cut = out.text != text;
+    return out;
+}
+
 ReportItem item(ReportItem::Kind kind, const QRectF &rect, const QString &text, Align align = Align::Left)
 {
     return ReportItem{kind, rect, text, align};
@@ -228,14 +255,36 @@ void ReportRenderer::render(QPagedPaintDevice *device) const
                 painter.setPen(rule);
                 painter.drawRect(box);
             }
-            painter.setFont(font);
-            painter.setPen(Qt::black);
             const QRectF textBox = box.adjusted(kCellPadding * sx, 0, -kCellPadding * sx, 0);
-            const QString text = QFontMetricsF(font, device).elidedText(it.text, Qt::ElideRight, textBox.width());
-            painter.drawText(textBox, int(qtAlignment(it.align)) | Qt::TextSingleLine, text);
+            const FittedText fitted = fitText(font, device, it.text, textBox.width());
+            painter.setFont(fitted.font);
+            painter.setPen(Qt::black);
+            painter.drawText(textBox, int(qtAlignment(it.align)) | Qt::TextSingleLine, fitted.text);
         }
     }
     painter.end();
+}
+
+QStringList ReportRenderer::cutTexts(QPagedPaintDevice *device) const
+{
+    const ReportLayout laidOut = layout(device->pageLayout());
+    const double sx = device->logicalDpiX() / 72.0;
+    const double fontSize = m_template.fontSize;
+    const QFont titleFont = reportFont(fontSize * 1.6, true);
+    const QFont textFont = reportFont(fontSize);
+    const QFont columnFont = reportFont(fontSize, true);
+    QStringList cut;
+    for (const ReportPage &page : laidOut.pages) {
+        for (const ReportItem &it : page.items) {
+            const QFont &font = it.kind == ReportItem::Kind::Title        ? titleFont
+                                : it.kind == ReportItem::Kind::ColumnTitle ? columnFont
+                                                                           : textFont;
+            const double width = (it.rect.width() - 2 * kCellPadding) * sx;
+            if (fitText(font, device, it.text, width).cut && !cut.contains(it.text))
+                cut << it.text;
+        }
+    }
+    return cut;
 }
 
 } // namespace quarrin

@@ -11,7 +11,8 @@
 //
 // The layout is data: layout() gives every item of every page with its text and its place in
 // points (1/72 inch) from the top left corner of the page's printable area; render() only
-// draws those items, cutting texts to their cells.
+// draws those items. A text wider than its cell is drawn smaller, down to 70 % of the size,
+// so that codes stay whole; only a text that does not fit even so is cut, with an ellipsis.
 
 #include "report_template.h"
 
@@ -73,6 +74,8 @@ public:
     // Lays out for the device's page layout and draws every page; raises when the device
     // cannot be painted on.
     void render(QPagedPaintDevice *device) const;
+    // The texts that render() would cut on this device, each once (none when all fit).
+    QStringList cutTexts(QPagedPaintDevice *device) const;
 
 private:
     ReportTemplate m_template;

@@ -1,50 +1,17 @@
 #include "report_template.h"
 
 #include "platform/data_list.h"
+#include "platform/database.h"
 #include "platform/error.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
-#include <QSaveFile>
 
-#include <algorithm>
 
 namespace quarrin {
 namespace {
 
 constexpr int kFormat = 1;
-
-struct CatalogueEntry {
-    const char16_t *field;
-    const char16_t *caption;
-    double widthMm;
-    bool inHeader;
-    bool inTable;
-};
-
-// The fields of the shelf and goods lists, with the captions their grids show. The shelf's
-// code heads the page, so the goods table leaves it out; specs, remarks and quantities are
-// there to be chosen in the designer.
-constexpr CatalogueEntry kCatalogue[] = {
-    {u"ShelfCode", u"货架编号", 25, true, false},
-    {u"ShelfName", u"货架名称", 40, true, false},
-    {u"ShelfType", u"货架类型", 25, true, false},
-    {u"ShelfSpecs", u"货架规格", 25, false, false},
-    {u"GrpNo", u"所属部门", 20, true, false},
-    {u"FzPep", u"负责人", 20, true, false},
-    {u"Remark", u"备注", 40, false, false},
-    {u"InCode", u"商品编码", 28, false, true},
-    {u"fname", u"商品名称", 55, false, true},
-    {u"barcode", u"商品条码", 38, false, true},
-    {u"specs", u"规格", 24, false, true},
-    {u"snprc", u"零售价", 22, false, true},
-    {u"Qty", u"数量", 20, false, false},
-};
 
 QString alignName(Align align)
 {
@@ -58,7 +25,7 @@ QString alignName(Align align)
 
 [[noreturn]] void malformed(const QString &source, const QString &detail)
 {
-    throw plat::Error(QStringLiteral("报表模板文件格式错误：%1：%2").arg(source, detail));
+    throw plat::Error(QStringLiteral("报表模板格式错误：%1：%2").arg(source, detail));
 }
 
 QString requiredText(const QJsonObject &object, const char *key, const QString &source, const QString &where)
@@ -136,7 +103,7 @@ ReportTemplate ReportTemplate::fromJson(const QJsonObject &json, const QString &
         const QJsonObject o = headerArray.at(i).toObject();
         HeaderField h;
         h.field = requiredText(o, "field", source, where);
-        h.caption = o.value(QStringLiteral("caption")).toString(defaultCaption(h.field));
+        h.caption = o.value(QStringLiteral("caption")).toString(h.field);
         t.header << h;
     }
 
@@ -148,7 +115,7 @@ ReportTemplate ReportTemplate::fromJson(const QJsonObject &json, const QString &
         const QJsonObject o = columnArray.at(i).toObject();
         Column c;
         c.field = requiredText(o, "field", source, where);
-        c.title = o.value(QStringLiteral("title")).toString(defaultCaption(c.field));
+        c.title = o.value(QStringLiteral("title")).toString(c.field);
         c.widthMm = qBound(kMinWidthMm, o.value(QStringLiteral("width")).toDouble(c.widthMm), kMaxWidthMm);
         const QString align = o.value(QStringLiteral("align")).toString(QStringLiteral("left"));
         if (align == QLatin1String("left"))
@@ -164,129 +131,172 @@ ReportTemplate ReportTemplate::fromJson(const QJsonObject &json, const QString &
     return t;
 }
 
-std::optional<KnownField> knownField(const QString &field)
+ReportTemplate ReportTemplate::parse(const QByteArray &json, const QString &source)
 {
-    for (const CatalogueEntry &e : kCatalogue) {
-        if (field.compare(QString::fromUtf16(e.field), Qt::CaseInsensitive) == 0)
-            return KnownField{QString::fromUtf16(e.caption), e.widthMm, e.inHeader, e.inTable};
-    }
-    return std::nullopt;
+    QJsonParseError parseError {};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        malformed(source, parseError.errorString());
+    if (!document.isObject())
+        malformed(source, QStringLiteral("不是 JSON 对象"));
+    return fromJson(document.object(), source);
 }
 
-QString defaultCaption(const QString &field)
+QString FieldHints::caption(const QString &field) const
 {
-    const auto known = knownField(field);
-    return known ? known->caption : field;
+    for (const HeaderField &h : m_known.header)
+        if (h.field.compare(field, Qt::CaseInsensitive) == 0 && !h.caption.isEmpty())
+            return h.caption;
+    for (const Column &c : m_known.columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0 && !c.title.isEmpty())
+            return c.title;
+    return field;
 }
 
-Column defaultColumn(const plat::DataList *list, const QString &field)
+Column FieldHints::column(const plat::DataList *list, const QString &field) const
 {
+    for (const Column &c : m_known.columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            return c;
     Column c;
     c.field = field;
-    c.title = defaultCaption(field);
-    if (const auto known = knownField(field))
-        c.widthMm = known->widthMm;
+    c.title = caption(field);
     const int index = list ? list->fieldIndex(field) : -1;
-    if (index >= 0 && list->fieldDef(index).kind == plat::FieldKind::Number)
-        c.align = Align::Right;
+    if (index >= 0) {
+        const plat::FieldDef &def = list->fieldDef(index);
+        if (def.kind == plat::FieldKind::Number) {
+            c.align = Align::Right;
+            c.widthMm = 24;
+        } else if (def.width > 0) {
+            // Room for the longest value at the default size (2 mm a character), within reason.
+            c.widthMm = qBound(15.0, 2.0 * def.width + 3, 60.0);
+        }
+    }
     return c;
 }
 
-ReportTemplate defaultTemplate(const QString &templateName, const plat::DataList *first,
+QString baseNameOf(const QString &templateName)
+{
+    return templateName.size() > 2 ? templateName.left(templateName.size() - 2) : templateName;
+}
+
+ReportTemplate genericTemplate(const QString &templateName, const plat::DataList *first,
                                const plat::DataList *second)
 {
     ReportTemplate t;
-    t.title = templateName;
-    t.title.remove(QRegularExpression(QStringLiteral("-\\d+$")));
-
-    const QStringList headerFields = fieldsOf(first);
-    QStringList chosen;
-    for (const QString &f : headerFields)
-        if (const auto known = knownField(f); known && known->inHeader)
-            chosen << f;
-    const bool anyKnownHeader = std::any_of(headerFields.begin(), headerFields.end(),
-                                            [](const QString &f) { return knownField(f).has_value(); });
-    if (!anyKnownHeader)
-        chosen = headerFields;
-    for (const QString &f : std::as_const(chosen))
-        t.header << HeaderField{f, defaultCaption(f)};
-
-    const QStringList tableFields = fieldsOf(second);
-    chosen.clear();
-    for (const QString &f : tableFields)
-        if (const auto known = knownField(f); known && known->inTable)
-            chosen << f;
-    const bool anyKnownColumn = std::any_of(tableFields.begin(), tableFields.end(),
-                                            [](const QString &f) { return knownField(f).has_value(); });
-    if (!anyKnownColumn)
-        chosen = tableFields;
-    for (const QString &f : std::as_const(chosen))
-        t.columns << defaultColumn(second, f);
+    t.title = baseNameOf(templateName);
+    const FieldHints hints;
+    for (const QString &f : fieldsOf(first))
+        t.header << HeaderField{f, hints.caption(f)};
+    for (const QString &f : fieldsOf(second))
+        t.columns << hints.column(second, f);
     return t;
 }
 
-QString TemplateStore::defaultFolder()
+TemplateStore TemplateStore::forDataSets(const plat::DataList *first, const plat::DataList *second)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Reports");
+    QString name = second ? second->databaseName() : QString();
+    if (name.isEmpty() && first)
+        name = first->databaseName();
+    return TemplateStore(name);
 }
 
 void TemplateStore::checkName(const QString &name)
 {
-    bool refused = name.trimmed().isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-                   || name.contains(QLatin1String(".."));
+    bool refused = name.trimmed().isEmpty() || name.size() > 50 || name.contains(QLatin1Char('/'))
+                   || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String(".."));
     for (const QChar c : name)
         refused = refused || c.unicode() < 32 || c.unicode() == 127;
     if (refused)
         throw plat::Error(QStringLiteral("报表模板名称不合法：") + name);
 }
 
-QString TemplateStore::pathOf(const QString &name) const
+namespace {
+
+// The stored row of a template: whether there is one, and its template text.
+struct StoredRow {
+    bool exists = false;
+    QVariant text;
+};
+
+StoredRow readRow(const QString &databaseName, const QString &name)
 {
-    checkName(name);
-    return QDir(m_folder).filePath(name + QStringLiteral(".json"));
+    if (databaseName.isEmpty())
+        throw plat::Error(QStringLiteral("没有数据库连接"));
+    plat::Query query;
+    query.setDatabaseName(databaseName);
+    query.setSql(QStringLiteral("select RptTemplate from xtprnreport where RptName = :RptName"));
+    query.setParam(QStringLiteral("RptName"), name);
+    query.open();
+    StoredRow row;
+    if (!query.isEmpty()) {
+        row.exists = true;
+        row.text = query.field(QStringLiteral("RptTemplate")).value();
+    }
+    return row;
 }
+
+} // namespace
 
 bool TemplateStore::exists(const QString &name) const
 {
-    return QFileInfo::exists(pathOf(name));
+    checkName(name);
+    StoredRow row;
+    try {
+        row = readRow(m_databaseName, name);
+    } catch (const plat::Error &e) {
+        throw plat::Error(QStringLiteral("报表模板无法读取：") + e.message());
+    }
+    return !row.text.isNull() && !row.text.toString().trimmed().isEmpty();
 }
 
 std::optional<ReportTemplate> TemplateStore::load(const QString &name) const
 {
-    const QString path = pathOf(name);
-    QFile file(path);
-    if (!file.exists())
+    checkName(name);
+    StoredRow row;
+    try {
+        row = readRow(m_databaseName, name);
+    } catch (const plat::Error &e) {
+        throw plat::Error(QStringLiteral("报表模板无法读取：") + e.message());
+    }
+    const QString text = row.text.isNull() ? QString() : row.text.toString();
+    if (text.trimmed().isEmpty())
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        throw plat::Error(QStringLiteral("报表模板文件无法读取：%1：%2").arg(path, file.errorString()));
-    QJsonParseError parseError {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        malformed(path, parseError.errorString());
-    if (!document.isObject())
-        malformed(path, QStringLiteral("不是 JSON 对象"));
-    return ReportTemplate::fromJson(document.object(), path);
+    return ReportTemplate::parse(text.toUtf8(), name);
 }
 
 ReportTemplate TemplateStore::loadOrDefault(const QString &name, const plat::DataList *first,
-                                            const plat::DataList *second) const
+                                            const plat::DataList *second,
+                                            const std::optional<ReportTemplate> &callerDefault) const
 {
     if (auto stored = load(name))
         return *stored;
-    return defaultTemplate(name, first, second);
+    const QString base = baseNameOf(name);
+    if (base != name && !base.trimmed().isEmpty()) {
+        if (auto stored = load(base))
+            return *stored;
+    }
+    if (callerDefault)
+        return *callerDefault;
+    return genericTemplate(name, first, second);
 }
 
 void TemplateStore::save(const QString &name, const ReportTemplate &report) const
 {
-    const QString path = pathOf(name);
-    if (!QDir().mkpath(m_folder))
-        throw plat::Error(QStringLiteral("报表模板文件夹无法建立：") + m_folder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw plat::Error(QStringLiteral("报表模板文件无法写入：%1：%2").arg(path, file.errorString()));
-    file.write(QJsonDocument(report.toJson()).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        throw plat::Error(QStringLiteral("报表模板文件无法写入：%1：%2").arg(path, file.errorString()));
+    checkName(name);
+    try {
+        const bool exists = readRow(m_databaseName, name).exists;
+        plat::Query query;
+        query.setDatabaseName(m_databaseName);
+        query.setSql(exists ? QStringLiteral("update xtprnreport set RptTemplate = :RptTemplate where RptName = :RptName")
+                            : QStringLiteral("insert into xtprnreport (RptName, RptTemplate) values (:RptName, :RptTemplate)"));
+        query.setParam(QStringLiteral("RptName"), name);
+        query.setParam(QStringLiteral("RptTemplate"),
+                       QString::fromUtf8(QJsonDocument(report.toJson()).toJson(QJsonDocument::Indented)));
+        query.execSql();
+    } catch (const plat::Error &e) {
+        throw plat::Error(QStringLiteral("报表模板无法保存：") + e.message());
+    }
 }
 
 } // namespace quarrin

@@ -1,8 +1,8 @@
 #pragma once
-// A report template of the report library: what a report shows and how, stored as a small JSON
-// file named after the template in one folder of templates.
+// A report template of the report library: what a report shows and how, stored as JSON text
+// in the back office's table of report templates.
 //
-// File format (UTF-8 JSON object):
+// Format (UTF-8 JSON object):
 //   { "format": 1, "title": "货架商品对照", "orientation": "portrait" | "landscape",
 //     "fontSize": 10, "footer": true,
 //     "header":  [ { "field": "ShelfCode", "caption": "货架编号" }, ... ],
@@ -57,55 +57,66 @@ struct ReportTemplate {
     bool operator==(const ReportTemplate &) const = default;
 
     QJsonObject toJson() const;
-    // `source` names the file in error messages. Sizes out of range are brought into range.
+    // `source` names the template in error messages. Sizes out of range are brought into range.
     static ReportTemplate fromJson(const QJsonObject &json, const QString &source);
+    // From JSON text; raises for text that is not a template.
+    static ReportTemplate parse(const QByteArray &json, const QString &source);
 };
 
-// Caption, column width and where a field of the back-office lists goes by default.
-struct KnownField {
-    QString caption;
-    double widthMm = 25;
-    bool inHeader = false; // shown above the table by default
-    bool inTable = false;  // shown as a column by default
-};
-std::optional<KnownField> knownField(const QString &field);
-// The caption a field gets when it is first shown: its known caption, or its name.
-QString defaultCaption(const QString &field);
-// A new column for a field of `list` (numbers aligned right).
-Column defaultColumn(const plat::DataList *list, const QString &field);
+// The hints for fields that a template does not show yet (captions, widths, alignment), taken
+// from a template that knows them, usually the caller's default; a field it does not name gets
+// its own name as caption and a width from its data set's field.
+class FieldHints {
+public:
+    FieldHints() = default;
+    explicit FieldHints(const ReportTemplate &known) : m_known(known) {}
+    QString caption(const QString &field) const;
+    // A new column for a field of `list` (numbers aligned right).
+    Column column(const plat::DataList *list, const QString &field) const;
 
-// The template used while none is stored: the title from the template name (without a "-n"
-// design suffix), the known fields of each data set that go there by default; a data set with
-// no known field shows all of its fields.
-ReportTemplate defaultTemplate(const QString &templateName, const plat::DataList *first,
+private:
+    ReportTemplate m_known;
+};
+
+// The template used while none is stored and the caller gave no default: every field of the
+// first data set above the table, every field of the second as a column, each as wide as its
+// values can be (within the paper), named by their field names. The title is the template
+// name without its two-character suffix.
+ReportTemplate genericTemplate(const QString &templateName, const plat::DataList *first,
                                const plat::DataList *second);
+// A template's name without the two characters that follow its report's base name (the whole
+// name when it is that short).
+QString baseNameOf(const QString &templateName);
 
-// The folder of templates and the files in it.
+// The templates of the back office, shared by every workstation: table xtprnreport, one row
+// per template name (RptName), the designed template as JSON text in RptTemplate (null for a
+// name whose template was never designed).
 class TemplateStore {
 public:
-    // The folder "Reports" beside the host executable.
-    static QString defaultFolder();
-    explicit TemplateStore(QString folder = defaultFolder()) : m_folder(std::move(folder)) {}
-    QString folder() const { return m_folder; }
+    // On the connection known under `databaseName` (the data sets' connection).
+    explicit TemplateStore(QString databaseName) : m_databaseName(std::move(databaseName)) {}
+    // The connection of the data sets handed to the library: the second's, else the first's.
+    static TemplateStore forDataSets(const plat::DataList *first, const plat::DataList *second);
+    QString databaseName() const { return m_databaseName; }
 
-    // Raises for a name that could lead outside the folder: empty, with "/", "\", "..", or a
-    // control character.
+    // Raises for a name that the library refuses: empty, longer than the table's 50
+    // characters, with "/", "\", "..", or a control character.
     static void checkName(const QString &name);
-    // The file of a template (the name checked first).
-    QString pathOf(const QString &name) const;
+    // True when a template was designed under the name.
     bool exists(const QString &name) const;
-    // The stored template, or nothing when its file does not exist; raises when the file
-    // cannot be read or is not a template.
+    // The stored template, or nothing when none was designed under the name; raises when the
+    // table cannot be read or the stored text is not a template.
     std::optional<ReportTemplate> load(const QString &name) const;
-    // The stored template, or the default one for the data sets.
-    ReportTemplate loadOrDefault(const QString &name, const plat::DataList *first,
-                                 const plat::DataList *second) const;
-    // Writes the file (and the folder when needed) in one step: a failed write keeps the file
-    // as it was.
+    // The template a report of this name is printed or designed with: the stored one; else the
+    // default stored under the report's base name; else `callerDefault` (the caller's, when
+    // given); else the generic one for the data sets.
+    ReportTemplate loadOrDefault(const QString &name, const plat::DataList *first, const plat::DataList *second,
+                                 const std::optional<ReportTemplate> &callerDefault = std::nullopt) const;
+    // Stores the template under its name (a new row, or the template of the existing row).
     void save(const QString &name, const ReportTemplate &report) const;
 
 private:
-    QString m_folder;
+    QString m_databaseName;
 };
 
 } // namespace quarrin

@@ -1,0 +1,226 @@
+// What the shelf–goods window shows, in a real window over a real database: codes read whole,
+// the last column taking the spare width, cut values as tool tips, the layout remembered per
+// user and brought back to the design, flat buttons showing the focus and Tab leaving a grid.
+
+#include "platform/data_list.h"
+#include "platform/db_grid.h"
+#include "framework/list_status.h"
+#include "shelf/add_shelf_sp.h"
+#include "platform/window_layout.h"
+#include "shelf_window_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace testing_support;
+using namespace vorbel;
+
+namespace {
+
+// Drags the right edge of a header section by `by` pixels, as a user sizes a column.
+void dragSectionEdge(QHeaderView *header, int column, int by)
+{
+    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+    const QPoint from(edge, header->height() / 2);
+    QWidget *vp = header->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(by, 0)), vp->mapToGlobal(QPointF(from + QPoint(by, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, from + QPoint(by, 0));
+    QCoreApplication::processEvents();
+}
+
+int visibleWidth(const plat::DbGrid *grid)
+{
+    int total = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            total += grid->columnWidth(c);
+    return total;
+}
+
+} // namespace
+
+class TestScreenWindow : public QObject {
+    Q_OBJECT
+    ShelfWindowFixture f;
+    QTemporaryDir settings;
+
+    TfrmSpShelfAssign *open()
+    {
+        f.window = f.openWindow();
+        QTest::qWait(0);
+        return f.window;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("VPLATFORM_LAYOUT_FILE", settings.filePath(QStringLiteral("layouts.ini")).toUtf8());
+    }
+
+    void init()
+    {
+        QVERIFY(f.setUp(QStringLiteral("ZELSCREEN"), {importantRow(1, 0, 2),
+                "insert into goods (incode, barcode, fname, specs, snprc) values "
+                "('1300000000310','6910280000310','农夫山泉纯净水1.5L','1.5L',2.5), "
+                "('1300000000316','6910280000316','农夫山泉绿茶整箱','500ml*15',45)",
+                "insert into shelf values ('A01','饮料区一号货架','标准货架','1200*450*1800','01','张伟',''), "
+                "('A02','饮料区二号货架','标准货架','1200*450*1800','01','李娜','')",
+                "insert into shelfspdz (ShelfCode, InCode) values ('A01','1300000000310'), ('A01','1300000000316')"},
+                QStringLiteral("anna")));
+    }
+
+    void cleanup()
+    {
+        f.tearDown();
+        QFile::remove(plat::WindowLayout::settingsFile());
+    }
+
+    void codesAreReadWholeAndTheLastColumnTakesTheSpareWidth()
+    {
+        open();
+        plat::DbGrid *goods = f.window->DBGrid2;
+        QCOMPARE(goods->model()->rowCount(), 2);
+        // The goods code (frozen) and bar code are wide enough for their codes.
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(goods->cutCellText(goods->frozenView(), goods->model()->index(row, 1)), QString());
+            QCOMPARE(goods->cutCellText(goods, goods->model()->index(row, 3)), QString());
+        }
+        QVERIFY(goods->columnWidth(1) > 68);
+        QCOMPARE(goods->columns().at(1).width, 68); // the designed width stays the design
+        // A cut value shows its whole text: the shelf's specification is wider than its column.
+        plat::DbGrid *shelves = f.window->DBGrid1;
+        QCOMPARE(shelves->cutCellText(shelves, shelves->model()->index(0, 3)), QStringLiteral("1200*450*1800"));
+
+        // Maximised, the last column takes the width: no empty space right of the columns.
+        f.window->showMaximized();
+        QTRY_VERIFY(f.window->width() > 756);
+        QTRY_COMPARE(visibleWidth(goods), goods->viewport()->width());
+        QVERIFY(goods->columnWidth(5) > 54);
+    }
+
+    void theLayoutIsRememberedPerUserAndBroughtBackToTheDesign()
+    {
+        open();
+        plat::DbGrid *shelves = f.window->DBGrid1;
+        dragSectionEdge(shelves->horizontalHeader(), 1, 40); // 货架名称 187 -> 227
+        QCOMPARE(shelves->columnWidth(1), 227);
+        shelves->setColumnVisible(5, false); // 负责人 hidden, as the column tool does
+        f.window->Splitter1->setSizes({300, f.window->Splitter1->width() - 300 - f.window->Splitter1->handleWidth()});
+        f.window->resize(900, 520);
+        f.window->TBtnClose->click();
+        QTRY_VERIFY(!f.window);
+
+        // Opened again by the same user: as it was left.
+        open();
+        QCOMPARE(f.window->size(), QSize(900, 520));
+        QCOMPARE(f.window->DBGrid1->columnWidth(1), 227);
+        QVERIFY(!f.window->DBGrid1->isColumnVisible(5));
+        QCOMPARE(f.window->Splitter1->sizes().at(0), 300);
+        f.window->TBtnClose->click();
+        QTRY_VERIFY(!f.window);
+
+        // Another user starts from the design.
+        f.block->setUserCode(QStringLiteral("bo"));
+        open();
+        QCOMPARE(f.window->size(), QSize(756, 461));
+        QCOMPARE(f.window->DBGrid1->columnWidth(1), 187);
+        f.window->TBtnClose->click();
+        QTRY_VERIFY(!f.window);
+
+        // The first user goes back to the design from the window's system menu.
+        f.block->setUserCode(QStringLiteral("anna"));
+        open();
+        QCOMPARE(f.window->size(), QSize(900, 520));
+        QVERIFY(f.window->systemMenu()->actions().contains(f.window->defaultLayoutAction()));
+        f.window->defaultLayoutAction()->trigger();
+        QCOMPARE(f.window->size(), QSize(756, 461));
+        QCOMPARE(f.window->DBGrid1->columnWidth(1), 187);
+        QVERIFY(f.window->DBGrid1->isColumnVisible(5));
+        QCOMPARE(f.window->Splitter1->sizes().at(0), 374);
+    }
+
+    void theAddGoodsDialogKeepsItsColumns()
+    {
+        open();
+        const auto openDialog = [this] {
+            auto dialog = std::make_unique<TfrmAddShelfSp>(f.window->shelfRegister());
+            dialog->TargetShelfCode = QStringLiteral("A01");
+            dialog->show();
+            return dialog;
+        };
+        {
+            auto dialog = openDialog();
+            QCOMPARE(dialog->DBGridEh1->columnWidth(3), 43);
+            dragSectionEdge(dialog->DBGridEh1->horizontalHeader(), 3, 30); // 规格
+            QCOMPARE(dialog->DBGridEh1->columnWidth(3), 73);
+            dialog->reject();
+        }
+        auto dialog = openDialog();
+        QCOMPARE(dialog->DBGridEh1->columnWidth(3), 73);
+        dialog->reject();
+    }
+
+    void countsAndTheFilterSign()
+    {
+        open();
+        ListStatus *status = f.window->ListCounts;
+        QVERIFY(status->isVisible());
+        QTRY_COMPARE(status->countsText(), QStringLiteral("货架 2 个    本货架商品 2 种"));
+        QCOMPARE(status->filterText(), QString());
+        QVERIFY(status->clearFilterButton()->isHidden());
+        f.window->QueryShelf->moveTo(1);
+        QTRY_COMPARE(status->countsText(), QStringLiteral("货架 2 个    本货架商品 0 种"));
+        f.window->QueryShelf->moveTo(0);
+
+        // A filter on the goods: the sign says so, in words, and stays across shelves and "刷新&Q".
+        f.window->QueryBody->setFilter(QStringLiteral("snprc > 10"));
+        f.window->QueryBody->setFiltered(true);
+        QTRY_COMPARE(status->filterText(), QStringLiteral("已过滤 本货架商品：零售价 大于 10"));
+        QCOMPARE(status->countsText(), QStringLiteral("货架 2 个    本货架商品 1 种"));
+        QVERIFY(status->clearFilterButton()->isVisible());
+        f.window->QueryShelf->moveTo(1);
+        QTRY_COMPARE(status->countsText(), QStringLiteral("货架 2 个    本货架商品 0 种"));
+        QVERIFY(!status->filterText().isEmpty());
+        f.window->TBtnQuery->click();
+        QTRY_COMPARE(status->countsText(), QStringLiteral("货架 2 个    本货架商品 1 种"));
+        QCOMPARE(status->filterText(), QStringLiteral("已过滤 本货架商品：零售价 大于 10"));
+        for (const QString &text : {status->filterText(), status->countsText()})
+            QVERIFY2(!text.contains(QLatin1String("snprc")) && !text.contains(QLatin1Char('\'')), qPrintable(text));
+
+        // One action shows everything again.
+        QTest::mouseClick(status->clearFilterButton(), Qt::LeftButton);
+        QTRY_COMPARE(status->countsText(), QStringLiteral("货架 2 个    本货架商品 2 种"));
+        QCOMPARE(status->filterText(), QString());
+        QVERIFY(!f.window->QueryBody->isFiltered());
+        QVERIFY(status->clearFilterButton()->isHidden());
+    }
+
+    void flatButtonsShowTheFocusAndTabLeavesTheGrids()
+    {
+        open();
+        QPushButton *button = f.window->btnAddSp;
+        QVERIFY(button->isFlat());
+        f.window->DBGrid2->setFocus();
+        QTRY_VERIFY(f.window->DBGrid2->hasFocus());
+        const QImage without = button->grab().toImage();
+        QTest::keyClick(f.window->DBGrid2, Qt::Key_Tab);
+        QVERIFY(button->hasFocus()); // Tab leaves the goods grid for the next control
+        const QImage with = button->grab().toImage();
+        QVERIFY(with != without); // the focus is marked
+        QTest::keyClick(button, Qt::Key_Tab);
+        QVERIFY(f.window->btnDelSp->hasFocus());
+    }
+};
+
+QTEST_MAIN(TestScreenWindow)
+#include "tst_screen_window.moc"
