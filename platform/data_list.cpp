@@ -738,12 +738,23 @@ QVariant DataList::normalised(const FieldDef &def, const QVariant &value, bool r
 
 QVariant DataList::readValue(const FieldDef &def, QVariant &&value) const
 {
-    // Most values come as the field keeps them: no copy, no conversion.
+    // Most values come as the field keeps them: no copy, no conversion. A text is shown as the
+    // database holds it (the width cuts what is set, not what is read).
     if (!value.isNull()) {
         if (def.kind == FieldKind::Number && value.typeId() == QMetaType::Double)
             return std::move(value);
-        if (def.kind == FieldKind::Text && !def.fixedWidth && def.width == 0 && value.typeId() == QMetaType::QString)
-            return std::move(value);
+        if (def.kind == FieldKind::Text && value.typeId() == QMetaType::QString) {
+            if (!def.fixedWidth)
+                return std::move(value);
+            QString text = value.toString();
+            qsizetype end = text.size();
+            while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+                --end;
+            if (end == text.size())
+                return std::move(value);
+            text.truncate(end);
+            return text;
+        }
     }
     return normalised(def, value, true);
 }
