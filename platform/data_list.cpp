@@ -884,8 +884,14 @@ QVariant DataList::oldValue(const QString &field) const
 
 QString DataList::displayText(int row, const QString &field) const
 {
-    const int f = requireField(field);
-    const QVariant v = rowAt(row)->values.at(f);
+    return displayText(row, requireField(field));
+}
+
+QString DataList::displayText(int row, int f) const
+{
+    if (f < 0 || f >= m_fields.size())
+        throw Error(QStringLiteral("Field number %1 is out of range").arg(f));
+    const QVariant &v = rowAt(row)->values.at(f);
     if (v.isNull())
         return QString();
     const FieldDef &def = m_fields.at(f);

@@ -190,6 +190,7 @@ public:
     QVariant oldValue(const QString &field) const;
     // Numbers in their display format, everything else as text; null shows as "".
     QString displayText(int row, const QString &field) const;
+    QString displayText(int row, int field) const; // by field number (fieldIndex)
 
     // ---- Changes ----
     // New row at the end, current, in Insert state; posts a row being edited first.

@@ -158,9 +158,9 @@ QVariant DataListModel::data(const QModelIndex &index, int role) const
     try {
         switch (role) {
         case Qt::DisplayRole:
-            return m_list->displayText(index.row(), field);
+            return m_list->displayText(index.row(), f);
         case Qt::EditRole:
-            return m_list->fieldValue(index.row(), field);
+            return m_list->fieldValue(index.row(), f);
         case Qt::TextAlignmentRole:
             if (m_list->fieldDef(f).kind == FieldKind::Number)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
