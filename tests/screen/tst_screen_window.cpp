@@ -97,7 +97,7 @@ private slots:
         }
         QVERIFY(goods->columnWidth(1) > 68);
         QCOMPARE(goods->columns().at(1).width, 68); // the designed width stays the design
-        // A cut value shows its whole text: the shelf's specification is wider than its column.
+        // A cut value shows its whole text: the shelf's specs value is wider than its column.
         plat::DbGrid *shelves = f.window->DBGrid1;
         QCOMPARE(shelves->cutCellText(shelves, shelves->model()->index(0, 3)), QStringLiteral("1200*450*1800"));
 

@@ -236,30 +236,28 @@ StoredRow readRow(const QString &databaseName, const QString &name)
     return row;
 }
 
+// The stored text of a template, null when none; a failed read says what could not be read.
+QString storedText(const QString &databaseName, const QString &name)
+{
+    TemplateStore::checkName(name);
+    try {
+        const QVariant text = readRow(databaseName, name).text;
+        return text.isNull() ? QString() : text.toString();
+    } catch (const plat::Error &e) {
+        throw plat::Error(QStringLiteral("报表模板无法读取：") + e.message());
+    }
+}
+
 } // namespace
 
 bool TemplateStore::exists(const QString &name) const
 {
-    checkName(name);
-    StoredRow row;
-    try {
-        row = readRow(m_databaseName, name);
-    } catch (const plat::Error &e) {
-        throw plat::Error(QStringLiteral("报表模板无法读取：") + e.message());
-    }
-    return !row.text.isNull() && !row.text.toString().trimmed().isEmpty();
+    return !storedText(m_databaseName, name).trimmed().isEmpty();
 }
 
 std::optional<ReportTemplate> TemplateStore::load(const QString &name) const
 {
-    checkName(name);
-    StoredRow row;
-    try {
-        row = readRow(m_databaseName, name);
-    } catch (const plat::Error &e) {
-        throw plat::Error(QStringLiteral("报表模板无法读取：") + e.message());
-    }
-    const QString text = row.text.isNull() ? QString() : row.text.toString();
+    const QString text = storedText(m_databaseName, name);
     if (text.trimmed().isEmpty())
         return std::nullopt;
     return ReportTemplate::parse(text.toUtf8(), name);
