@@ -93,6 +93,9 @@ Run measure(const QString &name, const QString &alias, const QString &bareDriver
     vorbel::TfrmAddShelfSp dialog(shelves);
     // Searched for the empty shelf: every goods is found, those on BIG among them.
     shelves->searchGoods(*dialog.Query1, QStringLiteral("EMPTY"), QStringLiteral(" order by incode asc "));
+    // Both lists are read a page at a time: the user scrolled through them all.
+    dialog.Query1->fetchAll();
+    shelves->goods()->fetchAll();
     QSet<QString> onBig;
     for (int r = 0; r < shelves->goods()->recordCount(); ++r)
         onBig.insert(shelves->goods()->fieldValue(r, QStringLiteral("InCode")).toString());

@@ -1,5 +1,7 @@
 #include "server_kind.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -112,6 +114,25 @@ QList<QPair<QString, QString>> ServerTraits::odbcOptions(int lockTimeoutMs) cons
     case ServerKind::Other: break;
     }
     return {};
+}
+
+QString ServerTraits::listSelect(const QString &param, const QString &column) const
+{
+    switch (kind) {
+    case ServerKind::Embedded: return QStringLiteral("select value as %2 from json_each(:%1)").arg(param, column);
+    case ServerKind::SqlServer:
+        // nvarchar: the texts keep characters outside the client's code page.
+        return QStringLiteral("select %2 from openjson(:%1) with (%2 nvarchar(4000) '$')").arg(param, column);
+    case ServerKind::PostgreSql:
+        return QStringLiteral("select %2 from json_array_elements_text(cast(:%1 as json)) as vlist(%2)").arg(param, column);
+    case ServerKind::Other: break;
+    }
+    return {};
+}
+
+QString listParameter(const QStringList &values)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
 }
 
 QString withOdbcOptions(const QString &target, ServerKind kind, int lockTimeoutMs)

@@ -53,7 +53,15 @@ struct ServerTraits {
     // Keywords and values that an ODBC connection string to this server gets, unless it names
     // the keyword itself.
     QList<QPair<QString, QString>> odbcOptions(int lockTimeoutMs) const;
+    // A select of one text column `column`, one row per element of the JSON array of texts
+    // that the one parameter `:param` carries (see listParameter): a list of any length costs
+    // one parameter to bind and the same statement text. Empty for a server that cannot split
+    // such a list.
+    QString listSelect(const QString &param, const QString &column) const;
 };
+
+// The value of a list parameter of listSelect: the texts as a JSON array.
+QString listParameter(const QStringList &values);
 
 // `target` (a data source name or a connection string) with the options of `kind` that it
 // does not name yet.
