@@ -3,7 +3,9 @@
 // the shelf that the window shows, so the 4,000 new rows also enter the window's goods list.
 // The anchor, in the same run and on the same database: a bare prepared insert of the same
 // 4,000 rows in one committed transaction. Both on the embedded database and through ODBC
-// (the SQLite ODBC driver on the same file). Prints medians, the ratio and statement counts.
+// (the SQLite ODBC driver on the same file), then on a private PostgreSQL server through
+// psqlODBC, started with the tests' own script (tests/support/pg_cluster.sh; set
+// VORBEL_BENCH_NO_SERVER=1 to leave it out). Prints medians, the ratio and statement counts.
 //
 // Usage: bench_add_goods [catalogue goods] [selected] [already on the shelf] [runs]
 
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -171,6 +174,74 @@ Run measure(const QString &name, const QString &alias, const QString &bareDriver
     return result;
 }
 
+void print(const Run &r)
+{
+    std::printf("%-13s add %8.2f ms (%llu statements)  bare prepared insert of the %d rows %8.2f ms (%d statements)"
+                "  ratio %.2f  [added %d, skipped %d, goods list %d rows]\n",
+                qPrintable(r.name), r.product, (unsigned long long)r.productStatements, r.added, r.anchor, r.added + 2,
+                r.product / r.anchor, r.added, r.skipped, r.listRows);
+    std::fflush(stdout);
+}
+
+const QString kPgScript = QStringLiteral(VORBEL_SOURCE_DIR "/tests/support/pg_cluster.sh");
+
+// The same measurement on a private PostgreSQL server, filled as the embedded file.
+void onPostgreSql(int goods, int selected, int held, int runs)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("pg.env"));
+    QProcess start;
+    start.start(QStringLiteral("bash"), {kPgScript, QStringLiteral("start"), state});
+    if (!start.waitForFinished(120000) || start.exitCode() != 0) {
+        std::printf("PostgreSQL    not measured: %s\n", qPrintable(QString::fromLocal8Bit(start.readAllStandardError()).trimmed()));
+        return;
+    }
+    const int port = QString::fromLatin1(start.readAllStandardOutput()).trimmed().toInt();
+    const auto server = [port](const QString &database) {
+        return QStringLiteral("DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;Database=%2;Uid=vorbel;Protocol=7.4-1")
+            .arg(port)
+            .arg(database);
+    };
+    QString why;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pgadmin"));
+        admin.setDatabaseName(server(QStringLiteral("postgres")));
+        if (admin.open() && QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE vorbel_add TEMPLATE vorbel_template"))) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pgfill"));
+            db.setDatabaseName(server(QStringLiteral("vorbel_add")));
+            try {
+                if (!db.open())
+                    throw vorbel::demo::DemoDatabaseError(db.lastError().text());
+                vorbel::demo::createSchemaForServer(db);
+                vorbel::demo::fillBenchData(db, goods, 20, QStringLiteral("BIG"), held);
+                QSqlQuery q(db);
+                if (!q.exec(QStringLiteral("insert into shelf (ShelfCode, ShelfName) values ('EMPTY', '空货架')")))
+                    throw vorbel::demo::DemoDatabaseError(q.lastError().text());
+                q.exec(QStringLiteral("ANALYZE"));
+            } catch (const vorbel::demo::DemoDatabaseError &e) {
+                why = e.message();
+            }
+            db.close();
+        } else {
+            why = admin.lastError().text();
+        }
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pgfill"));
+    QSqlDatabase::removeDatabase(QStringLiteral("pgadmin"));
+    if (why.isEmpty()) {
+        const QString target = server(QStringLiteral("vorbel_add"));
+        plat::aliases::define(QStringLiteral("ZELADDPG"), {plat::AliasDefinition::Kind::Odbc, target});
+        print(measure(QStringLiteral("PostgreSQL"), QStringLiteral("ZELADDPG"), QStringLiteral("QODBC"), target, selected,
+                      held, runs));
+    } else {
+        std::printf("PostgreSQL    not measured: %s\n", qPrintable(why));
+    }
+    QProcess stop;
+    stop.start(QStringLiteral("bash"), {kPgScript, QStringLiteral("stop"), state});
+    stop.waitForFinished(60000);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -201,14 +272,11 @@ int main(int argc, char *argv[])
 
     std::printf("add goods: %d selected, %d already on the shelf, catalogue %d goods, median of %d runs\n",
                 selected, held, goods, runs);
-    for (const Run &r : {measure(QStringLiteral("embedded"), QStringLiteral("ZELADDLITE"), QStringLiteral("QSQLITE"), file,
-                                 selected, held, runs),
-                         measure(QStringLiteral("through ODBC"), QStringLiteral("ZELADDODBC"), QStringLiteral("QODBC"), odbc,
-                                 selected, held, runs)}) {
-        std::printf("%-13s add %8.2f ms (%llu statements)  bare prepared insert of the %d rows %8.2f ms (%d statements)"
-                    "  ratio %.2f  [added %d, skipped %d, goods list %d rows]\n",
-                    qPrintable(r.name), r.product, (unsigned long long)r.productStatements, r.added, r.anchor,
-                    r.added + 2, r.product / r.anchor, r.added, r.skipped, r.listRows);
-    }
+    print(measure(QStringLiteral("embedded"), QStringLiteral("ZELADDLITE"), QStringLiteral("QSQLITE"), file, selected, held,
+                  runs));
+    print(measure(QStringLiteral("through ODBC"), QStringLiteral("ZELADDODBC"), QStringLiteral("QODBC"), odbc, selected, held,
+                  runs));
+    if (qEnvironmentVariable("VORBEL_BENCH_NO_SERVER") != QLatin1String("1"))
+        onPostgreSql(goods, selected, held, runs);
     return 0;
 }
