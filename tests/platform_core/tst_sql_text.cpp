@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("SQL Server") << int(plat::ServerKind::SqlServer)
                                     << "select c from openjson(:p) with (c nvarchar(4000) '$')";
         QTest::newRow("PostgreSQL") << int(plat::ServerKind::PostgreSql)
-                                    << "select c from json_array_elements_text(cast(:p as json)) as vlist(c)";
+                                    << "select cast(c as citext) as c from json_array_elements_text(cast(:p as json)) as vlist(c)";
         QTest::newRow("another server: none") << int(plat::ServerKind::Other) << QString();
     }
     void listSelectTexts()
@@ -104,7 +104,7 @@ private slots:
         q.setSql(QStringLiteral("select v from (%1) vl").arg(list));
         const QStringList texts{QStringLiteral("a,b"), QStringLiteral("O'Neil"), QStringLiteral("say \"hi\""),
                                 QStringLiteral("back\\slash"), QStringLiteral("牛奶"), QStringLiteral("[x]"),
-                                QStringLiteral(" blank "), QString()};
+                                QStringLiteral(" blank "), QStringLiteral("tab\there\nand line"), QString()};
         q.setParam(QStringLiteral("vals"), plat::listParameter(texts));
         q.open();
         QStringList back;
