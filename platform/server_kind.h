@@ -24,6 +24,11 @@
 // | a value with characters       | '...'                    | N'...' (else characters  | '...'                   |
 // | outside ASCII                 |                          | outside the client's     |                         |
 // |                               |                          | code page are lost)      |                         |
+// | a list of texts bound as one  | json_each(:p)            | OPENJSON(:p) WITH        | json_array_elements_    |
+// | parameter (a JSON array):     |                          | (... nvarchar): keeps    | text(cast(:p as json)), |
+// | listSelect                    |                          | any character            | each cast to citext     |
+// |                               |                          |                          | (compares case-blind,   |
+// |                               |                          |                          | as the schema's texts)  |
 //
 // Which server a connection reached is known once it is open (the driver reports it); an ODBC
 // server of another kind gets none of these changes. A connection counts as lost when the
