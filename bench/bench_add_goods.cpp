@@ -5,7 +5,7 @@
 // 4,000 rows in one committed transaction. Both on the embedded database and through ODBC
 // (the SQLite ODBC driver on the same file), then on a private PostgreSQL server through
 // psqlODBC, started with the tests' own script (tests/support/pg_cluster.sh; set
-// VORBEL_BENCH_NO_SERVER=1 to leave it out). Prints medians, the ratio and statement counts.
+// VORBEL_BENCH_NO_SERVER=1 to leave it out). Prints the best of the runs, the ratio and statement counts.
 //
 // Usage: bench_add_goods [catalogue goods] [selected] [already on the shelf] [runs]
 
@@ -38,10 +38,10 @@ struct Timing {
     quint64 statements = 0;
 };
 
-double median(std::vector<double> v)
+// The best of the runs: the machine is shared, and what others do only ever adds time.
+double best(const std::vector<double> &v)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return *std::min_element(v.begin(), v.end());
 }
 
 void mustExec(QSqlQuery &q, const QString &statement)
@@ -162,8 +162,8 @@ Run measure(const QString &name, const QString &alias, const QString &bareDriver
         insert.finish();
         removeAdded(bare, QStringLiteral("BIG"), heldCondition);
     }
-    result.product = median(product);
-    result.anchor = median(anchor);
+    result.product = best(product);
+    result.anchor = best(anchor);
     result.added = int(newCodes.size());
     result.skipped = chosenHeld;
 
@@ -251,7 +251,7 @@ int main(int argc, char *argv[])
     const int goods = argc > 1 ? atoi(argv[1]) : 20000;
     const int selected = argc > 2 ? atoi(argv[2]) : 5000;
     const int held = argc > 3 ? atoi(argv[3]) : 1000;
-    const int runs = argc > 4 ? atoi(argv[4]) : 7;
+    const int runs = argc > 4 ? atoi(argv[4]) : 11;
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.db"));
@@ -270,7 +270,7 @@ int main(int argc, char *argv[])
     const QString odbc = QStringLiteral("DRIVER={SQLite3};Database=%1").arg(file);
     plat::aliases::define(QStringLiteral("ZELADDODBC"), {plat::AliasDefinition::Kind::Odbc, odbc});
 
-    std::printf("add goods: %d selected, %d already on the shelf, catalogue %d goods, median of %d runs\n",
+    std::printf("add goods: %d selected, %d already on the shelf, catalogue %d goods, best of %d runs\n",
                 selected, held, goods, runs);
     print(measure(QStringLiteral("embedded"), QStringLiteral("ZELADDLITE"), QStringLiteral("QSQLITE"), file, selected, held,
                   runs));
