@@ -3,7 +3,9 @@
 // the shelf that the window shows, so the 4,000 new rows also enter the window's goods list.
 // The anchor, in the same run and on the same database: a bare prepared insert of the same
 // 4,000 rows in one committed transaction. Both on the embedded database and through ODBC
-// (the SQLite ODBC driver on the same file). Prints medians, the ratio and statement counts.
+// (the SQLite ODBC driver on the same file), then on a private PostgreSQL server through
+// psqlODBC, started with the tests' own script (tests/support/pg_cluster.sh; set
+// VORBEL_BENCH_NO_SERVER=1 to leave it out). Prints the best of the runs, the ratio and statement counts.
 //
 // Usage: bench_add_goods [catalogue goods] [selected] [already on the shelf] [runs]
 
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,10 +38,10 @@ struct Timing {
     quint64 statements = 0;
 };
 
-double median(std::vector<double> v)
+// The best of the runs: the machine is shared, and what others do only ever adds time.
+double best(const std::vector<double> &v)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return *std::min_element(v.begin(), v.end());
 }
 
 void mustExec(QSqlQuery &q, const QString &statement)
@@ -93,6 +96,9 @@ Run measure(const QString &name, const QString &alias, const QString &bareDriver
     vorbel::TfrmAddShelfSp dialog(shelves);
     // Searched for the empty shelf: every goods is found, those on BIG among them.
     shelves->searchGoods(*dialog.Query1, QStringLiteral("EMPTY"), QStringLiteral(" order by incode asc "));
+    // Both lists are read a page at a time: the user scrolled through them all.
+    dialog.Query1->fetchAll();
+    shelves->goods()->fetchAll();
     QSet<QString> onBig;
     for (int r = 0; r < shelves->goods()->recordCount(); ++r)
         onBig.insert(shelves->goods()->fieldValue(r, QStringLiteral("InCode")).toString());
@@ -156,8 +162,8 @@ Run measure(const QString &name, const QString &alias, const QString &bareDriver
         insert.finish();
         removeAdded(bare, QStringLiteral("BIG"), heldCondition);
     }
-    result.product = median(product);
-    result.anchor = median(anchor);
+    result.product = best(product);
+    result.anchor = best(anchor);
     result.added = int(newCodes.size());
     result.skipped = chosenHeld;
 
@@ -166,6 +172,74 @@ Run measure(const QString &name, const QString &alias, const QString &bareDriver
     connection.close();
     bare.close();
     return result;
+}
+
+void print(const Run &r)
+{
+    std::printf("%-13s add %8.2f ms (%llu statements)  bare prepared insert of the %d rows %8.2f ms (%d statements)"
+                "  ratio %.2f  [added %d, skipped %d, goods list %d rows]\n",
+                qPrintable(r.name), r.product, (unsigned long long)r.productStatements, r.added, r.anchor, r.added + 2,
+                r.product / r.anchor, r.added, r.skipped, r.listRows);
+    std::fflush(stdout);
+}
+
+const QString kPgScript = QStringLiteral(VORBEL_SOURCE_DIR "/tests/support/pg_cluster.sh");
+
+// The same measurement on a private PostgreSQL server, filled as the embedded file.
+void onPostgreSql(int goods, int selected, int held, int runs)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("pg.env"));
+    QProcess start;
+    start.start(QStringLiteral("bash"), {kPgScript, QStringLiteral("start"), state});
+    if (!start.waitForFinished(120000) || start.exitCode() != 0) {
+        std::printf("PostgreSQL    not measured: %s\n", qPrintable(QString::fromLocal8Bit(start.readAllStandardError()).trimmed()));
+        return;
+    }
+    const int port = QString::fromLatin1(start.readAllStandardOutput()).trimmed().toInt();
+    const auto server = [port](const QString &database) {
+        return QStringLiteral("DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;Database=%2;Uid=vorbel;Protocol=7.4-1")
+            .arg(port)
+            .arg(database);
+    };
+    QString why;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pgadmin"));
+        admin.setDatabaseName(server(QStringLiteral("postgres")));
+        if (admin.open() && QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE vorbel_add TEMPLATE vorbel_template"))) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pgfill"));
+            db.setDatabaseName(server(QStringLiteral("vorbel_add")));
+            try {
+                if (!db.open())
+                    throw vorbel::demo::DemoDatabaseError(db.lastError().text());
+                vorbel::demo::createSchemaForServer(db);
+                vorbel::demo::fillBenchData(db, goods, 20, QStringLiteral("BIG"), held);
+                QSqlQuery q(db);
+                if (!q.exec(QStringLiteral("insert into shelf (ShelfCode, ShelfName) values ('EMPTY', '空货架')")))
+                    throw vorbel::demo::DemoDatabaseError(q.lastError().text());
+                q.exec(QStringLiteral("ANALYZE"));
+            } catch (const vorbel::demo::DemoDatabaseError &e) {
+                why = e.message();
+            }
+            db.close();
+        } else {
+            why = admin.lastError().text();
+        }
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pgfill"));
+    QSqlDatabase::removeDatabase(QStringLiteral("pgadmin"));
+    if (why.isEmpty()) {
+        const QString target = server(QStringLiteral("vorbel_add"));
+        plat::aliases::define(QStringLiteral("ZELADDPG"), {plat::AliasDefinition::Kind::Odbc, target});
+        print(measure(QStringLiteral("PostgreSQL"), QStringLiteral("ZELADDPG"), QStringLiteral("QODBC"), target, selected,
+                      held, runs));
+    } else {
+        std::printf("PostgreSQL    not measured: %s\n", qPrintable(why));
+    }
+    QProcess stop;
+    stop.start(QStringLiteral("bash"), {kPgScript, QStringLiteral("stop"), state});
+    stop.waitForFinished(60000);
 }
 
 } // namespace
@@ -177,7 +251,7 @@ int main(int argc, char *argv[])
     const int goods = argc > 1 ? atoi(argv[1]) : 20000;
     const int selected = argc > 2 ? atoi(argv[2]) : 5000;
     const int held = argc > 3 ? atoi(argv[3]) : 1000;
-    const int runs = argc > 4 ? atoi(argv[4]) : 7;
+    const int runs = argc > 4 ? atoi(argv[4]) : 11;
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.db"));
@@ -196,16 +270,13 @@ int main(int argc, char *argv[])
     const QString odbc = QStringLiteral("DRIVER={SQLite3};Database=%1").arg(file);
     plat::aliases::define(QStringLiteral("ZELADDODBC"), {plat::AliasDefinition::Kind::Odbc, odbc});
 
-    std::printf("add goods: %d selected, %d already on the shelf, catalogue %d goods, median of %d runs\n",
+    std::printf("add goods: %d selected, %d already on the shelf, catalogue %d goods, best of %d runs\n",
                 selected, held, goods, runs);
-    for (const Run &r : {measure(QStringLiteral("embedded"), QStringLiteral("ZELADDLITE"), QStringLiteral("QSQLITE"), file,
-                                 selected, held, runs),
-                         measure(QStringLiteral("through ODBC"), QStringLiteral("ZELADDODBC"), QStringLiteral("QODBC"), odbc,
-                                 selected, held, runs)}) {
-        std::printf("%-13s add %8.2f ms (%llu statements)  bare prepared insert of the %d rows %8.2f ms (%d statements)"
-                    "  ratio %.2f  [added %d, skipped %d, goods list %d rows]\n",
-                    qPrintable(r.name), r.product, (unsigned long long)r.productStatements, r.added, r.anchor,
-                    r.added + 2, r.product / r.anchor, r.added, r.skipped, r.listRows);
-    }
+    print(measure(QStringLiteral("embedded"), QStringLiteral("ZELADDLITE"), QStringLiteral("QSQLITE"), file, selected, held,
+                  runs));
+    print(measure(QStringLiteral("through ODBC"), QStringLiteral("ZELADDODBC"), QStringLiteral("QODBC"), odbc, selected, held,
+                  runs));
+    if (qEnvironmentVariable("VORBEL_BENCH_NO_SERVER") != QLatin1String("1"))
+        onPostgreSql(goods, selected, held, runs);
     return 0;
 }

@@ -1220,7 +1220,7 @@ void DataList::appendRowsAsRead(const QStringList &fields, const QVector<QVector
         auto row = std::make_unique<Row>();
         row->values.resize(m_fields.size());
         for (int i = 0; i < targets.size() && i < values.size(); ++i)
-            row->values[targets.at(i)] = normalised(m_fields.at(targets.at(i)), values.at(i), true);
+            row->values[targets.at(i)] = readValue(m_fields.at(targets.at(i)), QVariant(values.at(i)));
         row->written = true; // a later page may hold it too
         added << row.get();
         made.push_back(std::move(row));

@@ -114,6 +114,54 @@ QList<QPair<QString, QString>> ServerTraits::odbcOptions(int lockTimeoutMs) cons
     return {};
 }
 
+QString ServerTraits::listSelect(const QString &param, const QString &column) const
+{
+    switch (kind) {
+    case ServerKind::Embedded: return QStringLiteral("select value as %2 from json_each(:%1)").arg(param, column);
+    case ServerKind::SqlServer:
+        // nvarchar: the texts keep characters outside the client's code page. The cast: a
+        // long text parameter arrives as ntext, which OPENJSON does not take.
+        return QStringLiteral("select %2 from openjson(cast(:%1 as nvarchar(max))) with (%2 nvarchar(4000) '$')")
+            .arg(param, column);
+    case ServerKind::PostgreSql:
+        // citext: the texts compare as the schema's text columns do, without regard to case.
+        return QStringLiteral("select cast(%2 as citext) as %2 from json_array_elements_text(cast(:%1 as json)) as vlist(%2)")
+            .arg(param, column);
+    case ServerKind::Other: break;
+    }
+    return {};
+}
+
+QString listParameter(const QStringList &values)
+{
+    // Written here rather than through a JSON document: a list of thousands of codes is built
+    // for every add, and only quotes, backslashes and control characters need escaping.
+    qsizetype size = 2;
+    for (const QString &v : values)
+        size += v.size() + 3;
+    QString out;
+    out.reserve(size);
+    out += QLatin1Char('[');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        out += QLatin1Char('"');
+        for (const QChar c : values.at(i)) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+                out += QLatin1Char('\\');
+                out += c;
+            } else if (c.unicode() < 0x20) {
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                out += c;
+            }
+        }
+        out += QLatin1Char('"');
+    }
+    out += QLatin1Char(']');
+    return out;
+}
+
 QString withOdbcOptions(const QString &target, ServerKind kind, int lockTimeoutMs)
 {
     QString out = target;

@@ -24,6 +24,11 @@
 // | a value with characters       | '...'                    | N'...' (else characters  | '...'                   |
 // | outside ASCII                 |                          | outside the client's     |                         |
 // |                               |                          | code page are lost)      |                         |
+// | a list of texts bound as one  | json_each(:p)            | OPENJSON(cast(:p as      | json_array_elements_    |
+// | parameter (a JSON array):     |                          | nvarchar(max))) WITH     | text(cast(:p as json)), |
+// | listSelect                    |                          | (... nvarchar)           | each cast to citext     |
+// |                               |                          |                          | (compares case-blind,   |
+// |                               |                          |                          | as the schema's texts)  |
 //
 // Which server a connection reached is known once it is open (the driver reports it); an ODBC
 // server of another kind gets none of these changes. A connection counts as lost when the
@@ -53,7 +58,15 @@ struct ServerTraits {
     // Keywords and values that an ODBC connection string to this server gets, unless it names
     // the keyword itself.
     QList<QPair<QString, QString>> odbcOptions(int lockTimeoutMs) const;
+    // A select of one text column `column`, one row per element of the JSON array of texts
+    // that the one parameter `:param` carries (see listParameter): a list of any length costs
+    // one parameter to bind and the same statement text. Empty for a server that cannot split
+    // such a list.
+    QString listSelect(const QString &param, const QString &column) const;
 };
+
+// The value of a list parameter of listSelect: the texts as a JSON array.
+QString listParameter(const QStringList &values);
 
 // `target` (a data source name or a connection string) with the options of `kind` that it
 // does not name yet.

@@ -268,13 +268,21 @@ void TfrmAddShelfSp::dxButton1Click()
     TargetShelfCode = edtShelfCode->text();
     // The goods the question is about stand under it, with their number: the box covers the
     // grid, where they are selected.
+    // The selection is read once for the question and the add: the box is modal, so it
+    // cannot change meanwhile.
+    const QList<int> selected = DBGridEh1->selectedRowsInOrder();
     if (!ConfirmBox(QStringLiteral("确定将下列商品添加到货架上") + TargetShelfCode + QStringLiteral("吗？"), 0,
-                    SelectedGoodsList()))
+                    SelectedGoodsList(selected)))
         return;
-    addSelected();
+    addSelected(selected);
 }
 
 bool TfrmAddShelfSp::addSelected()
+{
+    return addSelected(DBGridEh1->selectedRowsInOrder());
+}
+
+bool TfrmAddShelfSp::addSelected(const QList<int> &selected)
 {
     // The box is modal: the window may have gone while it was open.
     ShelfRegister *shelves = liveRegister();
@@ -290,7 +298,6 @@ bool TfrmAddShelfSp::addSelected()
     const int barcode = Query1->fieldIndex(QStringLiteral("barcode"));
     const int specs = Query1->fieldIndex(QStringLiteral("specs"));
     const int snprc = Query1->fieldIndex(QStringLiteral("snprc"));
-    const QList<int> selected = DBGridEh1->selectedRowsInOrder();
     QVector<GoodsToAdd> goods;
     goods.reserve(selected.size());
     for (int row : selected)
@@ -300,10 +307,9 @@ bool TfrmAddShelfSp::addSelected()
     return RunOperation([&] { shelves->addGoods(TargetShelfCode, goods); }, QStringLiteral("操作失败！"));
 }
 
-QString TfrmAddShelfSp::SelectedGoodsList() const
+QString TfrmAddShelfSp::SelectedGoodsList(const QList<int> &selected) const
 {
     constexpr int kShown = 8;
-    const QList<int> selected = DBGridEh1->selectedRowsInOrder();
     if (selected.isEmpty())
         return QStringLiteral("（没有选择商品）");
     QStringList lines{QStringLiteral("共 %1 种商品：").arg(selected.size())};

@@ -45,9 +45,11 @@ public:
     // "增加&A" after its confirmation: adds the goods selected in the grid, in the order of
     // the selection, to TargetShelfCode. False (after its error box) when the add failed.
     bool addSelected();
-    // The goods selected in the grid, as the confirmation lists them under its question: their
-    // number, then code and name of each (the first eight).
-    QString SelectedGoodsList() const;
+    // The same for the rows of the grid's selection as already read (selectedRowsInOrder).
+    bool addSelected(const QList<int> &selected);
+    // The goods of `selected` (rows of the grid), as the confirmation lists them under its
+    // question: their number, then code and name of each (the first eight).
+    QString SelectedGoodsList(const QList<int> &selected) const;
 
     QLabel *lblShelfCode = nullptr;
     QLineEdit *edtShelfCode = nullptr;

@@ -41,20 +41,26 @@ QString unchangedNumber(const QString &column)
     return QStringLiteral("  and (%1 = :OLD_%1 or %1 is null and cast(:OLD_%1 as decimal(19,4)) is null)").arg(column);
 }
 
-// The most goods one insert writes: with one parameter a goods, below the 2,100 parameters a
-// statement may have on SQL Server.
+// The most goods one insert writes where the server cannot take the codes as one list: with
+// one parameter a goods, below the 2,100 parameters a statement may have on SQL Server.
 constexpr int kInsertChunk = 1000;
 
+// Each goods once, taken from the catalogue: a goods removed from the catalogue meanwhile is
+// not written. `codes` is what the codes are selected from.
+QString insertStatement(const QString &codes)
+{
+    return QStringLiteral("insert into shelfspdz\n  (ShelfCode, InCode, Qty)\nselect :ShelfCode, incode, null from goods\n"
+                          "where incode in (%1)")
+        .arg(codes);
+}
+
+// A parameter a goods, for a server that cannot split a list.
 QString insertStatement(int rows)
 {
-    // Each goods once, taken from the catalogue: one parameter a goods keeps the statement
-    // cheap to bind, and a goods removed from the catalogue meanwhile is not written.
     QStringList codes;
     for (int i = 0; i < rows; ++i)
         codes << QStringLiteral(":InCode%1").arg(i);
-    return QStringLiteral("insert into shelfspdz\n  (ShelfCode, InCode, Qty)\nselect :ShelfCode, incode, null from goods\n"
-                          "where incode in (%1)")
-        .arg(codes.join(QStringLiteral(", ")));
+    return insertStatement(codes.join(QStringLiteral(", ")));
 }
 
 // The ordering that the query-condition dialog puts at the end of its text.
@@ -420,6 +426,28 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
                 held.insert(key); // named twice in the selection: once
                 fresh << &g;
             }
+            if (fresh.isEmpty())
+                return;
+            // The codes as one parameter that the server splits: one statement and one bound
+            // value for any number of goods.
+            const QString list = LibraryConnection()->server().listSelect(QStringLiteral("InCodes"), QStringLiteral("vcode"));
+            const auto written = [&](int rows) {
+                const int n = m_temp.execSql();
+                if (n != rows)
+                    throw plat::Error(n < 0 ? QStringLiteral("The database did not tell how many goods it put on the shelf")
+                                            : plat::recordChangedMessage());
+            };
+            if (!list.isEmpty()) {
+                QStringList codes;
+                codes.reserve(fresh.size());
+                for (const GoodsToAdd *g : std::as_const(fresh))
+                    codes << g->inCode;
+                PrepareQuery(m_temp, insertStatement(list));
+                m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+                m_temp.setParam(QStringLiteral("InCodes"), plat::listParameter(codes));
+                written(int(fresh.size()));
+                return;
+            }
             // One insert per chunk, each the same statement but the last.
             for (qsizetype start = 0; start < fresh.size(); start += kInsertChunk) {
                 const int rows = int(qMin<qsizetype>(kInsertChunk, fresh.size() - start));
@@ -427,10 +455,7 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
                 m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
                 for (int i = 0; i < rows; ++i)
                     m_temp.setParam(QStringLiteral("InCode%1").arg(i), fresh.at(start + i)->inCode);
-                const int written = m_temp.execSql();
-                if (written != rows)
-                    throw plat::Error(written < 0 ? QStringLiteral("The database did not tell how many goods it put on the shelf")
-                                                  : plat::recordChangedMessage());
+                written(rows);
             }
         },
         nullptr); // the lists were not touched

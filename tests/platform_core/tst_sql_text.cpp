@@ -7,6 +7,7 @@
 #include "test_database.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QDir>
 #include <QTest>
@@ -63,6 +64,67 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, statement);
         QTEST(plat::sql::prepare(statement, plat::serverTraits(plat::ServerKind(kind)).dialect).text, "sent");
+    }
+
+    // A list of texts bound as one parameter, as each server splits it.
+    void listSelectTexts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("select");
+        QTest::newRow("embedded") << int(plat::ServerKind::Embedded) << "select value as c from json_each(:p)";
+        QTest::newRow("SQL Server") << int(plat::ServerKind::SqlServer)
+                                    << "select c from openjson(cast(:p as nvarchar(max))) with (c nvarchar(4000) '$')";
+        QTest::newRow("PostgreSQL") << int(plat::ServerKind::PostgreSql)
+                                    << "select cast(c as citext) as c from json_array_elements_text(cast(:p as json)) as vlist(c)";
+        QTest::newRow("another server: none") << int(plat::ServerKind::Other) << QString();
+    }
+    void listSelectTexts()
+    {
+        QFETCH(int, kind);
+        QTEST(plat::serverTraits(plat::ServerKind(kind)).listSelect(QStringLiteral("p"), QStringLiteral("c")), "select");
+    }
+
+    // The list comes back element by element, whatever characters the texts hold.
+    void listSelectOnEachDriver_data() { addDriverRows(); }
+    void listSelectOnEachDriver()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        TestDatabase db(driver, {"create table goods (incode char(13) primary key)",
+                                 "insert into goods values ('A1'), ('A2'), ('A3')"});
+        const QString alias = QStringLiteral("DRIVERL");
+        db.defineAlias(alias);
+        plat::Connection c;
+        c.setAliasName(alias);
+        c.setDatabaseName(alias);
+        c.open();
+        const QString list = c.server().listSelect(QStringLiteral("vals"), QStringLiteral("v"));
+        QVERIFY(!list.isEmpty());
+        plat::Query q;
+        q.setDatabaseName(alias);
+        q.setSql(QStringLiteral("select v from (%1) vl").arg(list));
+        const QStringList texts{QStringLiteral("a,b"), QStringLiteral("O'Neil"), QStringLiteral("say \"hi\""),
+                                QStringLiteral("back\\slash"), QStringLiteral("牛奶"), QStringLiteral("[x]"),
+                                QStringLiteral(" blank "), QStringLiteral("tab\there\nand line"), QString()};
+        q.setParam(QStringLiteral("vals"), plat::listParameter(texts));
+        q.open();
+        QStringList back;
+        const int v = q.fieldIndex(QStringLiteral("v"));
+        for (const auto &row : q.rows())
+            back << row.at(v).toString();
+        std::sort(back.begin(), back.end());
+        QStringList expected = texts;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(back, expected);
+        // No elements: no rows. As a filter, one statement for any number of codes.
+        q.setParam(QStringLiteral("vals"), plat::listParameter({}));
+        q.open();
+        QCOMPARE(q.recordCount(), 0);
+        q.setSql(QStringLiteral("select incode from goods where incode in (%1) order by incode").arg(list));
+        q.setParam(QStringLiteral("vals"), plat::listParameter({QStringLiteral("A3"), QStringLiteral("A1"), QStringLiteral("Z9")}));
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        QCOMPARE(q.rows().at(0).at(0).toString().trimmed(), QStringLiteral("A1"));
+        QCOMPARE(q.rows().at(1).at(0).toString().trimmed(), QStringLiteral("A3"));
     }
 
     void onEachDriver_data() { addDriverRows(); }

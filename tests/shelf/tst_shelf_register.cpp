@@ -309,8 +309,9 @@ private slots:
         QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='A01' and Qty is null"), 4);
         listsMatchTheDatabase();
 
-        // Onto another shelf: written, and the current shelf's list stays as it is.
-        shelves->addGoods(QStringLiteral("B01"), {goodsItem("G5")});
+        // Onto another shelf: written, and the current shelf's list stays as it is. A code in
+        // another case names the same goods, written as the catalogue spells it.
+        shelves->addGoods(QStringLiteral("B01"), {goodsItem("g5")});
         QCOMPARE(goodsCodes(), (QStringList{"G1", "G2", "G3", "G4"}));
         QCOMPARE(db.rows("select InCode from shelfspdz where ShelfCode='B01'"), QStringList{"G5"});
         listsMatchTheDatabase();
