@@ -119,10 +119,9 @@ QString ServerTraits::listSelect(const QString &param, const QString &column) co
     switch (kind) {
     case ServerKind::Embedded: return QStringLiteral("select value as %2 from json_each(:%1)").arg(param, column);
     case ServerKind::SqlServer:
-        // nvarchar: the texts keep characters outside the client's code page. The cast: a
-        // long text parameter arrives as ntext, which OPENJSON does not take.
-        return QStringLiteral("select %2 from openjson(cast(:%1 as nvarchar(max))) with (%2 nvarchar(4000) '$')")
-            .arg(param, column);
+        // OPENJSON needs SQL Server 2016 at compatibility level 130, which a chain's server may
+        // not be: the caller sends its list in chunks of parameters there, which every version takes.
+        return {};
     case ServerKind::PostgreSql:
         // citext: the texts compare as the schema's text columns do, without regard to case.
         return QStringLiteral("select cast(%2 as citext) as %2 from json_array_elements_text(cast(:%1 as json)) as vlist(%2)")

@@ -24,9 +24,9 @@
 // | a value with characters       | '...'                    | N'...' (else characters  | '...'                   |
 // | outside ASCII                 |                          | outside the client's     |                         |
 // |                               |                          | code page are lost)      |                         |
-// | a list of texts bound as one  | json_each(:p)            | OPENJSON(cast(:p as      | json_array_elements_    |
-// | parameter (a JSON array):     |                          | nvarchar(max))) WITH     | text(cast(:p as json)), |
-// | listSelect                    |                          | (... nvarchar)           | each cast to citext     |
+// | a list of texts bound as one  | json_each(:p)            | none: the caller binds   | json_array_elements_    |
+// | parameter (a JSON array):     |                          | the texts in chunks      | text(cast(:p as json)), |
+// | listSelect                    |                          | (OPENJSON needs 2016+)   | each cast to citext     |
 // |                               |                          |                          | (compares case-blind,   |
 // |                               |                          |                          | as the schema's texts)  |
 //

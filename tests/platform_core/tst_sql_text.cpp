@@ -72,8 +72,7 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("select");
         QTest::newRow("embedded") << int(plat::ServerKind::Embedded) << "select value as c from json_each(:p)";
-        QTest::newRow("SQL Server") << int(plat::ServerKind::SqlServer)
-                                    << "select c from openjson(cast(:p as nvarchar(max))) with (c nvarchar(4000) '$')";
+        QTest::newRow("SQL Server: none, any version takes chunks") << int(plat::ServerKind::SqlServer) << QString();
         QTest::newRow("PostgreSQL") << int(plat::ServerKind::PostgreSql)
                                     << "select cast(c as citext) as c from json_array_elements_text(cast(:p as json)) as vlist(c)";
         QTest::newRow("another server: none") << int(plat::ServerKind::Other) << QString();
