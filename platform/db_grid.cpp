@@ -300,6 +300,8 @@ bool showCellToolTip(const DbGrid *grid, QTableView *view, QEvent *event)
 // The rows read when a column is fitted to its values: enough for every screenful a user
 // looks at, bounded for very long lists.
 constexpr int kFitRows = 500;
+// Of those, how many of the longest values are measured.
+constexpr int kFitMeasured = 8;
 
 class FrozenView : public QTableView {
 public:
@@ -497,28 +499,27 @@ int DbGrid::widestValue(int column) const
 {
     // The room a cell's text has: the style's margin on each side and the grid line.
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
-    // Measuring is dear, counting characters is not: only the longest values are measured
-    // (codes are as wide as they are long, give or take a character).
+    // Measuring is dear, counting characters is not: only a handful of the longest values are
+    // measured (codes are as wide as they are long, give or take a character).
     const int rows = qMin(m_model->rowCount(), kFitRows);
     if (rows == 0)
         return 0;
-    QStringList texts;
-    texts.reserve(rows);
+    QList<QString> texts(rows);
     qsizetype longest = 0;
     for (int r = 0; r < rows; ++r) {
-        texts << m_model->index(r, column).data().toString();
-        longest = qMax(longest, texts.last().size());
+        texts[r] = m_model->index(r, column).data().toString();
+        longest = qMax(longest, texts.at(r).size());
     }
+    // The longest first, then those one character shorter (a narrow character or two less).
+    QList<const QString *> candidates;
+    for (qsizetype length = longest; length >= qMax<qsizetype>(1, longest - 1) && candidates.size() < kFitMeasured; --length)
+        for (const QString &text : std::as_const(texts))
+            if (text.size() == length && candidates.size() < kFitMeasured)
+                candidates << &text;
     const QFontMetrics metrics(font());
     int widest = 0;
-    int measured = 0;
-    for (const QString &text : std::as_const(texts)) {
-        if (text.size() + 1 < longest)
-            continue;
-        widest = qMax(widest, metrics.horizontalAdvance(text));
-        if (++measured >= 50)
-            break;
-    }
+    for (const QString *text : std::as_const(candidates))
+        widest = qMax(widest, metrics.horizontalAdvance(*text));
     return widest > 0 ? widest + margin : 0;
 }
 
@@ -848,6 +849,20 @@ void DbGrid::changeEvent(QEvent *event)
         holdSelectionColours(this);
     else if (event->type() == QEvent::FontChange && m_frozen)
         applyColumnLayout(); // values fitted in the old font are measured again
+}
+
+void DbGrid::paintEvent(QPaintEvent *event)
+{
+    // The frozen view lies over the first columns: the cells under it are not painted twice.
+    if (m_frozen && m_frozen->isVisible()) {
+        const QRegion shown = event->region() - QRect(0, 0, m_frozen->width(), viewport()->height());
+        if (shown.isEmpty())
+            return;
+        QPaintEvent under(shown);
+        QTableView::paintEvent(&under);
+        return;
+    }
+    QTableView::paintEvent(event);
 }
 
 bool DbGrid::viewportEvent(QEvent *event)
