@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
+#include <algorithm>
 #include <cstdio>
 
 namespace plat {
@@ -501,14 +502,20 @@ int DbGrid::widestValue(int column) const
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
     // Measuring is dear, counting characters is not: only a handful of the longest values are
     // measured (codes are as wide as they are long, give or take a character).
-    const int rows = qMin(m_model->rowCount(), kFitRows);
+    const DataList *list = m_model->dataList();
+    const int field = list ? list->fieldIndex(m_model->fieldAt(column)) : -1;
+    const int rows = field < 0 ? 0 : std::min({m_model->rowCount(), list->recordCount(), kFitRows});
     if (rows == 0)
         return 0;
     QList<QString> texts(rows);
     qsizetype longest = 0;
-    for (int r = 0; r < rows; ++r) {
-        texts[r] = m_model->index(r, column).data().toString();
-        longest = qMax(longest, texts.at(r).size());
+    try {
+        for (int r = 0; r < rows; ++r) {
+            texts[r] = list->displayText(r, field);
+            longest = qMax(longest, texts.at(r).size());
+        }
+    } catch (const Error &) {
+        return 0; // as a cell: while the calculated-fields handler runs, rows are numbered otherwise
     }
     // The longest first, then those one character shorter (a narrow character or two less).
     QList<const QString *> candidates;
