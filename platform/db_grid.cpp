@@ -150,6 +150,9 @@ int DataListModel::columnCount(const QModelIndex &parent) const
 
 QVariant DataListModel::data(const QModelIndex &index, int role) const
 {
+    // A view asks for many roles a cell; only these are served, so the others cost no look-up.
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
+        return QVariant();
     if (!m_list || !index.isValid() || index.row() >= m_list->recordCount() || index.column() >= m_shown.size())
         return QVariant();
     const QString &field = m_shown.at(index.column());
