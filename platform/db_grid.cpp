@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
+#include <QApplication>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstdio>
 
@@ -307,6 +309,43 @@ constexpr int kFitRows = 500;
 // Of those, how many of the longest values are measured.
 constexpr int kFitMeasured = 8;
 
+// Draws a cell's panel as the style does and its one line of text itself: the style's own way
+// lays the text out three times a cell (its size, its elision, its drawing).
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator)
+            || opt.text.contains(QLatin1Char('\n'))) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QString text = opt.text;
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        if (text.isEmpty())
+            return;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect room = opt.rect.adjusted(margin, 0, -margin, 0);
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                 : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                       : QPalette::Text));
+        painter->setClipRect(room, Qt::IntersectClip);
+        painter->drawText(room, int(opt.displayAlignment) | Qt::TextSingleLine,
+                          opt.fontMetrics.elidedText(text, opt.textElideMode, room.width()));
+        painter->restore();
+    }
+};
+
 class FrozenView : public QTableView {
 public:
     FrozenView(DbGrid *grid) : QTableView(grid), m_grid(grid) {}
@@ -345,6 +384,7 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     m_model = new DataListModel(this);
     m_model->setErrorReporter([this](const QString &message) { report(message); });
     setModel(m_model);
+    setItemDelegate(new CellDelegate(this));
     setAccessibleName(QStringLiteral("数据表格"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -363,6 +403,7 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     m_frozen->setAccessibleName(QStringLiteral("固定列"));
     m_frozen->setModel(m_model);
     m_frozen->setSelectionModel(selectionModel());
+    m_frozen->setItemDelegate(itemDelegate());
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->setFrameShape(QFrame::NoFrame);
     m_frozen->verticalHeader()->hide();
