@@ -12,6 +12,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
+#include <QApplication>
+#include <QStyledItemDelegate>
+#include <algorithm>
 #include <cstdio>
 
 namespace plat {
@@ -149,6 +152,9 @@ int DataListModel::columnCount(const QModelIndex &parent) const
 
 QVariant DataListModel::data(const QModelIndex &index, int role) const
 {
+    // A view asks for many roles a cell; only these are served, so the others cost no look-up.
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
+        return QVariant();
     if (!m_list || !index.isValid() || index.row() >= m_list->recordCount() || index.column() >= m_shown.size())
         return QVariant();
     const QString &field = m_shown.at(index.column());
@@ -300,6 +306,45 @@ bool showCellToolTip(const DbGrid *grid, QTableView *view, QEvent *event)
 // The rows read when a column is fitted to its values: enough for every screenful a user
 // looks at, bounded for very long lists.
 constexpr int kFitRows = 500;
+// Of those, how many of the longest values are measured.
+constexpr int kFitMeasured = 8;
+
+// Draws a cell's panel as the style does and its one line of text itself: the style's own way
+// lays the text out three times a cell (its size, its elision, its drawing).
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator)
+            || opt.text.contains(QLatin1Char('\n'))) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QString text = opt.text;
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        if (text.isEmpty())
+            return;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect room = opt.rect.adjusted(margin, 0, -margin, 0);
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                 : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                       : QPalette::Text));
+        painter->setClipRect(room, Qt::IntersectClip);
+        painter->drawText(room, int(opt.displayAlignment) | Qt::TextSingleLine,
+                          opt.fontMetrics.elidedText(text, opt.textElideMode, room.width()));
+        painter->restore();
+    }
+};
 
 class FrozenView : public QTableView {
 public:
@@ -339,6 +384,7 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     m_model = new DataListModel(this);
     m_model->setErrorReporter([this](const QString &message) { report(message); });
     setModel(m_model);
+    setItemDelegate(new CellDelegate(this));
     setAccessibleName(QStringLiteral("数据表格"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -357,6 +403,7 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     m_frozen->setAccessibleName(QStringLiteral("固定列"));
     m_frozen->setModel(m_model);
     m_frozen->setSelectionModel(selectionModel());
+    m_frozen->setItemDelegate(itemDelegate());
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->setFrameShape(QFrame::NoFrame);
     m_frozen->verticalHeader()->hide();
@@ -497,28 +544,33 @@ int DbGrid::widestValue(int column) const
 {
     // The room a cell's text has: the style's margin on each side and the grid line.
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
-    // Measuring is dear, counting characters is not: only the longest values are measured
-    // (codes are as wide as they are long, give or take a character).
-    const int rows = qMin(m_model->rowCount(), kFitRows);
+    // Measuring is dear, counting characters is not: only a handful of the longest values are
+    // measured (codes are as wide as they are long, give or take a character).
+    const DataList *list = m_model->dataList();
+    const int field = list ? list->fieldIndex(m_model->fieldAt(column)) : -1;
+    const int rows = field < 0 ? 0 : std::min({m_model->rowCount(), list->recordCount(), kFitRows});
     if (rows == 0)
         return 0;
-    QStringList texts;
-    texts.reserve(rows);
+    QList<QString> texts(rows);
     qsizetype longest = 0;
-    for (int r = 0; r < rows; ++r) {
-        texts << m_model->index(r, column).data().toString();
-        longest = qMax(longest, texts.last().size());
+    try {
+        for (int r = 0; r < rows; ++r) {
+            texts[r] = list->displayText(r, field);
+            longest = qMax(longest, texts.at(r).size());
+        }
+    } catch (const Error &) {
+        return 0; // as a cell: while the calculated-fields handler runs, rows are numbered otherwise
     }
+    // The longest first, then those one character shorter (a narrow character or two less).
+    QList<const QString *> candidates;
+    for (qsizetype length = longest; length >= qMax<qsizetype>(1, longest - 1) && candidates.size() < kFitMeasured; --length)
+        for (const QString &text : std::as_const(texts))
+            if (text.size() == length && candidates.size() < kFitMeasured)
+                candidates << &text;
     const QFontMetrics metrics(font());
     int widest = 0;
-    int measured = 0;
-    for (const QString &text : std::as_const(texts)) {
-        if (text.size() + 1 < longest)
-            continue;
-        widest = qMax(widest, metrics.horizontalAdvance(text));
-        if (++measured >= 50)
-            break;
-    }
+    for (const QString *text : std::as_const(candidates))
+        widest = qMax(widest, metrics.horizontalAdvance(*text));
     return widest > 0 ? widest + margin : 0;
 }
 
@@ -848,6 +900,20 @@ void DbGrid::changeEvent(QEvent *event)
         holdSelectionColours(this);
     else if (event->type() == QEvent::FontChange && m_frozen)
         applyColumnLayout(); // values fitted in the old font are measured again
+}
+
+void DbGrid::paintEvent(QPaintEvent *event)
+{
+    // The frozen view lies over the first columns: the cells under it are not painted twice.
+    if (m_frozen && m_frozen->isVisible()) {
+        const QRegion shown = event->region() - QRect(0, 0, m_frozen->width(), viewport()->height());
+        if (shown.isEmpty())
+            return;
+        QPaintEvent under(shown);
+        QTableView::paintEvent(&under);
+        return;
+    }
+    QTableView::paintEvent(event);
 }
 
 bool DbGrid::viewportEvent(QEvent *event)

@@ -277,10 +277,12 @@ void TfrmSpShelfAssign::goodsAdded(int added, int skipped)
 
 TfrmSpShelfAssign *CreateSpShelfAssign(plat::Application *owner)
 {
-    auto *window = new TfrmSpShelfAssign;
+    // Built inside the area's viewport: adding it then moves no widget tree to a new parent.
+    QMdiArea *area = owner ? owner->mdiArea() : nullptr;
+    auto *window = new TfrmSpShelfAssign(area ? area->viewport() : nullptr);
     if (owner) {
         owner->own(window);
-        if (QMdiArea *area = owner->mdiArea())
+        if (area)
             area->addSubWindow(window);
     }
     window->show();
