@@ -10,6 +10,7 @@
 // Usage: bench_add_goods [catalogue goods] [selected] [already on the shelf] [runs]
 
 #include "db/demo_database.h"
+#include "private_server.h"
 #include "host_link/library_connection.h"
 #include "platform/data_list.h"
 #include "platform/database.h"
@@ -183,63 +184,29 @@ void print(const Run &r)
     std::fflush(stdout);
 }
 
-const QString kPgScript = QStringLiteral(VORBEL_SOURCE_DIR "/tests/support/pg_cluster.sh");
-
 // The same measurement on a private PostgreSQL server, filled as the embedded file.
 void onPostgreSql(int goods, int selected, int held, int runs)
 {
-    QTemporaryDir dir;
-    const QString state = dir.filePath(QStringLiteral("pg.env"));
-    QProcess start;
-    start.start(QStringLiteral("bash"), {kPgScript, QStringLiteral("start"), state});
-    if (!start.waitForFinished(120000) || start.exitCode() != 0) {
-        std::printf("PostgreSQL    not measured: %s\n", qPrintable(QString::fromLocal8Bit(start.readAllStandardError()).trimmed()));
+    const bench::PrivateServer server;
+    if (!server.isRunning()) {
+        std::printf("PostgreSQL    not measured: %s\n", qPrintable(server.error()));
         return;
     }
-    const int port = QString::fromLatin1(start.readAllStandardOutput()).trimmed().toInt();
-    const auto server = [port](const QString &database) {
-        return QStringLiteral("DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;Database=%2;Uid=vorbel;Protocol=7.4-1")
-            .arg(port)
-            .arg(database);
-    };
-    QString why;
-    {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pgadmin"));
-        admin.setDatabaseName(server(QStringLiteral("postgres")));
-        if (admin.open() && QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE vorbel_add TEMPLATE vorbel_template"))) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pgfill"));
-            db.setDatabaseName(server(QStringLiteral("vorbel_add")));
-            try {
-                if (!db.open())
-                    throw vorbel::demo::DemoDatabaseError(db.lastError().text());
-                vorbel::demo::createSchemaForServer(db);
-                vorbel::demo::fillBenchData(db, goods, 20, QStringLiteral("BIG"), held);
-                QSqlQuery q(db);
-                if (!q.exec(QStringLiteral("insert into shelf (ShelfCode, ShelfName) values ('EMPTY', '空货架')")))
-                    throw vorbel::demo::DemoDatabaseError(q.lastError().text());
-                q.exec(QStringLiteral("ANALYZE"));
-            } catch (const vorbel::demo::DemoDatabaseError &e) {
-                why = e.message();
-            }
-            db.close();
-        } else {
-            why = admin.lastError().text();
-        }
-        admin.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("pgfill"));
-    QSqlDatabase::removeDatabase(QStringLiteral("pgadmin"));
-    if (why.isEmpty()) {
-        const QString target = server(QStringLiteral("vorbel_add"));
-        plat::aliases::define(QStringLiteral("ZELADDPG"), {plat::AliasDefinition::Kind::Odbc, target});
-        print(measure(QStringLiteral("PostgreSQL"), QStringLiteral("ZELADDPG"), QStringLiteral("QODBC"), target, selected,
-                      held, runs));
-    } else {
+    const QString why = server.createDatabase(QStringLiteral("vorbel_add"), [&](QSqlDatabase &db) {
+        vorbel::demo::createSchemaForServer(db);
+        vorbel::demo::fillBenchData(db, goods, 20, QStringLiteral("BIG"), held);
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("insert into shelf (ShelfCode, ShelfName) values ('EMPTY', '空货架')")))
+            throw vorbel::demo::DemoDatabaseError(q.lastError().text());
+    });
+    if (!why.isEmpty()) {
         std::printf("PostgreSQL    not measured: %s\n", qPrintable(why));
+        return;
     }
-    QProcess stop;
-    stop.start(QStringLiteral("bash"), {kPgScript, QStringLiteral("stop"), state});
-    stop.waitForFinished(60000);
+    const QString target = server.connectionString(QStringLiteral("vorbel_add"));
+    plat::aliases::define(QStringLiteral("ZELADDPG"), {plat::AliasDefinition::Kind::Odbc, target});
+    print(measure(QStringLiteral("PostgreSQL"), QStringLiteral("ZELADDPG"), QStringLiteral("QODBC"), target, selected, held,
+                  runs));
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 //        bench_shelf_window --part window|search <database file | odbc:connection string> [runs]
 
 #include "db/demo_database.h"
+#include "private_server.h"
 #include "host_link/host_share_block.h"
 #include "host_link/library_connection.h"
 #include "host_link/vorbel.h"
@@ -421,60 +422,25 @@ int runPart(const QString &part, const QString &file, int runs)
     return child.exitCode();
 }
 
-const QString kPgScript = QStringLiteral(VORBEL_SOURCE_DIR "/tests/support/pg_cluster.sh");
-
 // The PostgreSQL path: a private server, a database filled as the embedded one, both parts.
 int onPostgreSql(int runs)
 {
-    QTemporaryDir dir;
-    const QString state = dir.filePath(QStringLiteral("pg.env"));
-    QProcess start;
-    start.start(QStringLiteral("bash"), {kPgScript, QStringLiteral("start"), state});
-    if (!start.waitForFinished(120000) || start.exitCode() != 0) {
-        std::printf("  not measured: %s\n", qPrintable(QString::fromLocal8Bit(start.readAllStandardError()).trimmed()));
+    const bench::PrivateServer server;
+    if (!server.isRunning()) {
+        std::printf("  not measured: %s\n", qPrintable(server.error()));
         return 1;
     }
-    const int port = QString::fromLatin1(start.readAllStandardOutput()).trimmed().toInt();
-    const auto server = [port](const QString &database) {
-        return QStringLiteral("DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;Database=%2;Uid=vorbel;Protocol=7.4-1")
-            .arg(port).arg(database);
-    };
-    QString why;
-    {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pgadmin"));
-        admin.setDatabaseName(server(QStringLiteral("postgres")));
-        if (admin.open() && QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE vorbel_bench TEMPLATE vorbel_template"))) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pgfill"));
-            db.setDatabaseName(server(QStringLiteral("vorbel_bench")));
-            try {
-                if (!db.open())
-                    throw vorbel::demo::DemoDatabaseError(db.lastError().text());
-                vorbel::demo::createSchemaForServer(db);
-                vorbel::demo::fillBenchData(db, 100000, 5000, kBigShelf, 10000);
-                QSqlQuery(db).exec(QStringLiteral("ANALYZE"));
-            } catch (const vorbel::demo::DemoDatabaseError &e) {
-                why = e.message();
-            }
-            db.close();
-        } else {
-            why = admin.lastError().text();
-        }
-        admin.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("pgfill"));
-    QSqlDatabase::removeDatabase(QStringLiteral("pgadmin"));
-    int rc = 1;
-    if (why.isEmpty()) {
-        const QString where = QStringLiteral("odbc:") + server(QStringLiteral("vorbel_bench"));
-        rc = runPart(QStringLiteral("window"), where, runs);
-        rc = rc ? rc : runPart(QStringLiteral("search"), where, runs);
-    } else {
+    const QString why = server.createDatabase(QStringLiteral("vorbel_bench"), [](QSqlDatabase &db) {
+        vorbel::demo::createSchemaForServer(db);
+        vorbel::demo::fillBenchData(db, 100000, 5000, kBigShelf, 10000);
+    });
+    if (!why.isEmpty()) {
         std::printf("  not measured: %s\n", qPrintable(why));
+        return 1;
     }
-    QProcess stop;
-    stop.start(QStringLiteral("bash"), {kPgScript, QStringLiteral("stop"), state});
-    stop.waitForFinished(60000);
-    return rc;
+    const QString where = QStringLiteral("odbc:") + server.connectionString(QStringLiteral("vorbel_bench"));
+    int rc = runPart(QStringLiteral("window"), where, runs);
+    return rc ? rc : runPart(QStringLiteral("search"), where, runs);
 }
 
 } // namespace
