@@ -132,7 +132,6 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid1 = new plat::DbGrid(Panel2);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("货架列表"));
-    DBGrid1->setDataSource(SourceShelf);
     DBGrid1->setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 58},
                          {QStringLiteral("ShelfName"), QStringLiteral("货架名称"), 187},
                          {QStringLiteral("ShelfType"), QStringLiteral("货架类型"), 66},
@@ -140,6 +139,8 @@ void TfrmSpShelfAssign::buildLayout()
                          {QStringLiteral("GrpNo"), QStringLiteral("所属部门"), 59},
                          {QStringLiteral("FzPep"), QStringLiteral("负责人"), 49},
                          {QStringLiteral("Remark"), QStringLiteral("备注"), 111}});
+    // Bound after its columns are set: the model is laid out once, for the designed columns only.
+    DBGrid1->setDataSource(SourceShelf);
     DBGrid1->setReadOnly(true);
     DBGrid1->setFrozenColumns(1);
     left->addWidget(DBGrid1, 1);
@@ -158,7 +159,6 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid2 = new plat::DbGrid(Panel1);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setAccessibleName(QStringLiteral("货架商品列表"));
-    DBGrid2->setDataSource(SourceBody);
     // The goods name takes the grid's default width, which this grid sets wide enough to read.
     DBGrid2->setDefaultColumnWidth(150);
     DBGrid2->setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 65},
@@ -167,6 +167,7 @@ void TfrmSpShelfAssign::buildLayout()
                          {QStringLiteral("barcode"), QStringLiteral("商品条码"), 95},
                          {QStringLiteral("specs"), QStringLiteral("规格"), 41},
                          {QStringLiteral("snprc"), QStringLiteral("零售价"), 54}});
+    DBGrid2->setDataSource(SourceBody);
     // Codes are read whole: their columns are widened to the widest code shown.
     DBGrid2->setColumnFitsValues(QStringLiteral("InCode"));
     DBGrid2->setColumnFitsValues(QStringLiteral("barcode"));
