@@ -37,6 +37,17 @@ QFont windowFont(int pixelSize)
     return f;
 }
 
+// A tool bar drawn on its band without panel or border of its own. A style sheet would do the
+// same but puts every window's widgets under the style sheet style, which costs a good part of
+// the time the window takes to appear.
+class BandToolBar : public QToolBar {
+public:
+    using QToolBar::QToolBar;
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
 void setBackground(QWidget *w, const QColor &colour)
 {
     QPalette p = w->palette();
@@ -96,13 +107,12 @@ void TfrmTemplateFX::buildLayout()
     CoolBar1->setMinimumHeight(35);
     auto *band = new QHBoxLayout(CoolBar1);
     band->setContentsMargins(2, 1, 2, 1);
-    ToolBar1 = new QToolBar(CoolBar1);
+    ToolBar1 = new BandToolBar(CoolBar1);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
-    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 0px; background: transparent; }"));
     band->addWidget(ToolBar1);
     band->addStretch();
     column->addWidget(CoolBar1);
