@@ -345,13 +345,29 @@ void TfrmTemplateFX::showEvent(QShowEvent *event)
             if (!splitter->objectName().isEmpty())
                 m_designedSplitters.insert(splitter->objectName(), splitter->saveState());
         plat::WindowLayout::restore(*this, layoutUser());
-        // Centred over the host's main window (its client area) when first shown.
-        if (QMdiArea *area = mdiArea()) {
-            const QSize room = area->viewport()->size();
-            move(qMax(0, (room.width() - width()) / 2), qMax(0, (room.height() - height()) / 2));
-        }
+        centre(); // again, if the user's size differs from the designed one
     }
     guarded([this] { FormShow(); });
+}
+
+void TfrmTemplateFX::setVisible(bool visible)
+{
+    // Placed before it first appears: moved once visible, its first place would be painted
+    // again behind it.
+    if (visible && !m_placed && !isVisible())
+        centre();
+    QMdiSubWindow::setVisible(visible);
+}
+
+void TfrmTemplateFX::centre()
+{
+    // Centred over the host's main window (its client area) when first shown.
+    if (QMdiArea *area = mdiArea()) {
+        const QSize room = area->viewport()->size();
+        const QPoint place(qMax(0, (room.width() - width()) / 2), qMax(0, (room.height() - height()) / 2));
+        if (pos() != place)
+            move(place);
+    }
 }
 
 void TfrmTemplateFX::closeEvent(QCloseEvent *event)

@@ -95,10 +95,16 @@ protected:
     void actHelpExecute();
 
     void showEvent(QShowEvent *event) override;
+
+public:
+    void setVisible(bool visible) override;
+
+protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildLayout();
+    void centre();
     QToolButton *makeToolButton(const QString &objectName, const QString &caption, const QString &hint,
                                 int picture, bool showHint, bool autoSize);
 
