@@ -99,6 +99,8 @@ void TfrmTemplateFX::buildLayout()
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // Set while still empty: setting it measures what it holds.
+    setWidget(m_body);
 
     CoolBar1 = new QFrame(m_body);
     CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
@@ -174,8 +176,6 @@ void TfrmTemplateFX::buildLayout()
     pExpMenus->setObjectName(QStringLiteral("pExpMenus"));
     pmnuExpExcel = pExpMenus->addAction(QStringLiteral("输出EXCEL文件"));
     pmnuExpExcel->setObjectName(QStringLiteral("pmnuExpExcel"));
-
-    setWidget(m_body);
 
     m_defaultLayout = new QAction(QStringLiteral("恢复默认布局(&D)"), this);
     m_defaultLayout->setObjectName(QStringLiteral("actDefaultLayout"));
