@@ -81,6 +81,10 @@ QList<QIcon> ToolPictures(int count)
 
 TfrmTemplateFX::TfrmTemplateFX(QWidget *parent) : QMdiSubWindow(parent)
 {
+    // Made in an area's viewport, the window joins the area before it holds anything: adding
+    // it later sets its parent again, which walks everything it holds.
+    if (auto *area = qobject_cast<QMdiArea *>(parent ? parent->parentWidget() : nullptr))
+        area->addSubWindow(this);
     setWindowTitle(QStringLiteral("frmTemplateFX"));
     setFont(windowFont(14));
     ImageList1 = ToolPictures(21);

@@ -30,6 +30,7 @@ namespace vorbel {
 class TfrmTemplateFX : public QMdiSubWindow {
     Q_OBJECT
 public:
+    // Made with an area's viewport as its parent, the window is a sub-window of that area.
     explicit TfrmTemplateFX(QWidget *parent = nullptr);
     ~TfrmTemplateFX() override;
 

@@ -93,6 +93,21 @@ private slots:
         QVERIFY(!w->pExpMenus->isVisible());
     }
 
+    // Made in an area's viewport, the window is that area's sub-window, once.
+    void madeInAnAreaIsItsSubWindow()
+    {
+        auto *w = new TfrmTemplateFX(area->viewport());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QCOMPARE(area->subWindowList(), QList<QMdiSubWindow *>{w});
+        QCOMPARE(w->mdiArea(), area);
+        w->show();
+        QCOMPARE(area->subWindowList(), QList<QMdiSubWindow *>{w});
+        QCOMPARE(w->size(), QSize(793, 462));
+        QCOMPARE(w->windowTitle(), QStringLiteral("frmTemplateFX"));
+        w->close();
+        QTRY_VERIFY(area->subWindowList().isEmpty());
+    }
+
     // The window first appears centred over the host's client area, where it stays: it is not
     // moved there once visible.
     void firstShownCentred()
