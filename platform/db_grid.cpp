@@ -1144,6 +1144,13 @@ void DbGrid::gridCurrentChanged(const QModelIndex &current, const QModelIndex &)
         listCurrentChanged(list->currentRow());
 }
 
+void DbGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    if (m_geometriesPending)
+        updateGeometries();
+}
+
 void DbGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
@@ -1156,6 +1163,13 @@ void DbGrid::updateGeometries()
     // would put the base class's margins back, so it is left out.
     if (m_inGeometry)
         return;
+    // Until the grid is shown its columns and rows change many times (columns set, list bound,
+    // rows read) and nobody sees the headers and scroll bars: they are laid out once it is.
+    if (!isVisible()) {
+        m_geometriesPending = true;
+        return;
+    }
+    m_geometriesPending = false;
     m_inGeometry = true;
     QTableView::updateGeometries();
     if (m_footerVisible) {

@@ -174,6 +174,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -227,6 +228,7 @@ private:
     bool m_selectingAll = false;
     bool m_syncing = false;
     bool m_inGeometry = false;
+    bool m_geometriesPending = false; // laid out when shown
 };
 
 } // namespace plat

@@ -298,6 +298,42 @@ private slots:
         QVERIFY(last.top() >= 0);
     }
 
+    // A grid set up and filled before it is shown is laid out as one filled once shown:
+    // headers, rows' area, footer and scroll bars alike.
+    void aGridFilledWhileHiddenIsLaidOutWhenShown()
+    {
+        const auto setUp = [this](DbGrid &grid) {
+            setUpGrid(grid);
+            grid.setFrozenColumns(1);
+            grid.setFooterVisible(true);
+            grid.resize(150, 130); // fewer rows and columns fit than the list has
+        };
+        DbGrid shownFirst;
+        shownFirst.setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 58}});
+        shownFirst.resize(150, 130);
+        showAndWait(shownFirst);
+        setUp(shownFirst);
+
+        DbGrid hidden;
+        setUp(hidden);
+        list->last();
+        list->first();
+        showAndWait(hidden);
+
+        for (DbGrid *grid : {&shownFirst, &hidden}) {
+            QVERIFY(grid->horizontalHeader()->height() > 0);
+            QCOMPARE(grid->footer()->geometry().top(), grid->viewport()->geometry().bottom() + 1);
+            QVERIFY(grid->verticalScrollBar()->isVisible());
+            QVERIFY(grid->horizontalScrollBar()->isVisible());
+        }
+        QCOMPARE(hidden.horizontalHeader()->geometry(), shownFirst.horizontalHeader()->geometry());
+        QCOMPARE(hidden.viewport()->geometry(), shownFirst.viewport()->geometry());
+        QCOMPARE(hidden.footer()->geometry(), shownFirst.footer()->geometry());
+        QCOMPARE(hidden.verticalScrollBar()->maximum(), shownFirst.verticalScrollBar()->maximum());
+        QCOMPARE(hidden.horizontalScrollBar()->maximum(), shownFirst.horizontalScrollBar()->maximum());
+        QCOMPARE(hidden.viewport()->grab().toImage(), shownFirst.viewport()->grab().toImage());
+    }
+
     void navigatorMovesAndIsDisabledAtTheEnds()
     {
         DbNavigator nav;
