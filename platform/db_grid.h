@@ -31,6 +31,7 @@ class QAction;
 #include <QPointer>
 #include <QSet>
 #include <QTableView>
+#include <array>
 #include <functional>
 
 namespace plat {
@@ -185,6 +186,7 @@ private:
     void applyColumnLayout();
     int designedWidth(int column) const;
     int widestValue(int column) const;
+    int textAdvance(const QString &text) const;
     void userResized(int column, int size);
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void report(const QString &message) const;
@@ -217,6 +219,9 @@ private:
     bool m_selectingAll = false;
     bool m_syncing = false;
     bool m_inGeometry = false;
+    // Advances of single characters in the grid's font (-1: not yet measured).
+    mutable std::array<qreal, 128> m_asciiAdvances = [] { std::array<qreal, 128> a; a.fill(-1); return a; }();
+    mutable QHash<char16_t, qreal> m_advances;
 };
 
 } // namespace plat
