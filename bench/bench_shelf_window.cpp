@@ -450,11 +450,17 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 4 && args.at(1) == QLatin1String("--part")) {
-        const int runs = args.size() > 4 ? args.at(4).toInt() : 15;
-        return args.at(2) == QLatin1String("search") ? searchPart(args.at(3), runs) : windowPart(args.at(3), runs);
+    const bool part = args.size() >= 4 && args.at(1) == QLatin1String("--part");
+    const qsizetype runsAt = part ? 4 : 1;
+    bool ok = true;
+    const int runs = args.size() > runsAt ? args.at(runsAt).toInt(&ok) : 15;
+    if (!ok || runs < 1 || (!part && args.size() > 2) || (part && args.at(2) != QLatin1String("window") && args.at(2) != QLatin1String("search"))) {
+        std::fprintf(stderr, "usage: bench_shelf_window [runs]\n"
+                             "       bench_shelf_window --part window|search <database file | odbc:connection string> [runs]\n");
+        return 2;
     }
-    const int runs = args.size() > 1 ? args.at(1).toInt() : 15;
+    if (part)
+        return args.at(2) == QLatin1String("search") ? searchPart(args.at(3), runs) : windowPart(args.at(3), runs);
     const QString small = makeDatabase(QStringLiteral("bench-100k.db"), 100000);
     const QString large = makeDatabase(QStringLiteral("bench-1m.db"), 1000000);
     if (small.isEmpty() || large.isEmpty())

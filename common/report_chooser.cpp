@@ -1,4 +1,5 @@
 #include "report_chooser.h"
+#include "common/window_font.h"
 
 #include "html_help.h"
 
@@ -64,10 +65,7 @@ TfrmSelfrRpt::TfrmSelfrRpt(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("打印报表"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
-    QFont f;
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
-    f.setPixelSize(14);
-    setFont(f);
+    setFont(WindowFont(14));
 
     dxButton1 = new QPushButton(QStringLiteral("确定"), this);
     dxButton1->setObjectName(QStringLiteral("dxButton1"));

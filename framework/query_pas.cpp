@@ -1,4 +1,5 @@
 #include "query_pas.h"
+#include "common/window_font.h"
 
 #include "common/html_help.h"
 #include "common/message_boxes.h"
@@ -120,10 +121,7 @@ TfrmQueryPAS::TfrmQueryPAS(const QString &itemKey, QWidget *parent)
     setWindowTitle(QStringLiteral("查询条件"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont f;
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});
-    f.setPixelSize(14);
-    setFont(f);
+    setFont(WindowFont(14));
     buildWindow();
     InstallHelpKey(this);
     resize(503, 271);

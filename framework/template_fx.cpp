@@ -1,4 +1,5 @@
 #include "template_fx.h"
+#include "common/window_font.h"
 
 #include "common/html_help.h"
 #include "host_link/current_application.h"
@@ -28,14 +29,6 @@
 
 namespace vorbel {
 namespace {
-
-QFont windowFont(int pixelSize)
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
-    f.setPixelSize(pixelSize);
-    return f;
-}
 
 // A tool bar drawn on its band without panel or border of its own. A style sheet would do the
 // same but puts every window's widgets under the style sheet style, which costs a good part of
@@ -86,7 +79,7 @@ TfrmTemplateFX::TfrmTemplateFX(QWidget *parent) : QMdiSubWindow(parent)
     if (auto *area = qobject_cast<QMdiArea *>(parent ? parent->parentWidget() : nullptr))
         area->addSubWindow(this);
     setWindowTitle(QStringLiteral("frmTemplateFX"));
-    setFont(windowFont(14));
+    setFont(WindowFont(14));
     ImageList1 = ToolPictures(21);
     buildLayout();
     resize(793, 462);
@@ -108,7 +101,7 @@ void TfrmTemplateFX::buildLayout()
 
     CoolBar1 = new QFrame(m_body);
     CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    CoolBar1->setFont(windowFont(12));
+    CoolBar1->setFont(WindowFont(12));
     CoolBar1->setFrameShape(QFrame::StyledPanel);
     CoolBar1->setMinimumHeight(35);
     auto *band = new QHBoxLayout(CoolBar1);

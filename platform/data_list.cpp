@@ -359,6 +359,16 @@ void DataList::rememberLast(const QVector<QVector<QVariant>> &rows)
         m_last << (column >= 0 ? rows.last().at(column) : QVariant());
 }
 
+// Values the field keeps exactly as the database gave them: most of any result.
+static bool keptAsRead(const FieldDef &def, const QVariant &value)
+{
+    if (value.isNull())
+        return false;
+    const int type = value.typeId();
+    return (def.kind == FieldKind::Number && type == QMetaType::Double)
+        || (def.kind == FieldKind::Text && type == QMetaType::QString && !def.fixedWidth);
+}
+
 std::vector<std::unique_ptr<DataList::Row>> DataList::takeRows(QVector<QVector<QVariant>> &&rows)
 {
     // Rows appended or re-keyed here may come back in a later page: they are held already.
@@ -375,16 +385,19 @@ std::vector<std::unique_ptr<DataList::Row>> DataList::takeRows(QVector<QVector<Q
     bool inPlace = true;
     for (int f = 0; f < count; ++f)
         inPlace = inPlace && (m_source.at(f) == f || m_source.at(f) < 0);
+    const int *source = m_source.constData();
+    const FieldDef *fields = m_fields.constData();
     for (QVector<QVariant> &values : rows) {
         auto row = std::make_unique<Row>();
         if (inPlace) {
             row->values = std::move(values);
             row->values.resize(count);
-            for (int f = 0; f < count; ++f)
-                if (m_source.at(f) >= 0)
-                    row->values[f] = readValue(m_fields.at(f), std::move(row->values[f]));
-                else
-                    row->values[f] = QVariant();
+            QVariant *value = row->values.data();
+            for (int f = 0; f < count; ++f, ++value)
+                if (source[f] < 0)
+                    *value = QVariant();
+                else if (!keptAsRead(fields[f], *value))
+                    *value = readValue(fields[f], std::move(*value));
         } else {
             row->values.resize(count);
             for (int f = 0; f < count; ++f) {

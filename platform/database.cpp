@@ -1,4 +1,5 @@
 #include "database.h"
+#include "embedded_reader.h"
 #include "error.h"
 #include "sql_text.h"
 
@@ -230,6 +231,7 @@ void Connection::openSession()
 
 void Connection::closeSession()
 {
+    m_reader.reset(); // its statements first: SQLite closes no connection that has some left
     if (QSqlDatabase::contains(m_qtName)) {
         QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
         db.close();
@@ -364,6 +366,22 @@ void Connection::rollbackTransaction()
     }
 }
 
+EmbeddedReader *Connection::embeddedReader()
+{
+    if (m_kind != AliasDefinition::Kind::Sqlite)
+        return nullptr;
+    if (!m_reader) {
+        const QVariant handle = database().driver()->handle();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            return nullptr;
+        sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+        if (!db)
+            return nullptr;
+        m_reader = std::make_unique<EmbeddedReader>(db);
+    }
+    return m_reader.get();
+}
+
 QSqlDatabase Connection::database() const
 {
     return QSqlDatabase::database(m_qtName, false);
@@ -479,10 +497,24 @@ Connection *Query::connection() const
     return c;
 }
 
+QVector<QVariant> Query::markerValues() const
+{
+    QVector<QVariant> values;
+    values.reserve(m_markers.size());
+    for (qsizetype m = 0; m < m_markers.size(); ++m) {
+        const int index = m_markerParam.at(m);
+        if (!m_paramSet.at(index))
+            throw Error(QStringLiteral("No value for parameter '%1'").arg(m_markers.at(m)));
+        values << m_paramValues.at(index);
+    }
+    return values;
+}
+
 QSqlQuery Query::run(bool reading)
 {
     Connection *c = connection();
     c->ensureOpen();
+    const QVector<QVariant> values = markerValues();
     for (int attempt = 0;; ++attempt) {
         QString why;
         bool lost = false;
@@ -493,12 +525,8 @@ QSqlQuery Query::run(bool reading)
             const QString text = sql::prepare(m_sql, c->server().dialect).text;
             bool ok = q.prepare(text);
             if (ok) {
-                for (qsizetype m = 0; m < m_markers.size(); ++m) {
-                    const int index = m_markerParam.at(m);
-                    if (!m_paramSet.at(index))
-                        throw Error(QStringLiteral("No value for parameter '%1'").arg(m_markers.at(m)));
-                    q.addBindValue(m_paramValues.at(index));
-                }
+                for (const QVariant &value : values)
+                    q.addBindValue(value);
                 c->countStatement();
                 ok = q.exec();
             }
@@ -517,17 +545,29 @@ QSqlQuery Query::run(bool reading)
 void Query::open()
 {
     close();
+    Connection *c = connection();
+    c->ensureOpen();
+    if (EmbeddedReader *reader = c->embeddedReader()) {
+        const QVector<QVariant> values = markerValues();
+        c->countStatement();
+        EmbeddedReader::Result result = reader->read(sql::prepare(m_sql, c->server().dialect).text, values);
+        c->statementSucceeded();
+        takeResult(std::move(result.fields), std::move(result.rows));
+        return;
+    }
     QSqlQuery q = run(true);
-    const bool odbc = connection()->isOdbc();
+    const bool odbc = c->isOdbc();
     const QSqlRecord rec = q.record();
+    QStringList fields;
     QVector<bool> padded(rec.count(), false);
     for (int i = 0; i < rec.count(); ++i) {
-        m_fields << rec.fieldName(i);
+        fields << rec.fieldName(i);
         const int type = rec.field(i).typeID();
         padded[i] = odbc && (type == kSqlChar || type == kSqlWChar);
     }
     const int columns = rec.count();
     const bool anyPadded = padded.contains(true);
+    QVector<QVector<QVariant>> rows;
     while (q.next()) {
         QVector<QVariant> values(columns);
         for (int i = 0; i < columns; ++i) {
@@ -542,9 +582,16 @@ void Query::open()
             }
             values[i] = std::move(v);
         }
-        m_rows.append(std::move(values));
+        rows.append(std::move(values));
     }
     q.finish();
+    takeResult(std::move(fields), std::move(rows));
+}
+
+void Query::takeResult(QStringList fields, QVector<QVector<QVariant>> rows)
+{
+    m_fields = std::move(fields);
+    m_rows = std::move(rows);
     m_row = 0;
     m_open = true;
 }

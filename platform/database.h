@@ -28,12 +28,14 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 #include <optional>
 
 #include "server_kind.h"
 
 namespace plat {
 
+class EmbeddedReader;
 constexpr int kDefaultLockTimeoutMs = 10000;
 
 struct AliasDefinition {
@@ -117,6 +119,8 @@ private:
     // sent once more on the new connection: outside a transaction for a read, inside one only
     // when nothing of the transaction had reached the server yet.
     bool recoverLostConnection(bool reading);
+    // The reader of an embedded session (nullptr through ODBC), kept until the session closes.
+    EmbeddedReader *embeddedReader();
     void statementSucceeded() { if (m_inTransaction) ++m_transactionStatements; }
 
     QString m_alias;
@@ -138,6 +142,7 @@ private:
     int m_transactionStatements = 0;
     int m_reconnects = 0;
     quint64 m_statements = 0;
+    std::unique_ptr<EmbeddedReader> m_reader;
 };
 
 // A field value as read: conversions raise plat::Error when the value is not of that kind.
@@ -203,6 +208,9 @@ public:
 private:
     Connection *connection() const;
     QSqlQuery run(bool reading);
+    // The parameters' values in the order of the statement's markers.
+    QVector<QVariant> markerValues() const;
+    void takeResult(QStringList fields, QVector<QVector<QVariant>> rows);
 
     QString m_databaseName;
     QString m_sql;

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
+#include <QtMath>
 #include <QApplication>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -306,8 +307,6 @@ bool showCellToolTip(const DbGrid *grid, QTableView *view, QEvent *event)
 // The rows read when a column is fitted to its values: enough for every screenful a user
 // looks at, bounded for very long lists.
 constexpr int kFitRows = 500;
-// Of those, how many of the longest values are measured.
-constexpr int kFitMeasured = 8;
 
 // Draws a cell's panel as the style does and its one line of text itself: the style's own way
 // lays the text out three times a cell (its size, its elision, its drawing).
@@ -565,34 +564,43 @@ int DbGrid::widestValue(int column) const
 {
     // The room a cell's text has: the style's margin on each side and the grid line.
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
-    // Measuring is dear, counting characters is not: only a handful of the longest values are
-    // measured (codes are as wide as they are long, give or take a character).
     const DataList *list = m_model->dataList();
     const int field = list ? list->fieldIndex(m_model->fieldAt(column)) : -1;
     const int rows = field < 0 ? 0 : std::min({m_model->rowCount(), list->recordCount(), kFitRows});
-    if (rows == 0)
-        return 0;
-    QList<QString> texts(rows);
-    qsizetype longest = 0;
+    int widest = 0;
     try {
-        for (int r = 0; r < rows; ++r) {
-            texts[r] = list->displayText(r, field);
-            longest = qMax(longest, texts.at(r).size());
-        }
+        for (int r = 0; r < rows; ++r)
+            widest = qMax(widest, textAdvance(list->displayText(r, field)));
     } catch (const Error &) {
         return 0; // as a cell: while the calculated-fields handler runs, rows are numbered otherwise
     }
-    // The longest first, then those one character shorter (a narrow character or two less).
-    QList<const QString *> candidates;
-    for (qsizetype length = longest; length >= qMax<qsizetype>(1, longest - 1) && candidates.size() < kFitMeasured; --length)
-        for (const QString &text : std::as_const(texts))
-            if (text.size() == length && candidates.size() < kFitMeasured)
-                candidates << &text;
-    const QFontMetrics metrics(font());
-    int widest = 0;
-    for (const QString *text : std::as_const(candidates))
-        widest = qMax(widest, metrics.horizontalAdvance(*text));
     return widest > 0 ? widest + margin : 0;
+}
+
+int DbGrid::textAdvance(const QString &text) const
+{
+    // Laying every value out is dear and a list's values are made of few characters: the sum of
+    // the characters' own advances, each laid out once (fractions kept, as the layout keeps them;
+    // a character the font lacks comes from the same fallback font). Kerning moves that by a
+    // pixel or so, mostly narrower; surrogate pairs and combining marks are laid out as they are.
+    qreal width = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < m_asciiAdvances.size()) {
+            qreal &advance = m_asciiAdvances[u];
+            if (advance < 0)
+                advance = QFontMetricsF(font()).horizontalAdvance(QString(c));
+            width += advance;
+            continue;
+        }
+        if (c.isSurrogate() || c.isMark())
+            return QFontMetrics(font()).horizontalAdvance(text);
+        auto it = m_advances.constFind(u);
+        if (it == m_advances.constEnd())
+            it = m_advances.insert(u, QFontMetricsF(font()).horizontalAdvance(QString(c)));
+        width += *it;
+    }
+    return qCeil(width);
 }
 
 void DbGrid::applyColumnLayout()
@@ -914,8 +922,11 @@ void DbGrid::changeEvent(QEvent *event)
     QTableView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         holdSelectionColours(this);
-    else if (event->type() == QEvent::FontChange && m_footer)
+    else if (event->type() == QEvent::FontChange && m_footer) {
+        m_advances.clear();
+        m_asciiAdvances.fill(-1);
         applyColumnLayout(); // values fitted in the old font are measured again
+    }
 }
 
 int DbGrid::pinnedWidth() const

@@ -31,6 +31,7 @@ class QAction;
 #include <QPointer>
 #include <QSet>
 #include <QTableView>
+#include <array>
 #include <functional>
 
 namespace plat {
@@ -193,6 +194,7 @@ private:
     void applyColumnLayout();
     int designedWidth(int column) const;
     int widestValue(int column) const;
+    int textAdvance(const QString &text) const;
     void userResized(int column, int size);
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void report(const QString &message) const;
@@ -229,6 +231,9 @@ private:
     bool m_syncing = false;
     bool m_inGeometry = false;
     bool m_geometriesPending = false; // laid out when shown
+    // Advances of single characters in the grid's font (-1: not yet measured).
+    mutable std::array<qreal, 128> m_asciiAdvances = [] { std::array<qreal, 128> a; a.fill(-1); return a; }();
+    mutable QHash<char16_t, qreal> m_advances;
 };
 
 } // namespace plat

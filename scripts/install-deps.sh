@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-5compat-dev
   libqt6sql6-sqlite libqt6sql6-odbc
-  unixodbc unixodbc-dev odbcinst tdsodbc libsqliteodbc
+  unixodbc unixodbc-dev odbcinst tdsodbc libsqliteodbc libsqlite3-dev
   postgresql odbc-postgresql
   libchm-dev fp-utils
   libgtest-dev libbenchmark-dev

@@ -1,4 +1,5 @@
 #include "add_shelf.h"
+#include "common/window_font.h"
 
 #include "shelf_dialogs.h"
 #include "shelf_register.h"
@@ -59,10 +60,7 @@ TfrmAddShelf::TfrmAddShelf(ShelfRegister *shelves, QWidget *parent) : QDialog(pa
     setObjectName(QStringLiteral("frmAddShelf"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
-    QFont f;
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});
-    f.setPixelSize(14);
-    setFont(f);
+    setFont(WindowFont(14));
     setFixedSize(419, 211);
     move(246, 103);
     buildWindow();

@@ -1,4 +1,5 @@
 #include "add_shelf_sp.h"
+#include "common/window_font.h"
 
 #include "shelf_dialogs.h"
 #include "shelf_register.h"
@@ -49,10 +50,7 @@ TfrmAddShelfSp::TfrmAddShelfSp(ShelfRegister *shelves, QWidget *parent) : QDialo
     setWindowTitle(QStringLiteral("增加商品"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
-    QFont f;
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});
-    f.setPixelSize(14);
-    setFont(f);
+    setFont(WindowFont(14));
     setFixedSize(572, 325);
 
     Query1 = new plat::DataList(this);

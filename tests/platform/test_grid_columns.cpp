@@ -150,6 +150,32 @@ private slots:
         QCOMPARE(grid.columnWidth(0), 40);
     }
 
+    // Widths are summed from the characters' own advances: texts of every kind still fit.
+    void aFittedColumnCutsNoTextOfAnyKind_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("wide latin") << QStringLiteral("WWWWMMMMWWWWMM");
+        QTest::newRow("kerning pairs") << QStringLiteral("AVAVAVToTaWAYA");
+        QTest::newRow("han") << QStringLiteral("货架商品对照表货架商品");
+        QTest::newRow("mixed") << QStringLiteral("A区-货架07 Wmi");
+        QTest::newRow("combining mark") << QStringLiteral("Cafe\u0301 WWWWWWWWW");
+        QTest::newRow("outside the basic plane") << QStringLiteral("\U0001F6D2 WWWWWWWWWW");
+    }
+
+    void aFittedColumnCutsNoTextOfAnyKind()
+    {
+        QFETCH(QString, code);
+        db->exec(QStringLiteral("insert into shelf values ('%1', 'x', '03', 3)").arg(code));
+        list->open();
+        DbGrid grid;
+        setUpGrid(grid);
+        grid.setColumnFitsValues(QStringLiteral("shelfcode"));
+        grid.resize(600, 200);
+        show(grid);
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            QCOMPARE(grid.cutCellText(&grid, grid.model()->index(row, 0)), QString());
+    }
+
     void tabLeavesTheGridAndArrowsMoveWithinIt()
     {
         QWidget window;

@@ -24,8 +24,9 @@ bool hasRows(const plat::DataList *list)
 QFont reportFont(double pointSize, bool bold = false)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-                      QStringLiteral("Noto Sans CJK SC")});
+    // Made at run time: Qt's font cache outlives this library, which is unloaded after each call.
+    font.setFamilies({QString::fromUtf8("宋体"), QString::fromUtf8("SimSun"), QString::fromUtf8("WenQuanYi Zen Hei"),
+                      QString::fromUtf8("Noto Sans CJK SC")});
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
