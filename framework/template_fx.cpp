@@ -74,6 +74,10 @@ QList<QIcon> ToolPictures(int count)
 
 TfrmTemplateFX::TfrmTemplateFX(QWidget *parent) : QMdiSubWindow(parent)
 {
+    // Made in an area's viewport, the window joins the area before it holds anything: adding
+    // it later sets its parent again, which walks everything it holds.
+    if (auto *area = qobject_cast<QMdiArea *>(parent ? parent->parentWidget() : nullptr))
+        area->addSubWindow(this);
     setWindowTitle(QStringLiteral("frmTemplateFX"));
     setFont(WindowFont(14));
     ImageList1 = ToolPictures(21);
@@ -92,6 +96,8 @@ void TfrmTemplateFX::buildLayout()
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // Set while still empty: setting it measures what it holds.
+    setWidget(m_body);
 
     CoolBar1 = new QFrame(m_body);
     CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
@@ -167,8 +173,6 @@ void TfrmTemplateFX::buildLayout()
     pExpMenus->setObjectName(QStringLiteral("pExpMenus"));
     pmnuExpExcel = pExpMenus->addAction(QStringLiteral("输出EXCEL文件"));
     pmnuExpExcel->setObjectName(QStringLiteral("pmnuExpExcel"));
-
-    setWidget(m_body);
 
     m_defaultLayout = new QAction(QStringLiteral("恢复默认布局(&D)"), this);
     m_defaultLayout->setObjectName(QStringLiteral("actDefaultLayout"));
@@ -338,13 +342,29 @@ void TfrmTemplateFX::showEvent(QShowEvent *event)
             if (!splitter->objectName().isEmpty())
                 m_designedSplitters.insert(splitter->objectName(), splitter->saveState());
         plat::WindowLayout::restore(*this, layoutUser());
-        // Centred over the host's main window (its client area) when first shown.
-        if (QMdiArea *area = mdiArea()) {
-            const QSize room = area->viewport()->size();
-            move(qMax(0, (room.width() - width()) / 2), qMax(0, (room.height() - height()) / 2));
-        }
+        centre(); // again, if the user's size differs from the designed one
     }
     guarded([this] { FormShow(); });
+}
+
+void TfrmTemplateFX::setVisible(bool visible)
+{
+    // Placed before it first appears: moved once visible, its first place would be painted
+    // again behind it.
+    if (visible && !m_placed && !isVisible())
+        centre();
+    QMdiSubWindow::setVisible(visible);
+}
+
+void TfrmTemplateFX::centre()
+{
+    // Centred over the host's main window (its client area) when first shown.
+    if (QMdiArea *area = mdiArea()) {
+        const QSize room = area->viewport()->size();
+        const QPoint place(qMax(0, (room.width() - width()) / 2), qMax(0, (room.height() - height()) / 2));
+        if (pos() != place)
+            move(place);
+    }
 }
 
 void TfrmTemplateFX::closeEvent(QCloseEvent *event)

@@ -30,6 +30,7 @@ namespace vorbel {
 class TfrmTemplateFX : public QMdiSubWindow {
     Q_OBJECT
 public:
+    // Made with an area's viewport as its parent, the window is a sub-window of that area.
     explicit TfrmTemplateFX(QWidget *parent = nullptr);
     ~TfrmTemplateFX() override;
 
@@ -95,10 +96,16 @@ protected:
     void actHelpExecute();
 
     void showEvent(QShowEvent *event) override;
+
+public:
+    void setVisible(bool visible) override;
+
+protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildLayout();
+    void centre();
     QToolButton *makeToolButton(const QString &objectName, const QString &caption, const QString &hint,
                                 int picture, bool showHint, bool autoSize);
 

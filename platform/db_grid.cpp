@@ -345,35 +345,89 @@ public:
     }
 };
 
-class FrozenView : public QTableView {
+// The titles of the frozen columns while the grid is scrolled sideways: the header's own copies
+// of them have scrolled away, so they are drawn again in place, and their right edges widen
+// and narrow them as the header's would. A plain widget over the left of the header: a second
+// view for a few columns costs more than all the rest of a grid when a window opens.
+class FrozenHeader : public QWidget {
 public:
-    FrozenView(DbGrid *grid) : QTableView(grid), m_grid(grid) {}
-    // While set, a new current index only repaints (see DbGrid::currentChanged).
-    bool quietCurrent = false;
+    FrozenHeader(DbGrid *grid) : QWidget(grid), m_grid(grid)
+    {
+        setMouseTracking(true);
+        setAccessibleName(QStringLiteral("固定列"));
+    }
 
 protected:
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    void paintEvent(QPaintEvent *) override
     {
-        if (quietCurrent)
-            viewport()->update();
+        QHeaderView *header = m_grid->horizontalHeader();
+        QPainter p(this);
+        p.setFont(header->font());
+        // paintSection is the header's own drawing of a section, so these look as its others do.
+        using Paint = void (QHeaderView::*)(QPainter *, const QRect &, int) const;
+        const Paint paintSection = &Access::paintSection;
+        for (int c = 0; c < m_grid->frozenColumns() && c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QRect rect(header->sectionPosition(c), 0, header->sectionSize(c), height());
+            p.save();
+            (header->*paintSection)(&p, rect, c);
+            p.restore();
+        }
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_resizing = event->button() == Qt::LeftButton ? edgeAt(event->position().toPoint().x()) : -1;
+        if (m_resizing >= 0) {
+            m_from = event->position().toPoint().x();
+            m_width = m_grid->columnWidth(m_resizing);
+        }
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const int x = event->position().toPoint().x();
+        if (m_resizing >= 0 && (event->buttons() & Qt::LeftButton)) {
+            QHeaderView *header = m_grid->horizontalHeader();
+            header->resizeSection(m_resizing, qMax(header->minimumSectionSize(), m_width + x - m_from));
+            return;
+        }
+        if (edgeAt(x) >= 0)
+            setCursor(Qt::SplitHCursor);
         else
-            QTableView::currentChanged(current, previous);
+            unsetCursor();
     }
-    void changeEvent(QEvent *event) override
+    void mouseReleaseEvent(QMouseEvent *) override { m_resizing = -1; }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
     {
-        QTableView::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            holdSelectionColours(this);
-    }
-    bool viewportEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::ToolTip)
-            return showCellToolTip(m_grid, this, event);
-        return QTableView::viewportEvent(event);
+        // As on the header: a double click on an edge fits the column to its contents.
+        const int column = event->button() == Qt::LeftButton ? edgeAt(event->position().toPoint().x()) : -1;
+        if (column >= 0)
+            m_grid->resizeColumnToContents(column);
     }
 
 private:
+    struct Access : QHeaderView {
+        using QHeaderView::paintSection;
+    };
+    // The frozen column whose right edge is under x, or -1.
+    int edgeAt(int x) const
+    {
+        const QHeaderView *header = m_grid->horizontalHeader();
+        const int grip = header->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, header);
+        for (int c = 0; c < m_grid->frozenColumns() && c < header->count(); ++c) {
+            if (header->isSectionHidden(c) || header->sectionResizeMode(c) != QHeaderView::Interactive)
+                continue;
+            const int right = header->sectionPosition(c) + header->sectionSize(c);
+            if (x >= right - grip && x <= right + grip)
+                return c;
+        }
+        return -1;
+    }
+
     DbGrid *m_grid;
+    int m_resizing = -1;
+    int m_from = 0;
+    int m_width = 0;
 };
 
 } // namespace
@@ -397,58 +451,25 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setDefaultSectionSize(m_defaultWidth);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
-    m_frozen = new FrozenView(this);
-    m_frozen->setObjectName(QStringLiteral("frozenColumns"));
-    m_frozen->setAccessibleName(QStringLiteral("固定列"));
-    m_frozen->setModel(m_model);
-    m_frozen->setSelectionModel(selectionModel());
-    m_frozen->setItemDelegate(itemDelegate());
-    m_frozen->setFocusPolicy(Qt::NoFocus);
-    m_frozen->setFrameShape(QFrame::NoFrame);
-    m_frozen->verticalHeader()->hide();
-    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-    m_frozen->horizontalHeader()->setHighlightSections(false);
-    m_frozen->setTabKeyNavigation(false);
-    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_frozen->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_frozen->hide();
-    viewport()->stackUnder(m_frozen);
-
     m_footer = new FooterStrip(this);
     m_footer->hide();
 
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (column < m_frozenCount)
-            m_frozen->setColumnWidth(column, size);
         if (m_userSizing && !m_applying)
             userResized(column, size);
+        if (column < m_frozenCount)
+            viewport()->update(); // the frozen columns are drawn in place of the others
         updateFrozenGeometry();
-    });
-    // A frozen column is widened on the frozen view's own header: the grid takes the width.
-    connect(m_frozen->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (column < m_frozenCount && columnWidth(column) != size && !m_applying)
-            setColumnWidth(column, size);
     });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DbGrid::sectionMoved);
     // Which resizes are the user's: those while a header is pressed (a drag, a double click).
     horizontalHeader()->viewport()->installEventFilter(this);
-    m_frozen->horizontalHeader()->viewport()->installEventFilter(this);
     // The headers' menu leads back to the designed columns.
     m_resetAction = new QAction(QStringLiteral("恢复默认列(&D)"), this);
     m_resetAction->setObjectName(QStringLiteral("actDefaultColumns"));
     connect(m_resetAction, &QAction::triggered, this, &DbGrid::resetLayout);
-    for (QHeaderView *header : {horizontalHeader(), m_frozen->horizontalHeader()}) {
-        header->setContextMenuPolicy(Qt::ActionsContextMenu);
-        header->addAction(m_resetAction);
-    }
-    connect(verticalHeader(), &QHeaderView::sectionResized, this,
-            [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
-    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(), &QAbstractSlider::setValue);
+    horizontalHeader()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    horizontalHeader()->addAction(m_resetAction);
     connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         // Rows read into a wholly selected result are part of the selection.
@@ -597,9 +618,7 @@ void DbGrid::applyColumnLayout()
                 width = qMax(width, widestValue(c));
         }
         setColumnWidth(c, width);
-        m_frozen->setColumnWidth(c, width);
         setColumnHidden(c, m_hidden.contains(c));
-        m_frozen->setColumnHidden(c, c >= m_frozenCount || m_hidden.contains(c));
     }
     // The order: the frozen columns, then the user's order, then the rest as designed.
     QList<int> order;
@@ -821,7 +840,6 @@ void DbGrid::setMultiSelect(bool on)
     m_multiSelect = on;
     const auto mode = on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
     setSelectionMode(mode);
-    m_frozen->setSelectionMode(mode);
     clearSelection();
     m_selectionOrder.clear();
     listCurrentChanged(dataList() ? dataList()->currentRow() : -1);
@@ -896,9 +914,7 @@ void DbGrid::applyPalette()
     if (m_background.isValid())
         p.setColor(QPalette::Base, m_background);
     setPalette(p);
-    m_frozen->setPalette(p);
     holdSelectionColours(this);
-    holdSelectionColours(m_frozen);
 }
 
 void DbGrid::changeEvent(QEvent *event)
@@ -906,25 +922,174 @@ void DbGrid::changeEvent(QEvent *event)
     QTableView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         holdSelectionColours(this);
-    else if (event->type() == QEvent::FontChange && m_frozen) {
+    else if (event->type() == QEvent::FontChange && m_footer) {
         m_advances.clear();
         m_asciiAdvances.fill(-1);
         applyColumnLayout(); // values fitted in the old font are measured again
     }
 }
 
+int DbGrid::pinnedWidth() const
+{
+    // Unscrolled, the frozen columns are where the grid draws them anyway.
+    if (m_frozenCount == 0 || horizontalScrollBar()->value() == 0 || isRightToLeft())
+        return 0;
+    return qMin(frozenWidth(), viewport()->width());
+}
+
+int DbGrid::pinnedPosition(int column) const
+{
+    // The frozen columns lead the header's order: where they begin unscrolled is where they stay.
+    return horizontalHeader()->sectionPosition(column);
+}
+
 void DbGrid::paintEvent(QPaintEvent *event)
 {
-    // The frozen view lies over the first columns: the cells under it are not painted twice.
-    if (m_frozen && m_frozen->isVisible()) {
-        const QRegion shown = event->region() - QRect(0, 0, m_frozen->width(), viewport()->height());
-        if (shown.isEmpty())
-            return;
-        QPaintEvent under(shown);
-        QTableView::paintEvent(&under);
+    const int pinned = pinnedWidth();
+    if (pinned <= 0) {
+        QTableView::paintEvent(event);
         return;
     }
-    QTableView::paintEvent(event);
+    // The columns that scroll under the frozen ones are not painted there first.
+    const QRect frozenArea(0, 0, pinned, viewport()->height());
+    const QRegion rest = event->region() - frozenArea;
+    if (!rest.isEmpty()) {
+        QPaintEvent under(rest);
+        QTableView::paintEvent(&under);
+    }
+    const QRegion frozen = event->region() & frozenArea;
+    if (!frozen.isEmpty())
+        paintFrozenColumns(frozen);
+}
+
+void DbGrid::paintFrozenColumns(const QRegion &region)
+{
+    // Drawn as the table view draws its cells: the same option, delegate and grid lines.
+    QPainter painter(viewport());
+    painter.setClipRegion(region);
+    const QRect area = region.boundingRect();
+    painter.fillRect(area, viewport()->palette().brush(viewport()->backgroundRole()));
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int gridSize = showGrid() ? 1 : 0;
+    const QHeaderView *rows = verticalHeader();
+    const int last = rows->count() - 1;
+    if (last < 0 || m_model->columnCount() == 0)
+        return;
+    int top = rows->visualIndexAt(area.top());
+    int bottom = rows->visualIndexAt(area.bottom());
+    if (top < 0)
+        return;
+    if (bottom < 0)
+        bottom = last;
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    QList<int> columns;
+    for (int c = 0; c < m_frozenCount && c < m_model->columnCount(); ++c)
+        if (!isColumnHidden(c))
+            columns << c;
+    for (int visual = top; visual <= bottom; ++visual) {
+        const int row = rows->logicalIndex(visual);
+        if (rows->isSectionHidden(row))
+            continue;
+        const int y = rowViewportPosition(row);
+        const int height = rowHeight(row) - gridSize;
+        for (int c : std::as_const(columns)) {
+            const QModelIndex index = m_model->index(row, c);
+            QStyleOptionViewItem cell = option;
+            cell.rect = QRect(pinnedPosition(c), y, columnWidth(c) - gridSize, height);
+            if (alternatingRowColors()) {
+                if (visual & 1)
+                    cell.features |= QStyleOptionViewItem::Alternate;
+                else
+                    cell.features &= ~QStyleOptionViewItem::Alternate;
+            }
+            if (selectionModel()->isSelected(index))
+                cell.state |= QStyle::State_Selected;
+            if (cell.state & QStyle::State_Enabled) {
+                if (m_model->flags(index) & Qt::ItemIsEnabled) {
+                    cell.palette.setCurrentColorGroup(QPalette::Normal);
+                } else {
+                    cell.state &= ~QStyle::State_Enabled;
+                    cell.palette.setCurrentColorGroup(QPalette::Disabled);
+                }
+            }
+            if (focus && index == current)
+                cell.state |= QStyle::State_HasFocus;
+            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
+            itemDelegateForIndex(index)->paint(&painter, cell, index);
+        }
+    }
+    if (!showGrid())
+        return;
+    const int gridHint = style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this);
+    painter.setPen(QPen(QColor::fromRgba(static_cast<QRgb>(gridHint)), 1, gridStyle()));
+    for (int visual = top; visual <= bottom; ++visual) {
+        const int row = rows->logicalIndex(visual);
+        if (rows->isSectionHidden(row))
+            continue;
+        const int y = rowViewportPosition(row) + rowHeight(row) - gridSize;
+        painter.drawLine(QLineF(area.left(), y, area.right(), y).translated(0.5, 0.5));
+    }
+    // The column lines end with the last row, as the table view's do.
+    const int linesEnd = qMin(area.bottom(), rows->length() - verticalOffset() - 1);
+    for (int c : std::as_const(columns)) {
+        const int x = pinnedPosition(c) + columnWidth(c) - gridSize;
+        painter.drawLine(QLineF(x, area.top(), x, linesEnd).translated(0.5, 0.5));
+    }
+}
+
+QRect DbGrid::visualRect(const QModelIndex &index) const
+{
+    QRect rect = QTableView::visualRect(index);
+    if (index.isValid() && index.column() < m_frozenCount && pinnedWidth() > 0)
+        rect.moveLeft(pinnedPosition(index.column()));
+    return rect;
+}
+
+QModelIndex DbGrid::indexAt(const QPoint &point) const
+{
+    const int pinned = pinnedWidth();
+    if (pinned > 0 && point.x() >= 0 && point.x() < pinned) {
+        const int row = rowAt(point.y());
+        for (int c = 0; row >= 0 && c < m_frozenCount && c < m_model->columnCount(); ++c) {
+            if (isColumnHidden(c))
+                continue;
+            const int left = pinnedPosition(c);
+            if (point.x() >= left && point.x() < left + columnWidth(c))
+                return m_model->index(row, c);
+        }
+        return QModelIndex();
+    }
+    return QTableView::indexAt(point);
+}
+
+QRegion DbGrid::visualRegionForSelection(const QItemSelection &selection) const
+{
+    QRegion region = QTableView::visualRegionForSelection(selection);
+    const int pinned = pinnedWidth();
+    if (pinned <= 0)
+        return region;
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.isValid() || range.left() >= m_frozenCount)
+            continue;
+        const int top = rowViewportPosition(range.top());
+        const int bottom = rowViewportPosition(range.bottom()) + rowHeight(range.bottom());
+        region += QRect(0, top, pinned, bottom - top);
+    }
+    return region;
+}
+
+void DbGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0 && m_frozenCount > 0) {
+        // Moved sideways, the frozen columns were moved with the rest: they are drawn again
+        // where they stay, as are their titles and the editors over them.
+        viewport()->update();
+        updateFrozenGeometry();
+        updateEditorGeometries();
+    }
 }
 
 bool DbGrid::viewportEvent(QEvent *event)
@@ -952,10 +1117,8 @@ void DbGrid::listCurrentChanged(int row)
         // when they paint, not now (laying them out costs as much as reading a page).
         const bool top = m_freshRows && row == 0;
         m_quietCurrent = top;
-        static_cast<FrozenView *>(m_frozen)->quietCurrent = top;
         selectionModel()->setCurrentIndex(index, flags);
         m_quietCurrent = false;
-        static_cast<FrozenView *>(m_frozen)->quietCurrent = false;
         if (top)
             verticalScrollBar()->setValue(0);
         else
@@ -992,6 +1155,13 @@ void DbGrid::gridCurrentChanged(const QModelIndex &current, const QModelIndex &)
         listCurrentChanged(list->currentRow());
 }
 
+void DbGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    if (m_geometriesPending)
+        updateGeometries();
+}
+
 void DbGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
@@ -1004,6 +1174,13 @@ void DbGrid::updateGeometries()
     // would put the base class's margins back, so it is left out.
     if (m_inGeometry)
         return;
+    // Until the grid is shown its columns and rows change many times (columns set, list bound,
+    // rows read) and nobody sees the headers and scroll bars: they are laid out once it is.
+    if (!isVisible()) {
+        m_geometriesPending = true;
+        return;
+    }
+    m_geometriesPending = false;
     m_inGeometry = true;
     QTableView::updateGeometries();
     if (m_footerVisible) {
@@ -1047,18 +1224,25 @@ void DbGrid::updateFrozenGeometry()
         m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), footerHeight());
         m_footer->update();
     }
-    if (!m_frozen)
-        return;
-    const int width = frozenWidth();
-    if (m_frozenCount == 0 || width == 0) {
-        m_frozen->hide();
+    // The frozen titles are drawn over the header only while the header's own have scrolled
+    // away; made when first needed, as most grids are never scrolled sideways.
+    const int pinned = pinnedWidth();
+    if (pinned <= 0 || horizontalHeader()->isHidden()) {
+        if (m_frozenHeader)
+            m_frozenHeader->hide();
         return;
     }
-    const int top = horizontalHeader()->isHidden() ? vp.top() : horizontalHeader()->geometry().top();
-    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
-    m_frozen->horizontalHeader()->setVisible(!horizontalHeader()->isHidden());
-    m_frozen->setGeometry(vp.left(), top, qMin(width, vp.width()), vp.bottom() + 1 - top);
-    m_frozen->show();
+    if (!m_frozenHeader) {
+        m_frozenHeader = new FrozenHeader(this);
+        m_frozenHeader->setContextMenuPolicy(Qt::ActionsContextMenu);
+        m_frozenHeader->addAction(m_resetAction);
+        m_frozenHeader->installEventFilter(this);
+    }
+    const QRect header = horizontalHeader()->geometry();
+    m_frozenHeader->setGeometry(header.left(), header.top(), qMin(pinned, header.width()), header.height());
+    m_frozenHeader->show();
+    m_frozenHeader->raise();
+    m_frozenHeader->update();
 }
 
 QModelIndex DbGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)

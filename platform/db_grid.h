@@ -117,8 +117,14 @@ public:
     // The leading columns that stay visible while the grid scrolls sideways.
     void setFrozenColumns(int count);
     int frozenColumns() const { return m_frozenCount; }
-    // The view that shows the frozen columns over the left part of the grid.
-    QTableView *frozenView() const { return m_frozen; }
+    // How wide the frozen columns are together.
+    int frozenWidth() const;
+    // While the grid is scrolled sideways, the frozen columns' titles over the left of the
+    // header (where they are widened and narrowed); null until the grid is first scrolled.
+    QWidget *frozenHeader() const { return m_frozenHeader; }
+    // A frozen cell's place is where it stays, also while the grid is scrolled sideways.
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
 
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
@@ -142,7 +148,6 @@ public:
     QString filterInWords() const;
 
     // The whole text of the cell when the cell cuts it (what its tool tip shows), else empty.
-    // `view` is the grid or its frozen view.
     QString cutCellText(const QTableView *view, const QModelIndex &index) const;
 
     // The user's layout as text: the columns in their order, each with its width and whether
@@ -170,11 +175,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void scrollContentsBy(int dx, int dy) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
 
 private:
     void applyColumns();
@@ -190,13 +198,16 @@ private:
     void userResized(int column, int size);
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void report(const QString &message) const;
-    int frozenWidth() const;
     int footerHeight() const;
+    // How much of the viewport's left the frozen columns are drawn over (0 while unscrolled).
+    int pinnedWidth() const;
+    int pinnedPosition(int column) const;
+    void paintFrozenColumns(const QRegion &region);
 
     QPointer<DataSource> m_source;
     QList<QMetaObject::Connection> m_connections;
     DataListModel *m_model = nullptr;
-    QTableView *m_frozen = nullptr;
+    QWidget *m_frozenHeader = nullptr;
     QAction *m_resetAction = nullptr;
     QWidget *m_footer = nullptr;
     QList<DbGridColumn> m_columns;
@@ -219,6 +230,7 @@ private:
     bool m_selectingAll = false;
     bool m_syncing = false;
     bool m_inGeometry = false;
+    bool m_geometriesPending = false; // laid out when shown
     // Advances of single characters in the grid's font (-1: not yet measured).
     mutable std::array<qreal, 128> m_asciiAdvances = [] { std::array<qreal, 128> a; a.fill(-1); return a; }();
     mutable QHash<char16_t, qreal> m_advances;

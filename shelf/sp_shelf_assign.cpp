@@ -283,7 +283,7 @@ TfrmSpShelfAssign *CreateSpShelfAssign(plat::Application *owner)
     auto *window = new TfrmSpShelfAssign(area ? area->viewport() : nullptr);
     if (owner) {
         owner->own(window);
-        if (area)
+        if (area && !area->subWindowList().contains(window))
             area->addSubWindow(window);
     }
     window->show();

@@ -164,11 +164,8 @@ private slots:
         QPalette washedOut = grid.palette();
         washedOut.setColor(QPalette::Inactive, QPalette::Highlight, Qt::lightGray);
         grid.setPalette(washedOut);
-        grid.frozenView()->setPalette(washedOut);
-        for (QTableView *view : {static_cast<QTableView *>(&grid), grid.frozenView()}) {
-            const QPalette p = view->palette();
-            QCOMPARE(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Active, QPalette::Highlight));
-        }
+        const QPalette p = grid.palette();
+        QCOMPARE(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Active, QPalette::Highlight));
     }
 
     void frozenColumnsStayVisibleWhileScrollingSideways()
@@ -184,25 +181,95 @@ private slots:
         grid.resize(300, 200);
         showAndWait(grid);
 
-        QTableView *frozen = grid.frozenView();
-        QVERIFY(frozen->isVisible());
-        QVERIFY(!frozen->isColumnHidden(0));
-        QVERIFY(frozen->isColumnHidden(1));
-        QCOMPARE(frozen->width(), 100);
-        QCOMPARE(frozen->selectionModel(), grid.selectionModel());
-        const QPoint place = frozen->pos();
+        QCOMPARE(grid.frozenWidth(), 100);
+        const QAbstractItemModel *model = grid.model();
+        const QRect place = grid.visualRect(model->index(2, 0));
+        QCOMPARE(place.left(), 0);
+        QHeaderView *header = grid.horizontalHeader();
+        const QRect frozenCells(0, 0, 100, grid.viewport()->height());
+        const QImage cellsUnscrolled = grid.viewport()->grab(frozenCells).toImage();
+        const QImage titleUnscrolled = header->grab(QRect(0, 0, 100, header->height())).toImage();
 
         grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
         QVERIFY(grid.horizontalScrollBar()->value() > 100);
-        QVERIFY(grid.horizontalHeader()->sectionViewportPosition(0) < 0); // the grid's own copy scrolled away
-        QCOMPARE(frozen->pos(), place);
-        QCOMPARE(frozen->visualRect(frozen->model()->index(0, 0)).left(), 0);
-        QCOMPARE(frozen->model()->index(2, 0).data().toString(), QStringLiteral("S3"));
+        QVERIFY(header->sectionViewportPosition(0) < 0); // the header's own copy scrolled away
+        // The frozen cells stay where they were, show the same values and look the same.
+        QCOMPARE(grid.visualRect(model->index(2, 0)), place);
+        QCOMPARE(grid.indexAt(place.center()), model->index(2, 0));
+        QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("S3"));
+        QCOMPARE(grid.viewport()->grab(frozenCells).toImage(), cellsUnscrolled);
+        // So does their title, over the left of the header.
+        QWidget *title = grid.frozenHeader();
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->geometry(), QRect(header->geometry().topLeft(), QSize(100, header->height())));
+        QCOMPARE(title->grab().toImage(), titleUnscrolled);
+        // A column that scrolls under the frozen one is not reached there.
+        QCOMPARE(grid.indexAt(QPoint(50, place.center().y())).column(), 0);
 
-        clickRow(*frozen, 2); // a click on a frozen cell moves the list too
+        clickRow(grid, 2); // a click on a frozen cell moves the list too
         QCOMPARE(list->currentRow(), 2);
-        QVERIFY(frozen->selectionModel()->isRowSelected(2, QModelIndex()));
-        QCOMPARE(frozen->focusPolicy(), Qt::NoFocus); // not a stop of its own in the focus order
+        QVERIFY(grid.selectionModel()->isRowSelected(2, QModelIndex()));
+        QCOMPARE(grid.horizontalScrollBar()->value(), grid.horizontalScrollBar()->maximum());
+        // The selected row and the current cell are drawn in the frozen cell as unscrolled.
+        const QImage cells = grid.viewport()->grab(frozenCells).toImage();
+        const QPoint inSelected(place.right() - 3, place.top() + 2);
+        const QRect other = grid.visualRect(model->index(0, 0));
+        QVERIFY(cells.pixelColor(inSelected) != cells.pixelColor(QPoint(other.right() - 3, other.top() + 2)));
+        const int scrolled = grid.horizontalScrollBar()->value();
+        grid.horizontalScrollBar()->setValue(0);
+        QCOMPARE(grid.viewport()->grab(frozenCells).toImage(), cells);
+        grid.horizontalScrollBar()->setValue(scrolled);
+
+        // The arrows cross into the frozen column and out again without losing their place.
+        grid.setFocus();
+        grid.setCurrentIndex(model->index(2, 1));
+        const int sideways = grid.horizontalScrollBar()->value();
+        QTest::keyClick(&grid, Qt::Key_Left);
+        QCOMPARE(grid.currentIndex(), model->index(2, 0));
+        QCOMPARE(grid.horizontalScrollBar()->value(), sideways); // a frozen cell is always in view
+        QTest::keyClick(&grid, Qt::Key_Right);
+        QCOMPARE(grid.currentIndex(), model->index(2, 1));
+        QVERIFY(grid.visualRect(model->index(2, 1)).left() >= grid.frozenWidth()); // not under the frozen one
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QCOMPARE(list->currentRow(), 3);
+        QCOMPARE(grid.visualRect(model->index(3, 0)).left(), 0);
+    }
+
+    void aFrozenColumnIsWidenedOnItsTitleWhileScrolledSideways()
+    {
+        DbGrid grid;
+        grid.setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 100},
+                         {QStringLiteral("ShelfName"), QStringLiteral("货架名称"), 150},
+                         {QStringLiteral("GrpNo"), QStringLiteral("所属部门"), 150},
+                         {QStringLiteral("Price"), QStringLiteral("价格"), 150}});
+        grid.setReadOnly(true);
+        grid.setDataSource(source.get());
+        grid.setFrozenColumns(1);
+        grid.resize(300, 200);
+        showAndWait(grid);
+        QVERIFY(!grid.frozenHeader()); // unscrolled, the header's own title is the frozen one
+        grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+        QWidget *title = grid.frozenHeader();
+        QVERIFY(title && title->isVisible());
+        QSignalSpy changed(&grid, &DbGrid::layoutChanged);
+
+        const QPoint edge(99, title->height() / 2);
+        QTest::mousePress(title, Qt::LeftButton, {}, edge);
+        QMouseEvent move(QEvent::MouseMove, QPointF(edge + QPoint(30, 0)), title->mapToGlobal(QPointF(edge + QPoint(30, 0))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(title, &move);
+        QTest::mouseRelease(title, Qt::LeftButton, {}, edge + QPoint(30, 0));
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.columnWidth(0), 130);
+        QCOMPARE(grid.frozenWidth(), 130);
+        QCOMPARE(title->width(), 130);
+        QVERIFY(changed.count() > 0); // the user's width, kept in the layout
+        QVERIFY(grid.saveLayout().contains(QStringLiteral("130")));
+        QCOMPARE(grid.visualRect(grid.model()->index(0, 0)).width(), grid.columnWidth(0) - 1);
+
+        // Back at the start, the header's own title serves again.
+        grid.horizontalScrollBar()->setValue(0);
+        QVERIFY(!title->isVisible());
     }
 
     void footerAndColours()
@@ -229,6 +296,42 @@ private slots:
         const QRect last = grid.visualRect(grid.model()->index(5, 0));
         QVERIFY(last.bottom() < grid.viewport()->height());
         QVERIFY(last.top() >= 0);
+    }
+
+    // A grid set up and filled before it is shown is laid out as one filled once shown:
+    // headers, rows' area, footer and scroll bars alike.
+    void aGridFilledWhileHiddenIsLaidOutWhenShown()
+    {
+        const auto setUp = [this](DbGrid &grid) {
+            setUpGrid(grid);
+            grid.setFrozenColumns(1);
+            grid.setFooterVisible(true);
+            grid.resize(150, 130); // fewer rows and columns fit than the list has
+        };
+        DbGrid shownFirst;
+        shownFirst.setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 58}});
+        shownFirst.resize(150, 130);
+        showAndWait(shownFirst);
+        setUp(shownFirst);
+
+        DbGrid hidden;
+        setUp(hidden);
+        list->last();
+        list->first();
+        showAndWait(hidden);
+
+        for (DbGrid *grid : {&shownFirst, &hidden}) {
+            QVERIFY(grid->horizontalHeader()->height() > 0);
+            QCOMPARE(grid->footer()->geometry().top(), grid->viewport()->geometry().bottom() + 1);
+            QVERIFY(grid->verticalScrollBar()->isVisible());
+            QVERIFY(grid->horizontalScrollBar()->isVisible());
+        }
+        QCOMPARE(hidden.horizontalHeader()->geometry(), shownFirst.horizontalHeader()->geometry());
+        QCOMPARE(hidden.viewport()->geometry(), shownFirst.viewport()->geometry());
+        QCOMPARE(hidden.footer()->geometry(), shownFirst.footer()->geometry());
+        QCOMPARE(hidden.verticalScrollBar()->maximum(), shownFirst.verticalScrollBar()->maximum());
+        QCOMPARE(hidden.horizontalScrollBar()->maximum(), shownFirst.horizontalScrollBar()->maximum());
+        QCOMPARE(hidden.viewport()->grab().toImage(), shownFirst.viewport()->grab().toImage());
     }
 
     void navigatorMovesAndIsDisabledAtTheEnds()

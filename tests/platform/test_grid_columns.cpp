@@ -101,12 +101,11 @@ private slots:
         grid.resize(600, 200);
         QTRY_COMPARE(grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2), grid.viewport()->width());
 
-        // A frozen column is widened on the frozen view's header; the grid follows.
-        QCOMPARE(grid.frozenView()->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
-        dragSectionEdge(grid.frozenView()->horizontalHeader(), 0, 60);
+        // A frozen column is widened on its title; the frozen area widens with it.
+        QCOMPARE(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+        dragSectionEdge(grid.horizontalHeader(), 0, 60);
         QCOMPARE(grid.columnWidth(0), 100);
-        QCOMPARE(grid.frozenView()->columnWidth(0), 100);
-        QCOMPARE(grid.frozenView()->width(), 100);
+        QCOMPARE(grid.frozenWidth(), 100);
         dragSectionEdge(grid.horizontalHeader(), 1, 30);
         QCOMPARE(grid.columnWidth(1), 110);
 
@@ -127,7 +126,7 @@ private slots:
         grid.resize(400, 200);
         show(grid);
         const QAbstractItemModel *model = grid.model();
-        QCOMPARE(grid.cutCellText(grid.frozenView(), model->index(0, 0)), QStringLiteral("1300000000310"));
+        QCOMPARE(grid.cutCellText(&grid, model->index(0, 0)), QStringLiteral("1300000000310"));
         QCOMPARE(grid.cutCellText(&grid, model->index(0, 1)), QStringLiteral("Shelf with a rather long name indeed"));
         QCOMPARE(grid.cutCellText(&grid, model->index(1, 1)), QString()); // "Short" is shown whole
         QCOMPARE(grid.cutCellText(&grid, model->index(0, 2)), QString());
@@ -142,8 +141,8 @@ private slots:
         show(grid);
         QVERIFY(grid.columnWidth(0) > 40);
         for (int row = 0; row < grid.model()->rowCount(); ++row)
-            QCOMPARE(grid.cutCellText(grid.frozenView(), grid.model()->index(row, 0)), QString());
-        QCOMPARE(grid.frozenView()->width(), grid.columnWidth(0));
+            QCOMPARE(grid.cutCellText(&grid, grid.model()->index(row, 0)), QString());
+        QCOMPARE(grid.frozenWidth(), grid.columnWidth(0));
 
         // Fitted again when rows are read: a shorter code set keeps the designed width at least.
         db->exec(QStringLiteral("delete from shelf where ShelfCode = '1300000000310'"));
@@ -174,7 +173,7 @@ private slots:
         grid.resize(600, 200);
         show(grid);
         for (int row = 0; row < grid.model()->rowCount(); ++row)
-            QCOMPARE(grid.cutCellText(grid.frozenView(), grid.model()->index(row, 0)), QString());
+            QCOMPARE(grid.cutCellText(&grid, grid.model()->index(row, 0)), QString());
     }
 
     void tabLeavesTheGridAndArrowsMoveWithinIt()

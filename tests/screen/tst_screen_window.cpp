@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(goods->model()->rowCount(), 2);
         // The goods code (frozen) and bar code are wide enough for their codes.
         for (int row = 0; row < 2; ++row) {
-            QCOMPARE(goods->cutCellText(goods->frozenView(), goods->model()->index(row, 1)), QString());
+            QCOMPARE(goods->cutCellText(goods, goods->model()->index(row, 1)), QString());
             QCOMPARE(goods->cutCellText(goods, goods->model()->index(row, 3)), QString());
         }
         QVERIFY(goods->columnWidth(1) > 68);

@@ -93,6 +93,47 @@ private slots:
         QVERIFY(!w->pExpMenus->isVisible());
     }
 
+    // Made in an area's viewport, the window is that area's sub-window, once.
+    void madeInAnAreaIsItsSubWindow()
+    {
+        auto *w = new TfrmTemplateFX(area->viewport());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QCOMPARE(area->subWindowList(), QList<QMdiSubWindow *>{w});
+        QCOMPARE(w->mdiArea(), area);
+        w->show();
+        QCOMPARE(area->subWindowList(), QList<QMdiSubWindow *>{w});
+        QCOMPARE(w->size(), QSize(793, 462));
+        QCOMPARE(w->windowTitle(), QStringLiteral("frmTemplateFX"));
+        w->close();
+        QTRY_VERIFY(area->subWindowList().isEmpty());
+    }
+
+    // The window first appears centred over the host's client area, where it stays: it is not
+    // moved there once visible.
+    void firstShownCentred()
+    {
+        struct MovesWhileVisible : QObject {
+            int moves = 0;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Move && static_cast<QWidget *>(watched)->isVisible())
+                    ++moves;
+                return false;
+            }
+        } watch;
+        auto *w = new TfrmTemplateFX;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        area->addSubWindow(w);
+        w->installEventFilter(&watch);
+        w->show();
+        QCoreApplication::processEvents();
+        const QSize room = area->viewport()->size();
+        QCOMPARE(w->pos(), QPoint((room.width() - w->width()) / 2, (room.height() - w->height()) / 2));
+        QCOMPARE(watch.moves, 0);
+        w->removeEventFilter(&watch);
+        w->close();
+    }
+
     // While the close button is disabled no request closes the window: not the close box,
     // not the host's request to close its child windows, not Alt+X.
     void closeRule()
