@@ -326,11 +326,18 @@ public:
         QStyle *style = widget ? widget->style() : QApplication::style();
         const QString text = opt.text;
         opt.text.clear();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        // A plain cell has no panel: the view has filled its background already.
+        const bool plain = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver))
+                           && opt.backgroundBrush.style() == Qt::NoBrush;
+        if (!plain)
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         if (text.isEmpty())
             return;
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const QRect room = opt.rect.adjusted(margin, 0, -margin, 0);
+        // Most values fit with room to spare, and eliding lays the text out once more: only a
+        // value that may not fit is elided (kerning can widen a text by a pixel or so).
+        const bool fits = m_widths.width(opt.font, text) + 2 <= room.width();
         const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                            : (opt.state & QStyle::State_Active) ? QPalette::Normal
                                                                                  : QPalette::Inactive;
@@ -340,9 +347,12 @@ public:
                                                                                        : QPalette::Text));
         painter->setClipRect(room, Qt::IntersectClip);
         painter->drawText(room, int(opt.displayAlignment) | Qt::TextSingleLine,
-                          opt.fontMetrics.elidedText(text, opt.textElideMode, room.width()));
+                          fits ? text : opt.fontMetrics.elidedText(text, opt.textElideMode, room.width()));
         painter->restore();
     }
+
+private:
+    mutable TextWidths m_widths;
 };
 
 // The titles of the frozen columns while the grid is scrolled sideways: the header's own copies
@@ -570,37 +580,11 @@ int DbGrid::widestValue(int column) const
     int widest = 0;
     try {
         for (int r = 0; r < rows; ++r)
-            widest = qMax(widest, textAdvance(list->displayText(r, field)));
+            widest = qMax(widest, m_widths.width(font(), list->displayText(r, field)));
     } catch (const Error &) {
         return 0; // as a cell: while the calculated-fields handler runs, rows are numbered otherwise
     }
     return widest > 0 ? widest + margin : 0;
-}
-
-int DbGrid::textAdvance(const QString &text) const
-{
-    // Laying every value out is dear and a list's values are made of few characters: the sum of
-    // the characters' own advances, each laid out once (fractions kept, as the layout keeps them;
-    // a character the font lacks comes from the same fallback font). Kerning moves that by a
-    // pixel or so, mostly narrower; surrogate pairs and combining marks are laid out as they are.
-    qreal width = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < m_asciiAdvances.size()) {
-            qreal &advance = m_asciiAdvances[u];
-            if (advance < 0)
-                advance = QFontMetricsF(font()).horizontalAdvance(QString(c));
-            width += advance;
-            continue;
-        }
-        if (c.isSurrogate() || c.isMark())
-            return QFontMetrics(font()).horizontalAdvance(text);
-        auto it = m_advances.constFind(u);
-        if (it == m_advances.constEnd())
-            it = m_advances.insert(u, QFontMetricsF(font()).horizontalAdvance(QString(c)));
-        width += *it;
-    }
-    return qCeil(width);
 }
 
 void DbGrid::applyColumnLayout()
@@ -922,11 +906,8 @@ void DbGrid::changeEvent(QEvent *event)
     QTableView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         holdSelectionColours(this);
-    else if (event->type() == QEvent::FontChange && m_footer) {
-        m_advances.clear();
-        m_asciiAdvances.fill(-1);
+    else if (event->type() == QEvent::FontChange && m_footer)
         applyColumnLayout(); // values fitted in the old font are measured again
-    }
 }
 
 int DbGrid::pinnedWidth() const

@@ -20,6 +20,7 @@
 // take a footer colour as well as a background colour).
 
 #include "data_source.h"
+#include "text_widths.h"
 
 #include <QAbstractTableModel>
 class QAction;
@@ -31,7 +32,6 @@ class QAction;
 #include <QPointer>
 #include <QSet>
 #include <QTableView>
-#include <array>
 #include <functional>
 
 namespace plat {
@@ -194,7 +194,6 @@ private:
     void applyColumnLayout();
     int designedWidth(int column) const;
     int widestValue(int column) const;
-    int textAdvance(const QString &text) const;
     void userResized(int column, int size);
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void report(const QString &message) const;
@@ -231,9 +230,7 @@ private:
     bool m_syncing = false;
     bool m_inGeometry = false;
     bool m_geometriesPending = false; // laid out when shown
-    // Advances of single characters in the grid's font (-1: not yet measured).
-    mutable std::array<qreal, 128> m_asciiAdvances = [] { std::array<qreal, 128> a; a.fill(-1); return a; }();
-    mutable QHash<char16_t, qreal> m_advances;
+    mutable TextWidths m_widths; // of values fitted into their columns
 };
 
 } // namespace plat
