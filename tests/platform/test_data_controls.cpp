@@ -60,6 +60,20 @@ private:
         grid.setDataSource(source.get());
     }
 
+    // Wider than it is shown, its first column frozen: the cases of sideways scrolling.
+    void setUpWideGrid(DbGrid &grid)
+    {
+        grid.setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 100},
+                         {QStringLiteral("ShelfName"), QStringLiteral("货架名称"), 150},
+                         {QStringLiteral("GrpNo"), QStringLiteral("所属部门"), 150},
+                         {QStringLiteral("Price"), QStringLiteral("价格"), 150}});
+        grid.setReadOnly(true);
+        grid.setDataSource(source.get());
+        grid.setFrozenColumns(1);
+        grid.resize(300, 200);
+        showAndWait(grid);
+    }
+
 private slots:
     void init()
     {
@@ -171,15 +185,7 @@ private slots:
     void frozenColumnsStayVisibleWhileScrollingSideways()
     {
         DbGrid grid;
-        grid.setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 100},
-                         {QStringLiteral("ShelfName"), QStringLiteral("货架名称"), 150},
-                         {QStringLiteral("GrpNo"), QStringLiteral("所属部门"), 150},
-                         {QStringLiteral("Price"), QStringLiteral("价格"), 150}});
-        grid.setReadOnly(true);
-        grid.setDataSource(source.get());
-        grid.setFrozenColumns(1);
-        grid.resize(300, 200);
-        showAndWait(grid);
+        setUpWideGrid(grid);
 
         QCOMPARE(grid.frozenWidth(), 100);
         const QAbstractItemModel *model = grid.model();
@@ -238,15 +244,7 @@ private slots:
     void aFrozenColumnIsWidenedOnItsTitleWhileScrolledSideways()
     {
         DbGrid grid;
-        grid.setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 100},
-                         {QStringLiteral("ShelfName"), QStringLiteral("货架名称"), 150},
-                         {QStringLiteral("GrpNo"), QStringLiteral("所属部门"), 150},
-                         {QStringLiteral("Price"), QStringLiteral("价格"), 150}});
-        grid.setReadOnly(true);
-        grid.setDataSource(source.get());
-        grid.setFrozenColumns(1);
-        grid.resize(300, 200);
-        showAndWait(grid);
+        setUpWideGrid(grid);
         QVERIFY(!grid.frozenHeader()); // unscrolled, the header's own title is the frozen one
         grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
         QWidget *title = grid.frozenHeader();
