@@ -33,6 +33,7 @@ public:
     // Made with an area's viewport as its parent, the window is a sub-window of that area.
     explicit TfrmTemplateFX(QWidget *parent = nullptr);
     ~TfrmTemplateFX() override;
+    void setVisible(bool visible) override;
 
     // Switch the four main tool buttons (close, query, print, set) together.
     virtual void DisableToolButtons();
@@ -96,11 +97,6 @@ protected:
     void actHelpExecute();
 
     void showEvent(QShowEvent *event) override;
-
-public:
-    void setVisible(bool visible) override;
-
-protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
-#include <QtMath>
 #include <QApplication>
 #include <QStyledItemDelegate>
 #include <algorithm>

@@ -34,8 +34,6 @@ public:
     // nothing of the database after. Failures raise plat::Error with SQLite's own message.
     Result read(const QString &text, const QVector<QVariant> &values);
 
-    sqlite3 *handle() const { return m_handle; }
-
 private:
     sqlite3_stmt *statement(const QString &text);
     [[noreturn]] void fail() const;

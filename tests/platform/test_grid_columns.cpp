@@ -4,6 +4,7 @@
 // and put back per user and window.
 
 #include "shelf_database.h"
+#include "header_gestures.h"
 
 #include "platform/data_list.h"
 #include "platform/data_source.h"
@@ -22,6 +23,7 @@ using plat::DataList;
 using plat::DataSource;
 using plat::DbGrid;
 using testing_support::ShelfDatabase;
+using testing_support::dragSectionEdge;
 
 class GridColumnsTest : public QObject {
     Q_OBJECT
@@ -48,19 +50,6 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
     }
 
-    // Drags the right edge of a header section by `by` pixels, as a user sizes a column.
-    static void dragSectionEdge(QHeaderView *header, int column, int by)
-    {
-        const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
-        const QPoint from(edge, header->height() / 2);
-        QWidget *vp = header->viewport();
-        QTest::mousePress(vp, Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(by, 0)), vp->mapToGlobal(QPointF(from + QPoint(by, 0))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(vp, &move);
-        QTest::mouseRelease(vp, Qt::LeftButton, {}, from + QPoint(by, 0));
-        QCoreApplication::processEvents();
-    }
 
 private slots:
     void initTestCase()

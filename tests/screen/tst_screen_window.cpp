@@ -3,6 +3,7 @@
 // user and brought back to the design, flat buttons showing the focus and Tab leaving a grid.
 
 #include "platform/data_list.h"
+#include "header_gestures.h"
 #include "platform/db_grid.h"
 #include "framework/list_status.h"
 #include "shelf/add_shelf_sp.h"
@@ -23,20 +24,6 @@ using namespace testing_support;
 using namespace vorbel;
 
 namespace {
-
-// Drags the right edge of a header section by `by` pixels, as a user sizes a column.
-void dragSectionEdge(QHeaderView *header, int column, int by)
-{
-    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
-    const QPoint from(edge, header->height() / 2);
-    QWidget *vp = header->viewport();
-    QTest::mousePress(vp, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(by, 0)), vp->mapToGlobal(QPointF(from + QPoint(by, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(vp, &move);
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, from + QPoint(by, 0));
-    QCoreApplication::processEvents();
-}
 
 int visibleWidth(const plat::DbGrid *grid)
 {
