@@ -1,6 +1,8 @@
 #include "shelf_dialogs.h"
 
 #include "common/message_boxes.h"
+#include "operation_refused.h"
+#include "platform/application.h"
 #include "platform/error.h"
 #include "shelf_register.h"
 
@@ -57,6 +59,10 @@ bool RunOperation(const std::function<void()> &operation, const QString &lead)
     try {
         operation();
         return true;
+    } catch (const OperationRefused &refused) {
+        // Nothing failed and nothing changed: the data changed under the operation.
+        ShowMessageBox(refused.message(), plat::MB_ICONWARNING, refused.details());
+        return false;
     } catch (...) {
         ErrorBox(lead + plat::messageOf(std::current_exception()));
         return false;

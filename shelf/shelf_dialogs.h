@@ -45,8 +45,10 @@ private:
 void TrimBoxText(QLineEdit &box);
 
 // Runs a register operation for a user action: on an error ErrorBox shows `lead` directly
-// followed by the error's message, and false is returned. The register has already put its
-// lists back as the database holds them.
+// followed by the error's message, and false is returned; an operation refused because the
+// data changed under it (OperationRefused) is shown in a warning box without the lead, with
+// the server's text, if any, under it. The register has already put its lists back as the
+// database holds them.
 bool RunOperation(const std::function<void()> &operation, const QString &lead = QString());
 
 } // namespace vorbel

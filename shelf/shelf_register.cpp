@@ -1,5 +1,9 @@
 #include "shelf_register.h"
 
+#include "operation_refused.h"
+#include "row_statements.h"
+#include "shelf_conflict.h"
+
 #include "host_link/library_connection.h"
 #include "platform/error.h"
 #include "platform/page_statement.h"
@@ -7,21 +11,15 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <optional>
 
 namespace vorbel {
 namespace {
 
 TLastShelfValues lastShelfValues;
 
-// Goods codes compare as the database compares them: without regard to case, trailing blanks
-// of a fixed-width value left out.
-QString codeKey(const QString &code)
-{
-    qsizetype end = code.size();
-    while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return code.left(end).toCaseFolded();
-}
+using rowsql::codeKey;
 
 QString libraryDatabase()
 {
@@ -41,27 +39,14 @@ QString unchangedNumber(const QString &column)
     return QStringLiteral("  and (%1 = :OLD_%1 or %1 is null and cast(:OLD_%1 as decimal(19,4)) is null)").arg(column);
 }
 
-// The most goods one insert writes where the server cannot take the codes as one list: with
-// one parameter a goods, below the 2,100 parameters a statement may have on SQL Server.
-constexpr int kInsertChunk = 1000;
-
 // Each goods once, taken from the catalogue: a goods removed from the catalogue meanwhile is
-// not written. `codes` is what the codes are selected from.
-QString insertStatement(const QString &codes)
-{
-    return QStringLiteral("insert into shelfspdz\n  (ShelfCode, InCode, Qty)\nselect :ShelfCode, incode, null from goods\n"
-                          "where incode in (%1)")
-        .arg(codes);
-}
+// not written. "%1" is what the codes are selected from (rowsql::forCodes).
+const QString kInsertGoods = QStringLiteral(
+    "insert into shelfspdz\n  (ShelfCode, InCode, Qty)\nselect :ShelfCode, incode, null from goods\n"
+    "where incode in (%1)");
 
-// A parameter a goods, for a server that cannot split a list.
-QString insertStatement(int rows)
-{
-    QStringList codes;
-    for (int i = 0; i < rows; ++i)
-        codes << QStringLiteral(":InCode%1").arg(i);
-    return insertStatement(codes.join(QStringLiteral(", ")));
-}
+// Every stored column of one goods row, or of the goods rows of a list of codes ("%1").
+const QString kGoodsRows = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode and InCode in (%1) ");
 
 // The ordering that the query-condition dialog puts at the end of its text.
 const QRegularExpression &orderClause()
@@ -89,6 +74,7 @@ const QString ShelfRegister::kCalcSelect =
 const QString ShelfRegister::kShelfTest = QStringLiteral("select * from shelf where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kDeleteShelfGoods = QStringLiteral("delete from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfGoodsCodes = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
+const QString ShelfRegister::kShelfGoodsRows = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kGoodsSelect = QStringLiteral(
     "select * from goods where incode not in (select incode from ShelfSpDz where shelfcode=:shelfcode) ");
 
@@ -269,13 +255,6 @@ bool ShelfRegister::shelfExists(const QString &code)
     return found;
 }
 
-void ShelfRegister::exec(const QString &statement, const QString &shelfCode)
-{
-    PrepareQuery(m_temp, statement);
-    m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-    m_temp.execSql();
-}
-
 void ShelfRegister::inTransaction(const std::function<void()> &work, const std::function<void()> &undo)
 {
     Transaction transaction; // a failing begin has nothing to undo
@@ -283,7 +262,16 @@ void ShelfRegister::inTransaction(const std::function<void()> &work, const std::
         work();
         transaction.commit();
     } catch (...) {
-        QString message = plat::messageOf(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        QString message = plat::messageOf(error);
+        // A refusal stays one: nothing was changed, and the caller tells it as such.
+        std::optional<QString> refusalDetails;
+        try {
+            std::rethrow_exception(error);
+        } catch (const OperationRefused &refused) {
+            refusalDetails = refused.details();
+        } catch (...) {
+        }
         try {
             transaction.rollback();
         } catch (...) {
@@ -296,8 +284,16 @@ void ShelfRegister::inTransaction(const std::function<void()> &work, const std::
         } catch (...) {
             message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
         }
+        if (refusalDetails)
+            throw OperationRefused(message, *refusalDetails);
         throw plat::Error(message);
     }
+}
+
+void ShelfRegister::record(UndoEntry entry)
+{
+    m_undo.push(std::move(entry));
+    emit undoChanged();
 }
 
 // ---- The shelf being edited ----
@@ -323,32 +319,55 @@ void ShelfRegister::saveShelf()
     const bool adding = m_shelves->state() == plat::DataList::State::Insert;
     const QString oldCode = m_shelves->oldValue(QStringLiteral("ShelfCode")).toString();
     const QStringList fields = m_shelves->fieldNames();
-    QVector<QVariant> typed, asRead;
+    QVector<QVariant> typed, asRead, now;
     for (const QString &field : fields) {
         typed << m_shelves->fieldValue(field);
         asRead << m_shelves->oldValue(field);
     }
-    inTransaction([this] { m_shelves->applyUpdates(); },
-                  [&] {
-                      // Nothing of the failed save stays queued: the list is read again (another
-                      // workstation may have changed the shelf), and the shelf is back in
-                      // editing with what was typed, for the editor to save again or cancel.
-                      reread();
-                      if (adding) {
-                          m_shelves->append();
-                      } else {
-                          if (!m_shelves->locate(QStringLiteral("ShelfCode"), oldCode, false, false))
-                              return; // gone meanwhile: nothing left to edit
-                          m_shelves->edit();
-                      }
-                      // What the user changed; the rest as the database holds it now.
-                      for (int i = 0; i < fields.size(); ++i) {
-                          const bool changed = adding ? !typed.at(i).isNull()
-                                                      : typed.at(i) != asRead.at(i) || typed.at(i).isNull() != asRead.at(i).isNull();
-                          if (changed)
-                              m_shelves->setFieldValue(fields.at(i), typed.at(i));
-                      }
-                  });
+    bool gone = false;
+    try {
+        inTransaction([this] { m_shelves->applyUpdates(); },
+                      [&] {
+                          // Nothing of the failed save stays queued: the list is read again
+                          // (another workstation may have changed the shelf), and the shelf is
+                          // back in editing with what was typed, for the editor to save again or
+                          // cancel.
+                          reread();
+                          bool asNew = adding;
+                          if (!adding) {
+                              if (m_shelves->locate(QStringLiteral("ShelfCode"), oldCode, false, false)) {
+                                  for (const QString &field : fields)
+                                      now << m_shelves->fieldValue(field);
+                                  m_shelves->edit();
+                              } else {
+                                  // Gone meanwhile: what was typed comes back as a new shelf,
+                                  // to be saved as new or dropped.
+                                  gone = asNew = true;
+                              }
+                          }
+                          if (asNew)
+                              m_shelves->append();
+                          // What the user changed; the rest as the database holds it now.
+                          for (int i = 0; i < fields.size(); ++i) {
+                              const bool changed = gone || (adding ? !typed.at(i).isNull()
+                                                                   : typed.at(i) != asRead.at(i)
+                                                                         || typed.at(i).isNull() != asRead.at(i).isNull());
+                              if (changed)
+                                  m_shelves->setFieldValue(fields.at(i), typed.at(i));
+                          }
+                      });
+    } catch (const plat::Error &e) {
+        if (adding || !e.message().startsWith(plat::recordChangedMessage()))
+            throw;
+        ShelfConflict conflict;
+        conflict.shelfCode = oldCode;
+        conflict.fields = fields;
+        conflict.typed = typed;
+        conflict.read = asRead;
+        conflict.now = now;
+        conflict.deleted = gone;
+        throw ShelfConflictError(e.message(), conflict);
+    }
     // Only now that the server has committed.
     m_shelves->commitUpdates();
 }
@@ -358,15 +377,29 @@ void ShelfRegister::cancelShelf()
     m_shelves->cancelUpdates();
 }
 
+void ShelfRegister::reloadShelf()
+{
+    m_shelves->cancel(); // back to the values read after the refusal: the database's
+    m_shelves->edit();
+}
+
 // ---- Operations ----
 
 void ShelfRegister::deleteShelf()
 {
-    const QString code = currentShelfCode();
+    UndoEntry entry;
+    entry.kind = UndoEntry::Kind::DeleteShelf;
+    entry.shelfCode = currentShelfCode();
+    const rowsql::Params shelf{{QStringLiteral("ShelfCode"), entry.shelfCode}};
     inTransaction(
         [&] {
+            // The shelf and its goods as stored, every column, so that the delete can be undone.
+            entry.shelfRow = rowsql::read(m_temp, kShelfTest, shelf);
+            entry.goodsRows = rowsql::read(m_temp, kShelfGoodsRows, shelf);
             // The goods rows and the shelf row go together or not at all.
-            exec(kDeleteShelfGoods, code);
+            PrepareQuery(m_temp, kDeleteShelfGoods);
+            m_temp.setParam(QStringLiteral("ShelfCode"), entry.shelfCode);
+            rowsql::expectChanged(m_temp, entry.goodsRows.size()); // none added meanwhile
             m_shelves->deleteRow(); // the next shelf becomes current and its goods are read
             m_shelves->applyUpdates();
         },
@@ -374,31 +407,79 @@ void ShelfRegister::deleteShelf()
             // Read again: the shelf and its goods are back (or gone, when another
             // workstation removed them).
             reread();
-            m_shelves->locate(QStringLiteral("ShelfCode"), code, false, false);
+            m_shelves->locate(QStringLiteral("ShelfCode"), entry.shelfCode, false, false);
         });
     m_shelves->commitUpdates();
+    entry.goodsCodes = entry.goodsRows.texts(QStringLiteral("InCode"));
+    record(std::move(entry));
 }
 
 void ShelfRegister::removeGoods()
 {
-    const QString code = currentGoodsCode();
+    if (m_goods->isOpen() && !m_goods->isEmpty())
+        removeGoods({m_goods->currentRow()});
+}
+
+void ShelfRegister::removeGoods(const QList<int> &rows)
+{
+    UndoEntry entry;
+    entry.kind = UndoEntry::Kind::RemoveGoods;
+    entry.shelfCode = currentShelfCode();
+    for (int row : rows)
+        entry.goodsCodes << m_goods->fieldValue(row, QStringLiteral("InCode")).toString();
+    if (entry.goodsCodes.isEmpty())
+        return;
     inTransaction(
         [&] {
-            m_goods->deleteRow();
+            // The rows as stored, for undoing the removal; a row gone already is told as such.
+            entry.goodsRows = rowsql::readCodes(m_temp, kGoodsRows, entry.goodsCodes,
+                                                {{QStringLiteral("ShelfCode"), entry.shelfCode}});
+            QSet<QString> stored;
+            for (const QString &code : entry.goodsRows.texts(QStringLiteral("InCode")))
+                stored.insert(codeKey(code));
+            QStringList gone;
+            for (const QString &code : std::as_const(entry.goodsCodes))
+                if (!stored.contains(codeKey(code)))
+                    gone << code;
+            if (!gone.isEmpty())
+                throw OperationRefused(plat::recordChangedMessage() + QLatin1Char('\n')
+                                       + QStringLiteral("商品%1已不在货架%2上：已被其他用户删除。")
+                                             .arg(gone.join(QStringLiteral("、")), entry.shelfCode));
+            // From the last row up, so that the rows still to go keep their numbers.
+            QList<int> order = rows;
+            std::sort(order.begin(), order.end(), std::greater<int>());
+            for (int row : std::as_const(order)) {
+                m_goods->moveTo(row);
+                m_goods->deleteRow();
+            }
             m_goods->applyUpdates();
         },
         [&] {
             rereadGoods();
-            m_goods->locate(QStringLiteral("InCode"), code, false, false);
+            m_goods->locate(QStringLiteral("InCode"), entry.goodsCodes.constFirst(), false, false);
         });
     m_goods->commitUpdates();
+    record(std::move(entry));
 }
 
 void ShelfRegister::removeAllGoods()
 {
-    const QString code = currentShelfCode();
-    inTransaction([&] { exec(kDeleteShelfGoods, code); }, nullptr);
+    UndoEntry entry;
+    entry.kind = UndoEntry::Kind::RemoveAllGoods;
+    entry.shelfCode = currentShelfCode();
+    inTransaction(
+        [&] {
+            entry.goodsRows = rowsql::read(m_temp, kShelfGoodsRows, {{QStringLiteral("ShelfCode"), entry.shelfCode}});
+            PrepareQuery(m_temp, kDeleteShelfGoods);
+            m_temp.setParam(QStringLiteral("ShelfCode"), entry.shelfCode);
+            rowsql::expectChanged(m_temp, entry.goodsRows.size()); // none added meanwhile
+        },
+        nullptr);
     rereadGoods(); // the goods grid shows what the shelf holds now: nothing
+    if (entry.goodsRows.isEmpty())
+        return; // nothing changed, nothing to undo
+    entry.goodsCodes = entry.goodsRows.texts(QStringLiteral("InCode"));
+    record(std::move(entry));
 }
 
 GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods)
@@ -426,37 +507,14 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
                 held.insert(key); // named twice in the selection: once
                 fresh << &g;
             }
-            if (fresh.isEmpty())
-                return;
+            QStringList codes;
+            codes.reserve(fresh.size());
+            for (const GoodsToAdd *g : std::as_const(fresh))
+                codes << g->inCode;
             // The codes as one parameter that the server splits: one statement and one bound
-            // value for any number of goods.
-            const QString list = LibraryConnection()->server().listSelect(QStringLiteral("InCodes"), QStringLiteral("vcode"));
-            const auto written = [&](int rows) {
-                const int n = m_temp.execSql();
-                if (n != rows)
-                    throw plat::Error(n < 0 ? QStringLiteral("The database did not tell how many goods it put on the shelf")
-                                            : plat::recordChangedMessage());
-            };
-            if (!list.isEmpty()) {
-                QStringList codes;
-                codes.reserve(fresh.size());
-                for (const GoodsToAdd *g : std::as_const(fresh))
-                    codes << g->inCode;
-                PrepareQuery(m_temp, insertStatement(list));
-                m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-                m_temp.setParam(QStringLiteral("InCodes"), plat::listParameter(codes));
-                written(int(fresh.size()));
-                return;
-            }
-            // One insert per chunk, each the same statement but the last.
-            for (qsizetype start = 0; start < fresh.size(); start += kInsertChunk) {
-                const int rows = int(qMin<qsizetype>(kInsertChunk, fresh.size() - start));
-                PrepareQuery(m_temp, insertStatement(rows));
-                m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-                for (int i = 0; i < rows; ++i)
-                    m_temp.setParam(QStringLiteral("InCode%1").arg(i), fresh.at(start + i)->inCode);
-                written(rows);
-            }
+            // value for any number of goods (one insert per chunk where it cannot).
+            rowsql::forCodes(m_temp, kInsertGoods, codes, {{QStringLiteral("ShelfCode"), shelfCode}},
+                             [](plat::Query &insert, int count) { rowsql::expectChanged(insert, count); });
         },
         nullptr); // the lists were not touched
     if (!fresh.isEmpty() && m_goods->isOpen() && isCurrentShelf(shelfCode)) {
@@ -470,42 +528,76 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
                                    QStringLiteral("snprc")},
                                   rows);
     }
+    if (!fresh.isEmpty()) {
+        UndoEntry entry;
+        entry.kind = UndoEntry::Kind::AddGoods;
+        entry.shelfCode = shelfCode;
+        for (const GoodsToAdd *g : std::as_const(fresh))
+            entry.goodsCodes << g->inCode;
+        record(std::move(entry));
+    }
     const GoodsAdded result{int(fresh.size()), int(goods.size() - fresh.size())};
     emit goodsAdded(shelfCode, result.added, result.skipped);
     return result;
 }
 
-QString ShelfRegister::addFoundStatement(const QString &searchStatement)
+namespace {
+// The goods of a search statement (its ordering dropped) that shelf :vtarget does not hold.
+QString foundNotHeld(const QString &searchStatement)
 {
     // The search's rows as a derived table: its ordering has no meaning for a set.
     const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
-    return QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode from (%1) vfound "
-                          "where not exists (select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget "
+    return QStringLiteral("from (%1) vfound where not exists (select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget "
                           "and vheld.InCode = vfound.incode)")
         .arg(search.body());
+}
+} // namespace
+
+QString ShelfRegister::addFoundStatement(const QString &searchStatement)
+{
+    return QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode ")
+        + foundNotHeld(searchStatement);
 }
 
 GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount)
 {
     int total = foundCount, added = 0;
+    UndoEntry entry;
+    entry.kind = UndoEntry::Kind::AddGoods;
+    entry.shelfCode = shelfCode;
+    const auto prepare = [&](const QString &statement) {
+        PrepareQuery(m_temp, statement);
+        for (const QString &name : m_temp.paramNames())
+            if (name.compare(QLatin1String("vtarget"), Qt::CaseInsensitive) != 0)
+                m_temp.setParam(name, found.param(name));
+        m_temp.setParam(QStringLiteral("vtarget"), shelfCode);
+    };
     inTransaction(
         [&] {
             if (!shelfExists(shelfCode))
                 throw plat::Error(QStringLiteral("请输入正确的货架编号！"));
             if (total < 0)
                 total = found.totalCount();
-            PrepareQuery(m_temp, addFoundStatement(found.sql()));
-            for (const QString &name : m_temp.paramNames())
-                if (name.compare(QLatin1String("vtarget"), Qt::CaseInsensitive) != 0)
-                    m_temp.setParam(name, found.param(name));
-            m_temp.setParam(QStringLiteral("vtarget"), shelfCode);
+            // The codes the insert writes, so that the add can be undone row for row.
+            prepare(QStringLiteral("select vfound.incode ") + foundNotHeld(found.sql()));
+            m_temp.open();
+            const int column = m_temp.fieldIndex(QStringLiteral("incode"));
+            entry.goodsCodes.reserve(m_temp.recordCount());
+            for (const auto &row : m_temp.rows())
+                entry.goodsCodes << row.at(column).toString();
+            m_temp.close();
+            prepare(addFoundStatement(found.sql()));
             added = m_temp.execSql();
             if (added < 0)
                 throw plat::Error(QStringLiteral("The database did not tell how many goods it put on the shelf"));
+            if (added != entry.goodsCodes.size()) // another workstation added some meanwhile
+                throw plat::Error(plat::recordChangedMessage());
         },
         nullptr); // the lists were not touched
     if (added > 0 && isCurrentShelf(shelfCode))
         rereadGoods(); // the new rows, with their looked-up columns, in the list's order
+    if (added > 0)
+        record(std::move(entry));
     const GoodsAdded result{added, qMax(0, total - added)};
     emit goodsAdded(shelfCode, result.added, result.skipped);
     return result;

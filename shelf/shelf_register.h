@@ -13,6 +13,8 @@
 // Statements go over LibraryConnection (as PrepareQuery points them); the register needs no
 // window, no share block and no application object. Runs on the user-interface thread only.
 
+#include "undo_history.h"
+
 #include "platform/data_list.h"
 #include "platform/data_source.h"
 #include "platform/database.h"
@@ -66,6 +68,7 @@ public:
     static const QString kShelfTest;       // one shelf by code
     static const QString kDeleteShelfGoods;
     static const QString kShelfGoodsCodes; // the goods codes a shelf holds
+    static const QString kShelfGoodsRows;  // the goods rows of a shelf, every stored column
     static const QString kGoodsSelect;     // the goods not yet on a shelf, before the condition
 
     // The shelves list (QueryShelf) and the goods on its current shelf (QueryBody). Every data
@@ -107,16 +110,31 @@ public:
     // the list holds the database's rows again and the shelf is back in editing with the
     // values as typed, so that saving again sends it anew, and cancelling drops it; the error
     // passes on. A shelf changed or removed by another workstation since it was read fails
-    // with "该记录已被其他用户修改或删除！".
+    // with ShelfConflictError ("该记录已被其他用户修改或删除！", shelf_conflict.h): the shelf is
+    // back in editing against the values now read, with the fields the user changed as typed
+    // and the others as the database holds them, so that saving again applies the user's
+    // changes over the other's; a shelf deleted meanwhile is back as a new shelf with every
+    // field as typed, so that saving again saves it as new.
     void saveShelf();
     // Drops the shelf being edited (a new row disappears, an edited one gets its values back).
     void cancelShelf();
+    // After a ShelfConflictError: drops what the user typed and edits the shelf again as the
+    // database holds it now.
+    void reloadShelf();
 
     // ---- Operations ----
+    // Each operation below that changed something is recorded in undoHistory() once it has
+    // committed, with exactly the rows it wrote or removed (every stored column).
+
     // Deletes the current shelf and every goods on it, in one transaction.
     void deleteShelf();
-    // Removes the current goods row from its shelf.
+    // Removes the current goods row from its shelf. A row that another workstation removed
+    // meanwhile is refused with OperationRefused ("该记录已被其他用户修改或删除！" and a line that
+    // says it is gone already); the goods list is read again.
     void removeGoods();
+    // Removes the goods rows `rows` of the goods list from the current shelf in one
+    // transaction, as one change to undo; a row gone already is refused as above.
+    void removeGoods(const QList<int> &rows);
     // Removes every goods of the current shelf; the goods list is read again (empty).
     void removeAllGoods();
     // Puts goods onto the shelf `shelfCode` in one transaction, skipping those it holds; the
@@ -145,9 +163,26 @@ public:
     // The statement searchGoods sends for a condition text.
     static QString goodsSearchStatement(const QString &condition);
 
+    // ---- Undo ----
+    // The changes that can be undone, newest first; they live as long as the register.
+    const UndoHistory &undoHistory() const { return m_undo; }
+    // Undoes the newest change in one transaction: removes exactly the rows it wrote, or writes
+    // back exactly the rows it removed, and reads the lists again where they show them. When
+    // the data changed since (one of those rows removed, changed or added again by another
+    // workstation, the shelf gone or its code taken) it changes nothing and raises
+    // OperationRefused naming what changed; the change can then no longer be undone and leaves
+    // the history. Any other failure rolls everything back, raises plat::Error and keeps the
+    // change in the history, to be tried again. The caller tests the right the change needed
+    // (UndoEntry::right).
+    void undoLast();
+
 signals:
     // After a committed add: how many goods went onto which shelf, how many were skipped.
     void goodsAdded(const QString &shelfCode, int added, int skipped);
+    // The undo history changed (a change recorded, undone or dropped).
+    void undoChanged();
+    // A change was undone; its description.
+    void undone(const QString &description);
 
 private:
     void buildLists();
@@ -157,8 +192,14 @@ private:
     // `undo` puts the lists back as the database holds them, and one plat::Error with every
     // message (the work's, a failing roll back's, a failing undo's) passes on.
     void inTransaction(const std::function<void()> &work, const std::function<void()> &undo);
-    void exec(const QString &statement, const QString &shelfCode);
     bool isCurrentShelf(const QString &code) const;
+    void record(UndoEntry entry);
+    // The undo steps (shelf_register_undo.cpp).
+    void runUndo(const UndoEntry &entry);
+    void undoAddGoods(const UndoEntry &entry);
+    void restoreGoods(const UndoEntry &entry);
+    void restoreShelf(const UndoEntry &entry);
+    void showUndone(const UndoEntry &entry);
 
     plat::DataList *m_shelves = nullptr;
     plat::DataList *m_goods = nullptr;
@@ -168,6 +209,7 @@ private:
     plat::Query m_calc; // qryCalc: the look-up of one goods
 
     TLastShelfValues m_editedValues; // of the shelf row being edited
+    UndoHistory m_undo;
 };
 
 } // namespace vorbel

@@ -14,6 +14,7 @@
 
 class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSplitter;
 
@@ -54,6 +55,10 @@ public:
 
     QToolButton *TBtnRpt = nullptr;
     QWidget *ToolButton2 = nullptr;
+    // "撤销&U" (also Ctrl+Z): undoes the newest change of the window's register; its tool tip
+    // names it, its menu lists the history, newest first.
+    QToolButton *TBtnUndo = nullptr;
+    QMenu *UndoMenu = nullptr;
     QFrame *Panel1 = nullptr;
     QFrame *Panel2 = nullptr;
     QFrame *Panel3 = nullptr;
@@ -84,6 +89,8 @@ private:
     void bindCommands();
     void TBtnQueryClick();
     void goodsAdded(int added, int skipped);
+    void buildUndo();
+    void showUndoHistory();
 
     ShelfRegister *m_register = nullptr;
     QLabel *m_hint = nullptr;
