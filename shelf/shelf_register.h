@@ -199,7 +199,7 @@ private:
     void undoAddGoods(const UndoEntry &entry);
     void restoreGoods(const UndoEntry &entry);
     void restoreShelf(const UndoEntry &entry);
-    void showUndone(const UndoEntry &entry);
+    void showUndone(const UndoEntry &entry, bool failed);
 
     plat::DataList *m_shelves = nullptr;
     plat::DataList *m_goods = nullptr;

@@ -44,7 +44,7 @@ void ShelfRegister::undoLast()
         return;
     const UndoEntry entry = m_undo.newest();
     try {
-        inTransaction([&] { runUndo(entry); }, [&] { showUndone(entry); });
+        inTransaction([&] { runUndo(entry); }, [&] { showUndone(entry, true); });
     } catch (const OperationRefused &) {
         // The data changed since: this change can no longer be undone.
         m_undo.dropNewest();
@@ -53,7 +53,7 @@ void ShelfRegister::undoLast()
     }
     m_undo.dropNewest();
     emit undoChanged();
-    showUndone(entry);
+    showUndone(entry, false);
     emit undone(entry.description());
 }
 
@@ -130,11 +130,14 @@ void ShelfRegister::restoreShelf(const UndoEntry &entry)
     rowsql::insert(m_temp, QStringLiteral("shelfspdz"), entry.goodsRows);
 }
 
-void ShelfRegister::showUndone(const UndoEntry &entry)
+void ShelfRegister::showUndone(const UndoEntry &entry, bool failed)
 {
-    if (entry.kind == UndoEntry::Kind::DeleteShelf) {
+    // After a failure anything may have changed (the shelf itself may be gone): both lists
+    // are read again, the same shelf current where it still is.
+    if (entry.kind == UndoEntry::Kind::DeleteShelf || failed) {
+        const QString current = entry.kind == UndoEntry::Kind::DeleteShelf ? entry.shelfCode : currentShelfCode();
         reread();
-        m_shelves->locate(QStringLiteral("ShelfCode"), entry.shelfCode, false, false);
+        m_shelves->locate(QStringLiteral("ShelfCode"), current, false, false);
         return;
     }
     if (!isCurrentShelf(entry.shelfCode))
