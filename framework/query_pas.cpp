@@ -1,9 +1,11 @@
 #include "query_pas.h"
 #include "common/window_font.h"
+#include "saved_search_menu.h"
 
 #include "common/html_help.h"
 #include "common/message_boxes.h"
 #include "host_link/current_application.h"
+#include "host_link/host_share_block.h"
 #include "host_link/library_connection.h"
 
 #include <QApplication>
@@ -114,6 +116,15 @@ bool ExecuteQueryPAS(const QString &itemKey, QString &conditionText)
     return dialog->executed();
 }
 
+bool ExecuteQueryPAS(const QString &itemKey, QString &conditionText, const QString &startWith)
+{
+    auto dialog = std::make_unique<TfrmQueryPAS>(itemKey);
+    dialog->setStartSearch(startWith);
+    dialog->exec();
+    conditionText = dialog->resultText();
+    return dialog->executed();
+}
+
 TfrmQueryPAS::TfrmQueryPAS(const QString &itemKey, QWidget *parent)
     : QDialog(parent), m_itemKey(itemKey)
 {
@@ -212,7 +223,7 @@ void TfrmQueryPAS::buildWindow()
     side->setFixedWidth(115);
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(4, 2, 4, 2);
-    sideLayout->setSpacing(3);
+    sideLayout->setSpacing(2); // room for the saved searches in the designed height
     chkBoxAll = new QCheckBox(QStringLiteral("查询全部"), side);
     chkBoxAll->setObjectName(QStringLiteral("chkBoxAll"));
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("执行&E"), side);
@@ -244,6 +255,19 @@ void TfrmQueryPAS::buildWindow()
     sideLayout->addWidget(RadioGroup1);
     sideLayout->addWidget(indexLabel);
     sideLayout->addWidget(ComboBoxIndex);
+    // Saved searches, below what composes one.
+    SavedSearches = new SavedSearchMenu(side);
+    SavedSearches->composed = [this]() -> std::optional<SavedSearch> {
+        if (m_state != State::Ended) {
+            InfoBox(QStringLiteral("请先用“结束”完成查询条件！"));
+            ComboBoxL->setFocus();
+            return std::nullopt;
+        }
+        return composedSearch();
+    };
+    SavedSearches->chosen = [this](const SavedSearch &search, const QString &caption) { loadSearch(search, caption); };
+    SavedSearches->setFixedHeight(22);
+    sideLayout->addWidget(SavedSearches);
     sideLayout->addStretch(1);
     outer->addWidget(side);
 
@@ -253,6 +277,7 @@ void TfrmQueryPAS::buildWindow()
                         BitBtn2, rbAscending, rbDescending, chkBoxAll, ComboBoxIndex};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    setTabOrder(ComboBoxIndex, SavedSearches);
 
     // Enter has its own meaning in the lists and moves on elsewhere; the value box's exits and
     // the date picker's place are watched too.
@@ -291,6 +316,13 @@ void TfrmQueryPAS::showEvent(QShowEvent *event)
         move(s->availableGeometry().center() - rect().center());
     guarded([this] { FormShow(); });
     ListBoxTJ->setFocus();
+    // The saved searches of this user; an old database without their table has none.
+    SavedSearches->open(std::make_unique<SavedSearchStore>(ReadHostShareField(kUserCodeOffset, kUserCodeWidth), m_itemKey));
+    if (m_startSearch) {
+        if (SavedSearches->choose(*m_startSearch) && BitBtn1->isEnabled())
+            BitBtn1->setFocus();
+        m_startSearch.reset();
+    }
 }
 
 void TfrmQueryPAS::FormShow()
@@ -347,6 +379,7 @@ void TfrmQueryPAS::ClearConditions()
     m_current = Condition();
     ComboBoxL->setCurrentIndex(-1);
     m_entries.clear();
+    m_conditions.clear();
     ListBoxTJ->clear();
     edtValue->clear();
     edtValue->clearEditText();
@@ -373,6 +406,7 @@ void TfrmQueryPAS::RemoveLastEntry()
     if (m_entries.isEmpty())
         return;
     m_entries.removeLast();
+    m_conditions.removeLast();
     delete ListBoxTJ->takeItem(ListBoxTJ->count() - 1);
 }
 
@@ -380,6 +414,7 @@ void TfrmQueryPAS::AppendCurrentCondition()
 {
     const ConditionEntry entry{ConditionDisplayText(m_current), ConditionSqlText(m_current)};
     m_entries.append(entry);
+    m_conditions.append(m_current);
     ListBoxTJ->addItem(entry.displayText);
 }
 
@@ -520,8 +555,10 @@ void TfrmQueryPAS::ComboBoxLChange()
         const QString shown = lines.join(QLatin1Char('\n')).trimmed();
         if (shown.isEmpty() || shown == QStringLiteral("(  )")) {
             m_entries.clear();
+            m_conditions.clear();
             ListBoxTJ->clear();
             m_entries.append(ConditionEntry{QStringLiteral("无条件查询"), std::nullopt});
+            m_conditions.append(Condition());
             ListBoxTJ->addItem(m_entries.constLast().displayText);
         }
     }
@@ -544,7 +581,40 @@ void TfrmQueryPAS::BitBtn1Click()
 {
     m_resultText = BuildResultText(m_entries, ComboBoxIndex->currentText(), rbDescending->isChecked(), m_catalogue);
     m_executed = true;
+    // Offered again as "上次的查询". Failing to keep it does not keep the search from running.
+    if (SavedSearchStore *store = SavedSearches->store())
+        guarded([&] { store->saveLast(composedSearch()); });
     accept();
+}
+
+SavedSearch TfrmQueryPAS::composedSearch() const
+{
+    return SavedSearch::fromConditions(m_conditions, m_catalogue, ComboBoxIndex->currentText(), rbDescending->isChecked());
+}
+
+void TfrmQueryPAS::loadSearch(const SavedSearch &search, const QString &caption)
+{
+    const SavedSearch::Restored restored = search.restore(m_catalogue);
+    ClearConditions();
+    for (const Condition &condition : restored.conditions) {
+        m_current = condition;
+        AppendCurrentCondition();
+    }
+    m_current = Condition();
+    // Ended, as "结束" ends a list (an empty one reads "无条件查询"), ready to run.
+    ComboBoxL->setCurrentIndex(QueryConnectors().indexOf(kEnd));
+    if (restored.conditions.isEmpty()) {
+        ComboBoxLChange();
+    } else {
+        setState(State::Ended);
+        BitBtn1->setEnabled(true);
+    }
+    if (restored.sortIndex >= 0)
+        ComboBoxIndex->setCurrentIndex(restored.sortIndex);
+    (search.descending ? rbDescending : rbAscending)->setChecked(true);
+    if (!restored.problems.isEmpty())
+        ShowMessageBox(QStringLiteral("查询“%1”中有的条件已不能用，其余的已载入：").arg(caption), plat::MB_ICONWARNING,
+                       restored.problems.join(QLatin1Char('\n')));
 }
 
 void TfrmQueryPAS::BitBtn2Click()

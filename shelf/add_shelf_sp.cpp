@@ -10,6 +10,7 @@
 #include "common/message_boxes.h"
 #include "framework/list_status.h"
 #include "framework/query_pas.h"
+#include "framework/saved_search_store.h"
 #include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
 #include "host_link/library_connection.h"
@@ -119,6 +120,12 @@ void TfrmAddShelfSp::buildWindow()
     // Clicking "取消&C" does not take the focus from the shelf-code box: a click that ran the
     // box's test first could never get past a wrong code.
     dxButton2->setFocusPolicy(Qt::TabFocus);
+    // The last search, again: on the free right of the shelf-code row.
+    btnLastSearch = makeButton(QStringLiteral("btnLastSearch"), QStringLiteral("上次的查询(&L)"), {428, 14, 120, 24}, this);
+    btnLastSearch->setEnabled(false);
+    // Reached by Alt+L, outside the focus order, as the shelf picker is: pressing it leaves the
+    // focus where it was.
+    btnLastSearch->setFocusPolicy(Qt::NoFocus);
 
     // Below the grid: how many goods were found, and how many of them are selected.
     GoodsCounts = new ListStatus(this);
@@ -136,6 +143,8 @@ void TfrmAddShelfSp::buildWindow()
     connect(dxButton3, &QPushButton::clicked, this, [this] { guarded([this] { dxButton3Click(); }); });
     connect(dxButton1, &QPushButton::clicked, this, [this] { guarded([this] { dxButton1Click(); }); });
     connect(dxButton2, &QPushButton::clicked, this, [this] { guarded([this] { dxButton2Click(); }); });
+    connect(btnLastSearch, &QPushButton::clicked, this,
+            [this] { guarded([this] { search(SavedSearchStore::kLastName); }); });
 }
 
 ShelfRegister *TfrmAddShelfSp::liveRegister()
@@ -172,6 +181,21 @@ void TfrmAddShelfSp::FormShow()
     // Prices as the shelf–goods window shows them.
     Query1->setDisplayFormat(QStringLiteral("snprc"), TfrmSpShelfAssign::PriceFormat(SystemParams().Rprecision));
     edtShelfCode->setFocus();
+    offerLastSearch();
+}
+
+void TfrmAddShelfSp::offerLastSearch()
+{
+    // Only a question: a database without the saved searches' table offers none.
+    bool last = false;
+    QString why;
+    try {
+        last = SavedSearchStore(ReadHostShareField(kUserCodeOffset, kUserCodeWidth), QStringLiteral("goods")).hasLast();
+    } catch (...) {
+        why = QStringLiteral("常用查询不可用：") + plat::messageOf(std::current_exception());
+    }
+    btnLastSearch->setEnabled(last);
+    btnLastSearch->setToolTip(why);
 }
 
 void TfrmAddShelfSp::edtShelfCodeChange()
@@ -201,10 +225,18 @@ void TfrmAddShelfSp::btnSelDeptClick()
 
 void TfrmAddShelfSp::dxButton3Click()
 {
+    search(std::nullopt);
+}
+
+void TfrmAddShelfSp::search(const std::optional<QString> &startWith)
+{
     try {
         QString condition;
-        if (!ExecuteQueryPAS(QStringLiteral("goods"), condition))
+        const bool executed = startWith ? ExecuteQueryPAS(QStringLiteral("goods"), condition, *startWith)
+                                        : ExecuteQueryPAS(QStringLiteral("goods"), condition);
+        if (!executed)
             return;
+        offerLastSearch(); // the condition dialog kept it as the last one
         repaint(); // the condition dialog has just closed over this one
         ShelfRegister *shelves = liveRegister();
         if (!shelves)

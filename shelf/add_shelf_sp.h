@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -58,6 +59,9 @@ public:
     QPushButton *dxButton3 = nullptr; // 查询&Q
     QPushButton *dxButton1 = nullptr; // 增加&A
     QPushButton *dxButton2 = nullptr; // 取消&C
+    // "上次的查询(&L)": the query-condition dialog opens with the search this user ran last
+    // (kept per user, SavedSearchStore); enabled while there is one.
+    QPushButton *btnLastSearch = nullptr;
     plat::DataList *Query1 = nullptr;
     plat::DataSource *DataSource1 = nullptr;
     ListStatus *GoodsCounts = nullptr; // goods found and selected, below the grid
@@ -78,6 +82,9 @@ private:
     void edtShelfCodeExit();
     void btnSelDeptClick();
     void dxButton3Click();
+    // The search of "查询&Q"; `startWith`: the saved search the condition dialog opens with.
+    void search(const std::optional<QString> &startWith);
+    void offerLastSearch();
     void Query1AfterOpen();
     void dxButton1Click();
     void dxButton2Click();
