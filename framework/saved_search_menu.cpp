@@ -37,6 +37,10 @@ SavedSearchMenu::SavedSearchMenu(QWidget *parent) : QPushButton(QStringLiteral("
     menuSaved = new QMenu(this);
     menuSaved->setObjectName(QStringLiteral("menuSavedSearches"));
     setMenu(menuSaved);
+    m_renameMenu = new QMenu(QStringLiteral("改名(&R)"), menuSaved);
+    m_renameMenu->setObjectName(QStringLiteral("menuRenameSearch"));
+    m_deleteMenu = new QMenu(QStringLiteral("删除(&W)"), menuSaved);
+    m_deleteMenu->setObjectName(QStringLiteral("menuDeleteSearch"));
     setEnabled(false);
 }
 
@@ -68,6 +72,7 @@ void SavedSearchMenu::refresh()
 
 void SavedSearchMenu::buildMenu()
 {
+    // The menu is cleared of its entries; the two sub-menus are the same ones, filled anew.
     menuSaved->clear();
     QStringList offered = m_names;
     if (m_hasLast)
@@ -79,16 +84,16 @@ void SavedSearchMenu::buildMenu()
     QAction *save = menuSaved->addAction(QStringLiteral("保存当前查询(&V)..."));
     save->setObjectName(QStringLiteral("actSaveSearch"));
     connect(save, &QAction::triggered, this, &SavedSearchMenu::saveComposed);
-    QMenu *rename = menuSaved->addMenu(QStringLiteral("改名(&R)"));
-    rename->setObjectName(QStringLiteral("menuRenameSearch"));
-    QMenu *remove = menuSaved->addMenu(QStringLiteral("删除(&W)"));
-    remove->setObjectName(QStringLiteral("menuDeleteSearch"));
+    menuSaved->addMenu(m_renameMenu);
+    menuSaved->addMenu(m_deleteMenu);
+    m_renameMenu->clear();
+    m_deleteMenu->clear();
     for (const QString &name : std::as_const(m_names)) {
-        connect(rename->addAction(name), &QAction::triggered, this, [this, name] { renameSaved(name); });
-        connect(remove->addAction(name), &QAction::triggered, this, [this, name] { deleteSaved(name); });
+        connect(m_renameMenu->addAction(name), &QAction::triggered, this, [this, name] { renameSaved(name); });
+        connect(m_deleteMenu->addAction(name), &QAction::triggered, this, [this, name] { deleteSaved(name); });
     }
-    rename->setEnabled(!m_names.isEmpty());
-    remove->setEnabled(!m_names.isEmpty());
+    m_renameMenu->setEnabled(!m_names.isEmpty());
+    m_deleteMenu->setEnabled(!m_names.isEmpty());
 }
 
 bool SavedSearchMenu::choose(const QString &name)

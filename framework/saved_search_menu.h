@@ -51,6 +51,8 @@ public:
     QMenu *menuSaved = nullptr;
 
 private:
+    QMenu *m_renameMenu = nullptr;
+    QMenu *m_deleteMenu = nullptr;
     void buildMenu();
     // The name the user types into a small dialog; none when cancelled.
     std::optional<QString> askName(const QString &title, const QString &label, const QString &proposed);

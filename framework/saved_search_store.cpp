@@ -26,9 +26,13 @@ const QString kDelete = QStringLiteral(
 const QString SavedSearchStore::kLastName = QStringLiteral("");
 const QString SavedSearchStore::kLastCaption = QStringLiteral("上次的查询");
 
-SavedSearchStore::SavedSearchStore(QString userCode, QString itemKey) : m_user(std::move(userCode)), m_item(std::move(itemKey)) {}
-
 namespace {
+// A text as it is bound: never null, which would be bound as NULL.
+QString text(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 void prepare(plat::Query &q, const QString &statement, const QString &user, const QString &item)
 {
     PrepareQuery(q, statement);
@@ -36,14 +40,14 @@ void prepare(plat::Query &q, const QString &statement, const QString &user, cons
     q.setParam(QStringLiteral("Item"), item);
 }
 
-// A name as it is stored. The last search's name is empty, never null: a null text is
-// bound as NULL.
+// A name as it is stored; the last search's is empty.
 QString stored(const QString &name)
 {
-    const QString trimmed = name.trimmed();
-    return trimmed.isNull() ? QStringLiteral("") : trimmed;
+    return text(name.trimmed());
 }
 } // namespace
+
+SavedSearchStore::SavedSearchStore(QString userCode, QString itemKey) : m_user(text(userCode)), m_item(text(itemKey)) {}
 
 QStringList SavedSearchStore::names(bool *last) const
 {

@@ -121,9 +121,9 @@ void TfrmAddShelfSp::buildWindow()
     // box's test first could never get past a wrong code.
     dxButton2->setFocusPolicy(Qt::TabFocus);
     // The last search, again: on the free right of the shelf-code row.
-    btnLastSearch = makeButton(QStringLiteral("btnLastSearch"), QStringLiteral("上次的查询(&L)"), {428, 14, 120, 24}, this);
+    btnLastSearch = makeButton(QStringLiteral("btnLastSearch"), QStringLiteral("上次的查询(&R)"), {428, 14, 120, 24}, this);
     btnLastSearch->setEnabled(false);
-    // Reached by Alt+L, outside the focus order, as the shelf picker is: pressing it leaves the
+    // Reached by Alt+R, outside the focus order, as the shelf picker is: pressing it leaves the
     // focus where it was.
     btnLastSearch->setFocusPolicy(Qt::NoFocus);
 

@@ -59,7 +59,7 @@ public:
     QPushButton *dxButton3 = nullptr; // 查询&Q
     QPushButton *dxButton1 = nullptr; // 增加&A
     QPushButton *dxButton2 = nullptr; // 取消&C
-    // "上次的查询(&L)": the query-condition dialog opens with the search this user ran last
+    // "上次的查询(&R)": the query-condition dialog opens with the search this user ran last
     // (kept per user, SavedSearchStore); enabled while there is one.
     QPushButton *btnLastSearch = nullptr;
     plat::DataList *Query1 = nullptr;

@@ -4,6 +4,7 @@
 
 #include "dialog_fixture.h"
 #include "driver_window_fixture.h"
+#include "modal_answers.h"
 
 #include "platform/db_controls.h"
 #include "shelf/add_shelf.h"
@@ -21,25 +22,6 @@ const QStringList kRows = {
     importantRow(1, 0, 2),
     "insert into shelf values ('A01','饮料一号','立式','4层','01','张伟',''), ('A02','饮料二号','立式','5层','01','李娜','')",
     "insert into muser values ('u1','张伟'), ('u2','李娜'), ('u3','王芳')",
-};
-
-// Answers every conflict dialog that is shown, once its modal loop runs.
-class ConflictAnswerer : public QObject {
-public:
-    explicit ConflictAnswerer(std::function<void(TfrmShelfConflict *)> answer) : m_answer(std::move(answer))
-    {
-        qApp->installEventFilter(this);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            if (auto *dialog = qobject_cast<TfrmShelfConflict *>(watched))
-                QTimer::singleShot(0, dialog, [this, dialog] { m_answer(dialog); });
-        return false;
-    }
-
-private:
-    std::function<void(TfrmShelfConflict *)> m_answer;
 };
 
 void press(TfrmShelfConflict *dialog, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::AltModifier)
@@ -93,7 +75,7 @@ class TestShelfConflict : public QObject {
     Shown saveAnswering(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::AltModifier)
     {
         Shown shown;
-        ConflictAnswerer answerer([&](TfrmShelfConflict *d) {
+        ModalAnswers answerer(std::function<void(TfrmShelfConflict *)>([&](TfrmShelfConflict *d) {
             shown.came = true;
             shown.message = d->lblMessage->text();
             shown.firstLine = shown.message.section(QLatin1Char('\n'), 0, 0);
@@ -107,7 +89,7 @@ class TestShelfConflict : public QObject {
                     shown.marked << title;
             }
             press(d, key, modifiers);
-        });
+        }));
         QTest::mouseClick(editor->dxButton1, Qt::LeftButton);
         return shown;
     }
@@ -185,13 +167,13 @@ private slots:
         f.db.exec("update shelf set FzPep = '王芳' where ShelfCode = 'A02'");
         int dialogs = 0;
         QString lastNow;
-        ConflictAnswerer answerer([&](TfrmShelfConflict *d) {
+        ModalAnswers answerer(std::function<void(TfrmShelfConflict *)>([&](TfrmShelfConflict *d) {
             ++dialogs;
             lastNow = d->gridFields->item(5, 2)->text(); // 负责人, now
             if (dialogs == 1) // changed once more while the user reads
                 f.db.exec("update shelf set FzPep = '赵强' where ShelfCode = 'A02'");
             press(d, Qt::Key_A);
-        });
+        }));
         QTest::mouseClick(editor->dxButton1, Qt::LeftButton);
         QCOMPARE(dialogs, 2);
         QCOMPARE(lastNow, QStringLiteral("赵强"));
