@@ -154,6 +154,23 @@ private slots:
         QVERIFY(f.window->UndoMenu->actions().isEmpty());
     }
 
+    // "删除商品" on a row another workstation removed meanwhile: told as gone (the refusal's
+    // first line as any), nothing else removed, the list as the database holds it, nothing
+    // to undo.
+    void removingAGoodsGoneMeanwhile()
+    {
+        open();
+        f.window->QueryBody->moveTo(1); // G2
+        f.db->exec("delete from shelfspdz where ShelfCode='A01' and InCode='G2'");
+        QTest::mouseClick(f.window->btnDelSp, Qt::LeftButton);
+        QCOMPARE(f.app->boxes.size(), 2);
+        QCOMPARE(f.app->boxes.at(1).text, QStringLiteral("该记录已被其他用户修改或删除！\n商品G2已不在货架A01上：已被其他用户删除。"));
+        QCOMPARE(f.app->boxes.at(1).style, (unsigned short)48);
+        QCOMPARE(f.bodyCodes(), QStringList{"6901234567890"});
+        QVERIFY(!f.window->QueryBody->updatesPending());
+        QVERIFY(!f.window->TBtnUndo->isEnabled());
+    }
+
     // A refused undo is told in a warning box with what changed; the change leaves the menu.
     void refusedUndoIsTold()
     {
