@@ -1,7 +1,6 @@
 #include "shelf_dialogs.h"
 
 #include "common/message_boxes.h"
-#include "platform/error.h"
 #include "shelf_register.h"
 
 #include <QApplication>
@@ -50,17 +49,6 @@ ShelfRegister *LiveRegister(QDialog &dialog, const QPointer<ShelfRegister> &shel
     else
         dialog.done(QDialog::Rejected);
     return nullptr;
-}
-
-bool RunOperation(const std::function<void()> &operation, const QString &lead)
-{
-    try {
-        operation();
-        return true;
-    } catch (...) {
-        ErrorBox(lead + plat::messageOf(std::current_exception()));
-        return false;
-    }
 }
 
 } // namespace vorbel

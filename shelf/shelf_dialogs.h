@@ -1,6 +1,9 @@
 #pragma once
 // What the shelf commands and dialogs share: the report of a window freed under an open
-// dialog, the "box left" test trigger, and how a failed operation is shown.
+// dialog and the "box left" test trigger. A failed operation is shown by RunOperation
+// (common/failure_report.h).
+
+#include "common/failure_report.h"
 
 #include <QObject>
 #include <QPointer>
@@ -43,10 +46,5 @@ private:
 // Replaces the box's text by itself with blanks trimmed at both ends; the cursor stays where
 // it was among the characters kept.
 void TrimBoxText(QLineEdit &box);
-
-// Runs a register operation for a user action: on an error ErrorBox shows `lead` directly
-// followed by the error's message, and false is returned. The register has already put its
-// lists back as the database holds them.
-bool RunOperation(const std::function<void()> &operation, const QString &lead = QString());
 
 } // namespace vorbel

@@ -191,6 +191,40 @@ void ShelfRegister::setPriceFormat(const QString &format)
     m_goods->setDisplayFormat(QStringLiteral("snprc"), format);
 }
 
+QString ShelfRegister::PriceFormat(int decimals)
+{
+    if (decimals == 0)
+        return QStringLiteral(",0");
+    return QStringLiteral(",0.") + QString(qMax(0, decimals), QLatin1Char('0'));
+}
+
+RowPicker ShelfRegister::departmentPicker()
+{
+    // Food (S) and general goods (C).
+    return {QStringLiteral("dept where dtype in (\"S\",\"C\") order by code "), QStringLiteral("code|describ"),
+            QStringLiteral("部门编码|部门名称")};
+}
+
+RowPicker ShelfRegister::shelfPicker()
+{
+    return {QStringLiteral("shelf order by ShelfCode "), QStringLiteral("ShelfCode|ShelfName"),
+            QStringLiteral("货架编码|货架名称")};
+}
+
+plat::DataList *ShelfRegister::newGoodsSearch(QObject *owner)
+{
+    auto *found = new plat::DataList(owner);
+    found->setObjectName(QStringLiteral("Query1"));
+    found->addTextField(QStringLiteral("incode"), 13);
+    found->addTextField(QStringLiteral("barcode"), 30);
+    found->addTextField(QStringLiteral("fname"), 30);
+    found->addTextField(QStringLiteral("specs"), 12);
+    found->addNumberField(QStringLiteral("snprc"));
+    found->setSql(QStringLiteral("select * from goods where 1=2")); // never run: empty until the first search
+    found->setKeyFields({QStringLiteral("incode")}); // read a page at a time
+    return found;
+}
+
 void ShelfRegister::reread()
 {
     m_shelves->close();

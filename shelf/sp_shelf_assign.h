@@ -46,9 +46,6 @@ public:
     // Reads the shelves anew (the first shelf becomes current) and the goods of that shelf.
     void OpenLists();
 
-    // The display format of retail prices for a number of decimals (",0", ",0.00", ...).
-    static QString PriceFormat(int decimals);
-
     // The hint panel of the status bar, after the caption " 提示信息": what the last action did.
     QString hintText() const;
 
