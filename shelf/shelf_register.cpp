@@ -63,6 +63,18 @@ QString insertStatement(int rows)
     return insertStatement(codes.join(QStringLiteral(", ")));
 }
 
+// The statement that adds every goods a search statement finds (its ordering dropped): the
+// search's own parameters, and :vtarget for the shelf the goods go onto. The search's rows are
+// a derived table, where an ordering has no meaning (and SQL Server refuses one).
+QString addFoundStatement(const QString &searchStatement)
+{
+    const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
+    return QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode from (%1) vfound "
+                          "where not exists (select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget "
+                          "and vheld.InCode = vfound.incode)")
+        .arg(search.body());
+}
+
 // The ordering that the query-condition dialog puts at the end of its text.
 const QRegularExpression &orderClause()
 {
@@ -507,16 +519,6 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
     const GoodsAdded result{int(fresh.size()), int(goods.size() - fresh.size())};
     emit goodsAdded(shelfCode, result.added, result.skipped);
     return result;
-}
-
-QString ShelfRegister::addFoundStatement(const QString &searchStatement)
-{
-    // The search's rows as a derived table: its ordering has no meaning for a set.
-    const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
-    return QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode from (%1) vfound "
-                          "where not exists (select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget "
-                          "and vheld.InCode = vfound.incode)")
-        .arg(search.body());
 }
 
 GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount)

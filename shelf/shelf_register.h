@@ -147,9 +147,6 @@ public:
     // `foundCount` is the number of goods found as the user was shown it (counted anew when
     // negative): what was not added of them counts as skipped.
     GoodsAdded addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount = -1);
-    // The statement addAllFound sends for a search statement (its ordering dropped): the
-    // search's own parameters, and :vtarget for the shelf the goods go onto.
-    static QString addFoundStatement(const QString &searchStatement);
 
     // A list for the goods that searchGoods finds (Query1 of the add-goods dialog), owned by
     // `owner`: the columns the dialog shows, read a page at a time, empty until it is searched.
