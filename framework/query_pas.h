@@ -55,8 +55,6 @@ public:
     // Empty unless "执行&E" closed the dialog.
     QString resultText() const { return m_resultText; }
     const QList<ConditionEntry> &entries() const { return m_entries; }
-    const Condition &currentCondition() const { return m_current; }
-    const QList<QueryItem> &catalogue() const { return m_catalogue; }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -263,11 +263,6 @@ void TfrmAddShelfSp::dxButton1Click()
     addSelected(selected);
 }
 
-bool TfrmAddShelfSp::addSelected()
-{
-    return addSelected(DBGridEh1->selectedRowsInOrder());
-}
-
 bool TfrmAddShelfSp::addSelected(const QList<int> &selected)
 {
     // The box is modal: the window may have gone while it was open.

@@ -28,15 +28,6 @@ namespace {
 QPointer<TfrmSpShelfAssign> currentWindow;
 TDestroyCallback pendingCallback = nullptr;
 
-QString &designUser()
-{
-    static QString code = [] {
-        const QString configured = qEnvironmentVariable("VORBEL_REPORT_DESIGN_USER");
-        return configured.isEmpty() ? QStringLiteral("QUILT") : configured;
-    }();
-    return code;
-}
-
 QFrame *sunkenStrip(QWidget *parent, const QString &name)
 {
     auto *strip = new QFrame(parent);
@@ -60,8 +51,14 @@ QPushButton *stripButton(QFrame *strip, const QString &name, const QString &capt
 TfrmSpShelfAssign *frmSpShelfAssign() { return currentWindow; }
 void setFrmSpShelfAssign(TfrmSpShelfAssign *window) { currentWindow = window; }
 TDestroyCallback &PendingDestroyCallback() { return pendingCallback; }
-QString ReportDesignUserCode() { return designUser(); }
-void setReportDesignUserCode(const QString &code) { designUser() = code; }
+QString ReportDesignUserCode()
+{
+    static const QString code = [] {
+        const QString configured = qEnvironmentVariable("VORBEL_REPORT_DESIGN_USER");
+        return configured.isEmpty() ? QStringLiteral("QUILT") : configured;
+    }();
+    return code;
+}
 
 TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
 {

@@ -104,6 +104,5 @@ TDestroyCallback &PendingDestroyCallback();
 // The user code whose holder may design reports (compared without regard to case). A setting
 // of the library: the environment variable VORBEL_REPORT_DESIGN_USER, default "QUILT".
 QString ReportDesignUserCode();
-void setReportDesignUserCode(const QString &code);
 
 } // namespace vorbel
