@@ -2,18 +2,15 @@
 
 #include "library_connection.h"
 
+#include "platform/gbk.h"
+
 namespace vorbel {
 namespace {
 
+// Trimmed of characters with codes 0 to 32 at both ends, as the share block's texts are.
 QString asText(const plat::FieldValue &f)
 {
-    QString s = f.asString();
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 32)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
+    return plat::gbk::trimmed(f.asString());
 }
 
 QString asFlag(const plat::FieldValue &f, bool upperCase)
