@@ -7,7 +7,6 @@
 #include "common/bridges.h"
 #include "common/html_help.h"
 #include "common/message_boxes.h"
-#include "host_link/back_office_tables.h"
 #include "platform/data_source.h"
 #include "platform/db_controls.h"
 #include "platform/enter_as_tab.h"
@@ -123,9 +122,7 @@ ShelfRegister *TfrmAddShelf::liveRegister(bool later)
 
 void TfrmAddShelf::FormCreate()
 {
-    // The person box offers every user's description, in the order of the user names.
-    edtFzpep->clear();
-    edtFzpep->addItems(BackOfficeTables::userDescriptions());
+    FillUserList(*edtFzpep);
 }
 
 void TfrmAddShelf::showEvent(QShowEvent *event)

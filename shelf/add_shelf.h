@@ -26,7 +26,7 @@ class ShelfRegister;
 class TfrmAddShelf : public QDialog {
     Q_OBJECT
 public:
-    // Binds the boxes to the register's shelves list and fills the person box with the users;
+    // Binds the boxes to the register's shelves list and fills the person box (FillUserList);
     // a failing read is shown by the application object's general error report. The dialog
     // has no owner unless `parent` is given.
     explicit TfrmAddShelf(ShelfRegister *shelves, QWidget *parent = nullptr);

@@ -1,9 +1,11 @@
 #include "shelf_dialogs.h"
 
 #include "common/message_boxes.h"
+#include "host_link/back_office_tables.h"
 #include "shelf_register.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QWidget>
@@ -37,6 +39,12 @@ void TrimBoxText(QLineEdit &box)
     const int cursor = int(qBound<qsizetype>(0, box.cursorPosition() - lead, trimmed.size()));
     box.setText(trimmed);
     box.setCursorPosition(cursor);
+}
+
+void FillUserList(QComboBox &box)
+{
+    box.clear();
+    box.addItems(BackOfficeTables::userDescriptions());
 }
 
 ShelfRegister *LiveRegister(QDialog &dialog, const QPointer<ShelfRegister> &shelves, bool later)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 
+class QComboBox;
 class QDialog;
 class QLineEdit;
 class QWidget;
@@ -46,5 +47,9 @@ private:
 // Replaces the box's text by itself with blanks trimmed at both ends; the cursor stays where
 // it was among the characters kept.
 void TrimBoxText(QLineEdit &box);
+
+// The box's items become the user descriptions of table muser, in the order of the user
+// names (BackOfficeTables); the items it had go first. Errors pass on to the caller.
+void FillUserList(QComboBox &box);
 
 } // namespace vorbel
