@@ -3,7 +3,7 @@
 // when the edit began and what the database holds now, field by field. Plain values without
 // widgets: the register raises it, the shelf editor shows it side by side.
 
-#include "operation_refused.h"
+#include "common/operation_refused.h"
 
 #include <QString>
 #include <QStringList>

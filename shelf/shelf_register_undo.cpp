@@ -3,7 +3,7 @@
 
 #include "shelf_register.h"
 
-#include "operation_refused.h"
+#include "common/operation_refused.h"
 #include "row_statements.h"
 
 #include "host_link/library_connection.h"

@@ -7,7 +7,7 @@
 #include "host_link/library_connection.h"
 #include "platform/data_list.h"
 #include "platform/error.h"
-#include "shelf/operation_refused.h"
+#include "common/operation_refused.h"
 #include "shelf/shelf_register.h"
 #include "shelf/undo_history.h"
 

@@ -1,8 +1,9 @@
 #pragma once
-// An operation that the register refused because the data changed under it (another
-// workstation removed, changed or added a row the operation is about). Nothing was changed;
-// the message says what changed, in words for the user, and `details` carry the server's own
-// text when the server was the one that said no.
+// An operation refused because the data changed under it (another workstation removed,
+// changed or added a row the operation is about): an expected conflict, not a failure.
+// Nothing was changed; the message says what changed, in words for the user, and `details`
+// carry the server's own text when the server was the one that said no. RunOperation shows it
+// as a warning (failure_report.h).
 
 #include "platform/error.h"
 
