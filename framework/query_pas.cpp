@@ -431,16 +431,7 @@ void TfrmQueryPAS::ListBoxXMDblClick()
     const int row = selectedRow(ListBoxXM);
     if (m_state != State::ChoosingItem || row < 0 || row >= m_catalogue.size())
         return;
-    const QueryItem &item = m_catalogue.at(row);
-    m_current = Condition();
-    m_current.shownItem = item.itemName;
-    m_current.fieldName = item.fieldName;
-    m_current.typeLetter = item.fieldType.left(1);
-    m_current.expr1 = item.expr1;
-    m_current.expr2 = item.expr2;
-    m_current.expr3 = item.expr3;
-    m_current.mark = item.mark.left(1);
-    m_current.itemPosition = row;
+    m_current = ConditionOfItem(m_catalogue.at(row), row);
     AppendCurrentCondition();
     setState(State::ChoosingOperator);
 }

@@ -69,15 +69,7 @@ SavedSearch::Restored SavedSearch::restore(const QList<QueryItem> &catalogue) co
         }
         const QueryItem &item = catalogue.at(position);
         const ValueKind kind = FieldTypeKind(item.fieldType);
-        Condition c;
-        c.shownItem = item.itemName;
-        c.fieldName = item.fieldName;
-        c.typeLetter = item.fieldType.left(1);
-        c.expr1 = item.expr1;
-        c.expr2 = item.expr2;
-        c.expr3 = item.expr3;
-        c.mark = item.mark.left(1);
-        c.itemPosition = position;
+        Condition c = ConditionOfItem(item, position);
         if (!saved.op.isEmpty()) {
             if (!OperatorsForKind(kind).contains(saved.op)) {
                 out.problems << QStringLiteral("“%1”已不能用运算符“%2”").arg(saved.item, saved.op);
