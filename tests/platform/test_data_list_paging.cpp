@@ -1,7 +1,8 @@
 // A data list that reads its result in pages, on every driver: the rows come in the statement's
 // order whatever page they are on, walking and searching read on, cached changes keep their
-// meaning, and no server result stays open between pages. Page size 4 over 23 rows, so that
-// every case crosses pages.
+// meaning, and no server result stays open between pages. Pages of 4 rows over 23 rows, so that
+// every case crosses pages, and they keep that size (they do not grow as reading goes on) so
+// that it crosses many; how pages grow has tests of its own below.
 
 #include "platform/data_list.h"
 #include "platform/database.h"
@@ -70,6 +71,7 @@ class DataListPagingTest : public QObject {
         list.setSql(statement);
         list.setKeyFields({QStringLiteral("code")});
         list.setPageSize(kPage);
+        list.setLargestPage(kPage);
         list.setInsertSql({QStringLiteral("insert into pageitem (code, name, price) values (:code, :name, :price)")});
         list.setModifySql({QStringLiteral("update pageitem set code = :code, name = :name, price = :price where code = :OLD_code")});
         list.setDeleteSql({QStringLiteral("delete from pageitem where code = :OLD_code")});
