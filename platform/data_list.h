@@ -77,6 +77,8 @@ public:
     // Values stay across close and open; one never set is sent as null.
     void setParam(const QString &name, const QVariant &value) { m_reader.setParam(name, value); }
     QVariant param(const QString &name) const { return m_reader.param(name); }
+    // All of them, for a statement made from this one (Query::setParams).
+    const NamedParameters &parameters() const { return m_reader.parameters(); }
 
     // The change statements, each with parameters named after fields (new values) and with the
     // prefix OLD_ (values as read), names blind to case. Lines are joined by line breaks.

@@ -15,11 +15,9 @@ namespace plat {
 
 class NamedParameters {
 public:
-    NamedParameters() = default;
     // The parameters of a statement whose markers name `markers` (a name per marker, in order,
     // as sql::prepare gives them). With `keepValues`, a name that was here before keeps its
     // value; every other name has none yet.
-    explicit NamedParameters(const QStringList &markers) { setMarkers(markers, false); }
     void setMarkers(const QStringList &markers, bool keepValues);
 
     // The distinct names, as first written.

@@ -486,9 +486,7 @@ GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &
             if (total < 0)
                 total = found.totalCount();
             PrepareQuery(m_temp, addFoundStatement(found.sql()));
-            for (const QString &name : m_temp.paramNames())
-                if (name.compare(QLatin1String("vtarget"), Qt::CaseInsensitive) != 0)
-                    m_temp.setParam(name, found.param(name));
+            m_temp.setParams(found.parameters());
             m_temp.setParam(QStringLiteral("vtarget"), shelfCode);
             added = m_temp.execSql();
             if (added < 0)
