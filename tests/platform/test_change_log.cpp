@@ -13,7 +13,7 @@
 using plat::ChangeLog;
 using plat::ListRow;
 using testing_support::Driver;
-using testing_support::TestDatabase;
+using testing_support::ConnectedDatabase;
 
 namespace {
 
@@ -61,20 +61,16 @@ QString kinds(const ChangeLog &log, const QVector<const ListRow *> &rows)
 class ChangeLogTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<plat::Connection> connection;
+    std::unique_ptr<ConnectedDatabase> db;
 
     void connect(Driver driver)
     {
-        db = std::make_unique<TestDatabase>(
-            driver, QStringList{QStringLiteral("create table logitem (code varchar(13) not null primary key, name varchar(30), price decimal(12,2))"),
-                                QStringLiteral("insert into logitem values ('A1', 'apples', 1.5)"),
-                                QStringLiteral("insert into logitem values ('A2', 'bread', 2)")});
-        db->defineAlias(QLatin1String(kAlias));
-        connection = std::make_unique<plat::Connection>();
-        connection->setAliasName(QLatin1String(kAlias));
-        connection->setDatabaseName(QLatin1String(kAlias));
-        connection->open();
+        db = std::make_unique<ConnectedDatabase>(
+            driver,
+            QStringList{QStringLiteral("create table logitem (code varchar(13) not null primary key, name varchar(30), price decimal(12,2))"),
+                        QStringLiteral("insert into logitem values ('A1', 'apples', 1.5)"),
+                        QStringLiteral("insert into logitem values ('A2', 'bread', 2)")},
+            QLatin1String(kAlias));
     }
 
     static void setStatements(ChangeLog &log)
@@ -100,11 +96,7 @@ class ChangeLogTest : public QObject {
     }
 
 private slots:
-    void cleanup()
-    {
-        connection.reset();
-        db.reset();
-    }
+    void cleanup() { db.reset(); }
 
     // What the log holds after each kind of record, and whether it counts as not yet applied.
     void recording()
@@ -154,9 +146,9 @@ private slots:
         a.values = {QStringLiteral("A2"), QStringLiteral("apples moved"), 1.75};
         log.modifyRecorded(&a);
         log.insertRecorded(&c);
-        const quint64 before = connection->statementCount();
+        const quint64 before = db->connection.statementCount();
         log.apply(QLatin1String(kAlias), fields());
-        QCOMPARE(connection->statementCount() - before, quint64(3));
+        QCOMPARE(db->connection.statementCount() - before, quint64(3));
         QVERIFY(!log.hasUnapplied());
         QVERIFY(!log.isEmpty()); // until the list commits
         QCOMPARE(stored(), (QStringList{"A1|new|", "A2|apples moved|1.75"}));
@@ -193,19 +185,19 @@ private slots:
         log.modifyRecorded(&a);
         log.deleteRecorded(&b);
         if (fault == QLatin1String("gone"))
-            db->exec(QStringLiteral("delete from logitem where code = 'A2'")); // another workstation
+            db->db.exec(QStringLiteral("delete from logitem where code = 'A2'")); // another workstation
         else if (fault == QLatin1String("no statement"))
             log.setStatement(Kind::Delete, QStringLiteral("  "));
         else
             log.setStatement(Kind::Delete, QStringLiteral("delete from logitem where code = :OLD_shelf"));
-        connection->beginTransaction();
+        db->connection.beginTransaction();
         try {
             log.apply(QLatin1String(kAlias), fields());
             QFAIL("the apply succeeded");
         } catch (const plat::Error &e) {
             QCOMPARE(e.message(), message);
         }
-        connection->rollbackTransaction();
+        db->connection.rollbackTransaction();
         QVERIFY(log.hasUnapplied());
         QCOMPARE(kinds(log, {&a, &b}), QStringLiteral("modify 0, delete 1"));
         QCOMPARE(stored().value(0), QStringLiteral("A1|apples|1.5"));

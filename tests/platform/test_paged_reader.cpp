@@ -12,7 +12,7 @@
 
 using plat::PagedReader;
 using testing_support::Driver;
-using testing_support::TestDatabase;
+using testing_support::ConnectedDatabase;
 
 namespace {
 
@@ -63,18 +63,9 @@ QSet<QString> held(const QStringList &keys)
 class PagedReaderTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<plat::Connection> connection;
+    std::unique_ptr<ConnectedDatabase> db;
 
-    void connect(Driver driver)
-    {
-        db = std::make_unique<TestDatabase>(driver, itemStatements());
-        db->defineAlias(QLatin1String(kAlias));
-        connection = std::make_unique<plat::Connection>();
-        connection->setAliasName(QLatin1String(kAlias));
-        connection->setDatabaseName(QLatin1String(kAlias));
-        connection->open();
-    }
+    void connect(Driver driver) { db = std::make_unique<ConnectedDatabase>(driver, itemStatements(), QLatin1String(kAlias)); }
 
     static void setUp(PagedReader &reader, const QString &statement, int first, int largest)
     {
@@ -85,14 +76,10 @@ class PagedReaderTest : public QObject {
         reader.setLargestPage(largest);
     }
 
-    quint64 sent() const { return connection->statementCount(); }
+    quint64 sent() const { return db->connection.statementCount(); }
 
 private slots:
-    void cleanup()
-    {
-        connection.reset();
-        db.reset();
-    }
+    void cleanup() { db.reset(); }
 
     // 2, then 4, then 8, and 8 from there on; each page one statement, each row once, in order.
     void pagesGrowUpToTheLargest_data() { testing_support::addDriverRows(); }
