@@ -8,7 +8,8 @@ QString codeKey(const QString &code)
     while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
         --end;
     // Folded rather than lower-cased: letters with more than one upper or lower form meet too.
-    return QStringView(code).left(end).toString().toCaseFolded();
+    // A code already in its key form comes back shared, not copied.
+    return code.left(end).toCaseFolded();
 }
 
 bool sameCode(const QString &a, const QString &b)
