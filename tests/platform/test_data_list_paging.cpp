@@ -57,20 +57,14 @@ class DataListPagingTest : public QObject {
     DataList items;
     plat::DataSource itemSource{&items};
 
-    bool on(Driver driver, const QStringList &statements = itemStatements())
+    void on(Driver driver, const QStringList &statements = itemStatements())
     {
-        QString why;
-        if (!testing_support::driverAvailable(driver, &why)) {
-            qInfo("%s", qPrintable(why));
-            return false;
-        }
         db = std::make_unique<TestDatabase>(driver, statements);
         db->defineAlias(QLatin1String(kAlias));
         connection = std::make_unique<plat::Connection>();
         connection->setAliasName(QLatin1String(kAlias));
         connection->setDatabaseName(QLatin1String(kAlias));
         connection->open();
-        return true;
     }
 
     static void setUp(DataList &list, const QString &statement)
@@ -106,12 +100,10 @@ class DataListPagingTest : public QObject {
         return codes;
     }
 
-    bool itemsOnEmbedded()
+    void itemsOnEmbedded()
     {
-        if (!on(Driver::Embedded))
-            return false;
+        on(Driver::Embedded);
         setUp(items, QStringLiteral("select * from pageitem order by code"));
-        return true;
     }
 
 private slots:
@@ -142,11 +134,10 @@ private slots:
     }
     void pagesFollowTheStatementsOrder()
     {
-        QFETCH(Driver, driver);
+        VORBEL_FETCH_DRIVER(driver);
         QFETCH(QString, order);
         QFETCH(QString, expected);
-        if (!on(driver))
-            QSKIP("driver not available");
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem where code <> :skip ") + order);
         list.setParam(QStringLiteral("skip"), QStringLiteral("1002"));
@@ -170,9 +161,8 @@ private slots:
     void movingSearchingAndCountingReadWhatTheyNeed_data() { testing_support::addDriverRows(); }
     void movingSearchingAndCountingReadWhatTheyNeed()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem order by code"));
         list.open();
@@ -209,9 +199,8 @@ private slots:
     void cachedChangesAcrossPages_data() { testing_support::addDriverRows(); }
     void cachedChangesAcrossPages()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem order by code"));
         list.open();
@@ -257,9 +246,8 @@ private slots:
     void noResultStaysOpenBetweenPages_data() { testing_support::addDriverRows(); }
     void noResultStaysOpenBetweenPages()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem order by code"));
         list.open();
@@ -275,9 +263,8 @@ private slots:
     void statementsThatCannotBePaged_data() { testing_support::addDriverRows(); }
     void statementsThatCannotBePaged()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem order by upper(name), code"));
         list.open();
@@ -322,11 +309,10 @@ private slots:
     }
     void longWalksReadGrowingPages()
     {
-        QFETCH(Driver, driver);
+        VORBEL_FETCH_DRIVER(driver);
         QFETCH(QString, walk);
         QFETCH(int, statements);
-        if (!on(driver, walkStatements()))
-            QSKIP("driver not available");
+        on(driver, walkStatements());
         constexpr int kWalk = 10000;
         DataList list;
         list.setDatabaseName(QLatin1String(kAlias));
@@ -368,9 +354,8 @@ private slots:
     void filterAndLocateAcrossGrowingPages_data() { testing_support::addDriverRows(); }
     void filterAndLocateAcrossGrowingPages()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem order by code"));
         list.setPageSize(2);
@@ -409,8 +394,8 @@ private slots:
     // The grid shows the first page and asks for the next one when it is scrolled to its end.
     void gridFetchesAsItScrolls()
     {
-        if (!itemsOnEmbedded())
-            QSKIP("driver not available");
+        VORBEL_REQUIRE_DRIVER(Driver::Embedded);
+        itemsOnEmbedded();
         DataList &list = items;
         plat::DataSource &source = itemSource;
         plat::DbGrid grid;
@@ -429,8 +414,8 @@ private slots:
     // The navigator goes on past the rows held: "下一条" reads the next page, "最后一条" the rest.
     void navigatorReadsOn()
     {
-        if (!itemsOnEmbedded())
-            QSKIP("driver not available");
+        VORBEL_REQUIRE_DRIVER(Driver::Embedded);
+        itemsOnEmbedded();
         DataList &list = items;
         plat::DataSource &source = itemSource;
         plat::DbNavigator nav;
@@ -450,8 +435,8 @@ private slots:
     // change of the selection ends it.
     void selectAllSelectsTheWholeResult()
     {
-        if (!itemsOnEmbedded())
-            QSKIP("driver not available");
+        VORBEL_REQUIRE_DRIVER(Driver::Embedded);
+        itemsOnEmbedded();
         DataList &list = items;
         plat::DataSource &source = itemSource;
         plat::DbGrid grid;
