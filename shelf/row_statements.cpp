@@ -27,14 +27,6 @@ const QString &plainName(const QString &name)
 
 } // namespace
 
-QString codeKey(const QString &code)
-{
-    qsizetype end = code.size();
-    while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return code.left(end).toCaseFolded();
-}
-
 StoredRows read(plat::Query &query, const QString &statement, const Params &params)
 {
     PrepareQuery(query, statement);

@@ -22,10 +22,6 @@ using Params = QList<QPair<QString, QVariant>>;
 // may have on SQL Server.
 constexpr int kCodeChunk = 1000;
 
-// A goods or shelf code as the database compares it: without regard to case, trailing blanks
-// of a fixed-width value left out. Two codes with the same key name the same row.
-QString codeKey(const QString &code);
-
 // Every column of the rows `statement` selects, as read.
 StoredRows read(plat::Query &query, const QString &statement, const Params &params = {});
 

@@ -5,6 +5,7 @@
 #include "shelf_conflict.h"
 
 #include "host_link/library_connection.h"
+#include "platform/code_key.h"
 #include "platform/error.h"
 #include "platform/page_statement.h"
 
@@ -18,8 +19,6 @@ namespace vorbel {
 namespace {
 
 TLastShelfValues lastShelfValues;
-
-using rowsql::codeKey;
 
 QString libraryDatabase()
 {
@@ -269,7 +268,7 @@ QString ShelfRegister::currentGoodsCode() const
 
 bool ShelfRegister::isCurrentShelf(const QString &code) const
 {
-    return m_shelves->isOpen() && !m_shelves->isEmpty() && codeKey(currentShelfCode()) == codeKey(code);
+    return m_shelves->isOpen() && !m_shelves->isEmpty() && plat::sameCode(currentShelfCode(), code);
 }
 
 void ShelfRegister::calcGoodsRow(plat::DataList &list, int row)
@@ -488,10 +487,10 @@ void ShelfRegister::removeGoods(const QList<int> &rows)
                                                 {{QStringLiteral("ShelfCode"), entry.shelfCode}});
             QSet<QString> stored;
             for (const QString &code : entry.goodsRows.texts(QStringLiteral("InCode")))
-                stored.insert(codeKey(code));
+                stored.insert(plat::codeKey(code));
             QStringList gone;
             for (const QString &code : std::as_const(entry.goodsCodes))
-                if (!stored.contains(codeKey(code)))
+                if (!stored.contains(plat::codeKey(code)))
                     gone << code;
             if (!gone.isEmpty())
                 throw OperationRefused(plat::recordChangedMessage() + QLatin1Char('\n')
@@ -550,10 +549,10 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             held.reserve(m_temp.recordCount() + goods.size());
             const int column = m_temp.fieldIndex(QStringLiteral("InCode"));
             for (const auto &row : m_temp.rows())
-                held.insert(codeKey(row.at(column).toString()));
+                held.insert(plat::codeKey(row.at(column).toString()));
             m_temp.close();
             for (const GoodsToAdd &g : goods) {
-                const QString key = codeKey(g.inCode);
+                const QString key = plat::codeKey(g.inCode);
                 if (held.contains(key))
                     continue;
                 held.insert(key); // named twice in the selection: once
@@ -599,11 +598,10 @@ GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &
     UndoEntry entry;
     entry.kind = UndoEntry::Kind::AddGoods;
     entry.shelfCode = shelfCode;
+    // The search's own parameters in one call, and the shelf the goods go onto.
     const auto prepare = [&](const QString &statement) {
         PrepareQuery(m_temp, statement);
-        for (const QString &name : m_temp.paramNames())
-            if (name.compare(QLatin1String("vtarget"), Qt::CaseInsensitive) != 0)
-                m_temp.setParam(name, found.param(name));
+        m_temp.setParams(found.parameters());
         m_temp.setParam(QStringLiteral("vtarget"), shelfCode);
     };
     inTransaction(

@@ -7,6 +7,7 @@
 #include "row_statements.h"
 
 #include "host_link/library_connection.h"
+#include "platform/code_key.h"
 #include "platform/error.h"
 
 #include <QHash>
@@ -14,7 +15,7 @@
 namespace vorbel {
 namespace {
 
-using rowsql::codeKey;
+using plat::codeKey;
 
 // The goods rows of a list of codes ("%1"), with what the change wrote: its quantity.
 const QString kWrittenRows = QStringLiteral("select InCode, Qty from shelfspdz where ShelfCode=:ShelfCode and InCode in (%1) ");
