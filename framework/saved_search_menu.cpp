@@ -73,24 +73,29 @@ void SavedSearchMenu::refresh()
 void SavedSearchMenu::buildMenu()
 {
     // The menu is cleared of its entries; the two sub-menus are the same ones, filled anew.
+    // Every entry acts once the menu's own step is over (queued), since acting may build the
+    // menu anew.
     menuSaved->clear();
     QStringList offered = m_names;
     if (m_hasLast)
         offered.prepend(SavedSearchStore::kLastName);
     for (const QString &name : std::as_const(offered))
-        connect(menuSaved->addAction(captionOf(name)), &QAction::triggered, this, [this, name] { choose(name); });
+        connect(menuSaved->addAction(captionOf(name)), &QAction::triggered, this, [this, name] { choose(name); },
+                Qt::QueuedConnection);
     if (!offered.isEmpty())
         menuSaved->addSeparator();
     QAction *save = menuSaved->addAction(QStringLiteral("保存当前查询(&V)..."));
     save->setObjectName(QStringLiteral("actSaveSearch"));
-    connect(save, &QAction::triggered, this, &SavedSearchMenu::saveComposed);
+    connect(save, &QAction::triggered, this, &SavedSearchMenu::saveComposed, Qt::QueuedConnection);
     menuSaved->addMenu(m_renameMenu);
     menuSaved->addMenu(m_deleteMenu);
     m_renameMenu->clear();
     m_deleteMenu->clear();
     for (const QString &name : std::as_const(m_names)) {
-        connect(m_renameMenu->addAction(name), &QAction::triggered, this, [this, name] { renameSaved(name); });
-        connect(m_deleteMenu->addAction(name), &QAction::triggered, this, [this, name] { deleteSaved(name); });
+        connect(m_renameMenu->addAction(name), &QAction::triggered, this, [this, name] { renameSaved(name); },
+                Qt::QueuedConnection);
+        connect(m_deleteMenu->addAction(name), &QAction::triggered, this, [this, name] { deleteSaved(name); },
+                Qt::QueuedConnection);
     }
     m_renameMenu->setEnabled(!m_names.isEmpty());
     m_deleteMenu->setEnabled(!m_names.isEmpty());

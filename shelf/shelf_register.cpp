@@ -536,6 +536,7 @@ void ShelfRegister::removeAllGoods()
 GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods)
 {
     QVector<const GoodsToAdd *> fresh;
+    QStringList codes; // of the fresh goods
     inTransaction(
         [&] {
             // The shelf may have gone since the user chose it: write nothing then.
@@ -558,7 +559,6 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
                 held.insert(key); // named twice in the selection: once
                 fresh << &g;
             }
-            QStringList codes;
             codes.reserve(fresh.size());
             for (const GoodsToAdd *g : std::as_const(fresh))
                 codes << g->inCode;
@@ -583,8 +583,7 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
         UndoEntry entry;
         entry.kind = UndoEntry::Kind::AddGoods;
         entry.shelfCode = shelfCode;
-        for (const GoodsToAdd *g : std::as_const(fresh))
-            entry.goodsCodes << g->inCode;
+        entry.goodsCodes = codes;
         record(std::move(entry));
     }
     const GoodsAdded result{int(fresh.size()), int(goods.size() - fresh.size())};

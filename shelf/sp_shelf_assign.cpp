@@ -253,11 +253,13 @@ void TfrmSpShelfAssign::showUndoHistory()
     TBtnUndo->setEnabled(!history.isEmpty());
     TBtnUndo->setToolTip(tip);
     TBtnUndo->setAccessibleDescription(tip);
-    // Choosing an older change undoes it and every change after it, newest first.
+    // Choosing an older change undoes it and every change after it, newest first: once the
+    // menu's own step is over, since undoing builds the menu anew.
     UndoMenu->clear();
     for (int i = 0; i < history.size(); ++i) {
         QAction *item = UndoMenu->addAction(history.at(i).description());
-        connect(item, &QAction::triggered, this, [this, i] { guarded([this, i] { commands::Undo(*this, i + 1); }); });
+        connect(item, &QAction::triggered, this, [this, i] { guarded([this, i] { commands::Undo(*this, i + 1); }); },
+                Qt::QueuedConnection);
     }
 }
 

@@ -430,20 +430,20 @@ private slots:
             return true;
         }});
         menu->findChild<QMenu *>(QStringLiteral("menuRenameSearch"))->actions().at(1)->trigger();
-        QVERIFY(answers.done());
+        QTRY_VERIFY(answers.done());
         QCOMPARE(store.names(), (QStringList{"冷饮", "零食"}));
 
         app.queueAnswer(plat::IDNO);
         menu->findChild<QMenu *>(QStringLiteral("menuDeleteSearch"))->actions().at(1)->trigger();
-        QCOMPARE(app.texts(), QStringList{QStringLiteral("确定删除查询“零食”吗？")});
+        QTRY_COMPARE(app.texts(), QStringList{QStringLiteral("确定删除查询“零食”吗？")});
         QCOMPARE(store.names(), (QStringList{"冷饮", "零食"}));
         menu->findChild<QMenu *>(QStringLiteral("menuDeleteSearch"))->actions().at(1)->trigger();
-        QCOMPARE(store.names(), QStringList{"冷饮"});
+        QTRY_COMPARE(store.names(), QStringList{"冷饮"});
 
         // Saving needs an ended list.
         app.clear();
         menu->findChild<QAction *>(QStringLiteral("actSaveSearch"))->trigger();
-        QCOMPARE(app.texts(), QStringList{QStringLiteral("请先用“结束”完成查询条件！")});
+        QTRY_COMPARE(app.texts(), QStringList{QStringLiteral("请先用“结束”完成查询条件！")});
     }
 
     // A database made before the table existed: the dialog's button is disabled and says why;

@@ -141,7 +141,7 @@ private slots:
 
         f.app->clear();
         f.window->UndoMenu->actions().at(1)->trigger();
-        QCOMPARE(f.app->texts(), QStringList{QStringLiteral("确定撤销最近的2项操作吗？")});
+        QTRY_COMPARE(f.app->texts(), QStringList{QStringLiteral("确定撤销最近的2项操作吗？")});
         QCOMPARE(f.app->boxes.first().details, QStringLiteral("删除货架A02\n删除货架A01的所有商品"));
         QCOMPARE(count("select count(*) from shelf"), 2);
         QCOMPARE(count("select count(*) from shelfspdz"), 2); // A02's G3 and A01's G2
