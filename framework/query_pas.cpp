@@ -101,22 +101,27 @@ const QString kOr = QStringLiteral("或者");
 
 } // namespace
 
-bool ExecuteQueryPAS(const QString &itemKey, QString &conditionText)
+namespace {
+bool runQueryDialog(const QString &itemKey, QString &conditionText, const std::optional<QString> &startWith)
 {
     // The dialog (and with it the catalogue query) goes on every path, also on an error.
     auto dialog = std::make_unique<TfrmQueryPAS>(itemKey);
+    if (startWith)
+        dialog->setStartSearch(*startWith);
     dialog->exec();
     conditionText = dialog->resultText();
     return dialog->executed();
 }
+} // namespace
+
+bool ExecuteQueryPAS(const QString &itemKey, QString &conditionText)
+{
+    return runQueryDialog(itemKey, conditionText, std::nullopt);
+}
 
 bool ExecuteQueryPAS(const QString &itemKey, QString &conditionText, const QString &startWith)
 {
-    auto dialog = std::make_unique<TfrmQueryPAS>(itemKey);
-    dialog->setStartSearch(startWith);
-    dialog->exec();
-    conditionText = dialog->resultText();
-    return dialog->executed();
+    return runQueryDialog(itemKey, conditionText, startWith);
 }
 
 TfrmQueryPAS::TfrmQueryPAS(const QString &itemKey, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "saved_search_menu.h"
 
+#include "common/failure_report.h"
 #include "common/message_boxes.h"
 #include "platform/code_page_width.h"
 #include "platform/error.h"
@@ -11,16 +12,10 @@
 namespace vorbel {
 namespace {
 
-// A failing store step, shown as any failed action is; false then.
+// A store step, shown as any failed action is; false then.
 bool run(const std::function<void()> &step)
 {
-    try {
-        step();
-        return true;
-    } catch (...) {
-        ErrorBox(QStringLiteral("操作失败！") + plat::messageOf(std::current_exception()));
-        return false;
-    }
+    return RunOperation(step, QStringLiteral("操作失败！"));
 }
 
 QString captionOf(const QString &name)
