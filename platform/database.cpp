@@ -13,6 +13,10 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sql.h>
+#include <sqlext.h>
 
 namespace plat {
 namespace {
@@ -186,16 +190,19 @@ void Connection::openSession()
                                                        : QSqlDatabase::addDatabase(driver, m_qtName);
     if (!db.isValid())
         throw Error(QStringLiteral("The database driver for alias \"%1\" is not installed").arg(m_alias));
-    db.setDatabaseName(m_target);
     if (m_kind == AliasDefinition::Kind::Sqlite) {
         // An embedded database must exist: opening never creates an empty one by mistake.
         if (!QFileInfo::exists(m_target))
             throw Error(QStringLiteral("Database file not found: %1").arg(m_target));
+        db.setDatabaseName(m_target);
     } else {
         // Refused here, not at the first statement; the text is not repeated (it may hold a password).
         if (!odbcTargetNamesDatabase(m_target))
             throw Error(QStringLiteral("The ODBC connection of alias \"%1\" names no database (Database= or DSN=)").arg(m_alias));
         db.setPassword(m_password);
+        // The server's options go with the first connect, chosen by the driver the alias names;
+        // the alias's own text stays as it is, so that every reconnect starts from it again.
+        db.setDatabaseName(odbcConnectionString(m_target, odbcServerKindOf(m_target), m_lockTimeoutMs));
     }
     if (!db.open()) {
         const QString why = db.lastError().text();
@@ -203,12 +210,12 @@ void Connection::openSession()
     }
     m_server = serverKindOf(db);
     if (m_kind == AliasDefinition::Kind::Odbc) {
-        // Some of what the server needs is said in the connection string, known only now.
-        const QString amended = withOdbcOptions(m_target, m_server, m_lockTimeoutMs);
-        if (amended != m_target) {
+        // A driver that serves another server than its name said: connect again with that
+        // server's options.
+        const QString right = odbcConnectionString(m_target, m_server, m_lockTimeoutMs);
+        if (right != db.databaseName()) {
             db.close();
-            m_target = amended;
-            db.setDatabaseName(m_target);
+            db.setDatabaseName(right);
             if (!db.open()) {
                 const QString why = db.lastError().text();
                 throw Error(QStringLiteral("Cannot connect to database \"%1\": %2").arg(m_alias, why));
@@ -306,7 +313,7 @@ void Connection::beginTransaction()
     m_inTransaction = false;
     ensureOpen();
     countStatement();
-    if (!database().transaction()) {
+    if (!beginOnSession()) {
         const bool lost = connectionLost(database());
         const QString why = database().lastError().text();
         if (!lost)
@@ -315,11 +322,26 @@ void Connection::beginTransaction()
         m_lost = true;
         openSession();
         ++m_reconnects;
-        if (!database().transaction())
+        if (!beginOnSession())
             throw Error(database().lastError().text());
     }
     m_inTransaction = true;
     m_transactionStatements = 0;
+}
+
+bool Connection::beginOnSession()
+{
+    QSqlDatabase db = database();
+    const QString begin = server().beginStatement();
+    if (begin.isEmpty() || m_kind != AliasDefinition::Kind::Sqlite)
+        return db.transaction();
+    QSqlQuery q(db);
+    if (q.exec(begin))
+        return true;
+    // What the statement met, where the caller reads the connection's error.
+    throw ServerError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText(),
+                      server().conflictOf({}, {q.lastError().nativeErrorCode()}, q.lastError().text()),
+                      q.lastError().nativeErrorCode());
 }
 
 void Connection::commitTransaction()
@@ -356,6 +378,12 @@ void Connection::rollbackTransaction()
     QSqlDatabase db = database();
     if (!db.rollback()) {
         const QString why = db.lastError().text();
+        if (noTransactionLeft(db)) {
+            // The server ended the transaction itself (a deadlock victim, a trigger's roll
+            // back): nothing is left to undo, and the session is as good as before.
+            endDriverTransaction();
+            return;
+        }
         const bool lost = connectionLost(db);
         // Whatever the session still holds must not reach the next action: start a new one
         // (or, when the server cannot be reached now, with the next statement).
@@ -364,6 +392,17 @@ void Connection::rollbackTransaction()
             return; // the server undid the transaction when the connection ended
         throw Error(why.isEmpty() ? QStringLiteral("The transaction could not be rolled back") : why);
     }
+}
+
+void Connection::endDriverTransaction()
+{
+    // The driver's own roll back failed, so it still has autocommit off: switched on again
+    // here, else every later statement would wait for a commit that never comes.
+    if (m_kind != AliasDefinition::Kind::Odbc)
+        return;
+    const QVariant handle = database().driver() ? database().driver()->handle() : QVariant();
+    if (SQLHANDLE dbc = handle.isValid() ? handle.value<SQLHANDLE>() : nullptr)
+        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
 EmbeddedReader *Connection::embeddedReader()
@@ -516,8 +555,9 @@ QSqlQuery Query::run(bool reading)
     c->ensureOpen();
     const QVector<QVariant> values = markerValues();
     for (int attempt = 0;; ++attempt) {
-        QString why;
+        QString why, code;
         bool lost = false;
+        ServerError::Conflict conflict = ServerError::Conflict::None;
         {
             QSqlDatabase db = c->database();
             QSqlQuery q(db);
@@ -534,10 +574,20 @@ QSqlQuery Query::run(bool reading)
                 c->statementSucceeded();
                 return q;
             }
-            why = q.lastError().text();
+            const QSqlError error = q.lastError();
+            // The server's own words: the driver's "Unable to execute statement" adds nothing.
+            why = error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText().trimmed();
             lost = connectionLost(db, q);
+            if (!lost) {
+                QStringList states, codes;
+                failureCodes(db, q, &states, &codes);
+                conflict = c->server().conflictOf(states, codes, error.text());
+                code = states.isEmpty() ? codes.value(0) : states.join(QLatin1Char(';'));
+            }
         } // the failed statement is gone before the session is replaced
-        if (!lost || attempt > 0 || !c->recoverLostConnection(reading))
+        if (!lost)
+            throw ServerError(why, conflict, code);
+        if (attempt > 0 || !c->recoverLostConnection(reading))
             throw Error(why);
     }
 }

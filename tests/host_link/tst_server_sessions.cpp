@@ -190,7 +190,10 @@ private slots:
         QVERIFY2(!failure.isEmpty(), "the locked row was changed");
         QVERIFY2(ms >= kLockTimeoutMs / 2 && ms < kLockTimeoutMs + 5000,
                  qPrintable(QStringLiteral("failed after %1 ms: %2").arg(ms).arg(failure)));
-        RollbackTransaction();
+        // The embedded database waits for its write lock at the begin, which then fails: no
+        // transaction is left to roll back.
+        if (connection->inTransaction())
+            RollbackTransaction();
         list->cancelUpdates();
         other->rollbackTransaction();
         QCOMPARE(count("select count(*) from shelfspdz where ShelfCode = 'A01'"), 2);

@@ -67,7 +67,7 @@ private slots:
     {
         QCOMPARE(ShelfRegister::addFoundStatement(ShelfRegister::kGoodsSelect + QStringLiteral(" order by fname desc ")),
                  QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode from (")
-                     + ShelfRegister::kGoodsSelect + QStringLiteral(" ) vfound where not exists (select 1 from shelfspdz "
+                     + ShelfRegister::kGoodsSelect + QStringLiteral(" ) vfound where vfound.incode is not null and not exists (select 1 from shelfspdz "
                                                                     "vheld where vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode)"));
     }
 
@@ -125,9 +125,10 @@ private slots:
             shelves->addAllFound(QStringLiteral("B01"), *found);
             QFAIL("no error");
         } catch (const plat::Error &e) {
-            QCOMPARE(e.message(), QStringLiteral("请输入正确的货架编号！"));
+            QCOMPARE(e.message(), ShelfRegister::kShelfDeletedMessage); // listed here, gone there
         }
         QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='B01'"), 1);
+        QVERIFY(!shelves->shelves()->locate(QStringLiteral("ShelfCode"), QStringLiteral("B01"), false, false));
     }
 };
 

@@ -504,7 +504,9 @@ private slots:
     }
 
     // "增加&A" tests the code in the box before it asks; inside the transaction the shelf is
-    // tested again, so a shelf deleted meanwhile fails the add and nothing is written.
+    // tested again, so a shelf deleted meanwhile fails the add and nothing is written. A shelf
+    // the window listed is told as deleted by another user, and the window's lists are read
+    // again.
     void addToAShelfThatIsNoMore_data()
     {
         QTest::addColumn<bool>("deletedAfterAsking");
@@ -529,7 +531,8 @@ private slots:
             add();
             QCOMPARE(f.app->texts().size(), 2);
             QCOMPARE(f.app->texts().first(), confirmation("B01"));
-            QCOMPARE(f.app->texts().last(), QStringLiteral("操作失败！请输入正确的货架编号！"));
+            QCOMPARE(f.app->texts().last(), QStringLiteral("操作失败！") + ShelfRegister::kShelfDeletedMessage);
+            QVERIFY(!f.window->shelfRegister()->shelves()->locate(QStringLiteral("ShelfCode"), QStringLiteral("B01"), false, false));
         }
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode in ('B01','Z9')"), 0);
     }
