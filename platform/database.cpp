@@ -15,9 +15,6 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
-#include <sql.h>
-#include <sqlext.h>
-
 namespace plat {
 namespace {
 QHash<QString, AliasDefinition> &definedAliases()
@@ -396,13 +393,18 @@ void Connection::rollbackTransaction()
 
 void Connection::endDriverTransaction()
 {
-    // The driver's own roll back failed, so it still has autocommit off: switched on again
-    // here, else every later statement would wait for a commit that never comes.
     if (m_kind != AliasDefinition::Kind::Odbc)
         return;
-    const QVariant handle = database().driver() ? database().driver()->handle() : QVariant();
-    if (SQLHANDLE dbc = handle.isValid() ? handle.value<SQLHANDLE>() : nullptr)
-        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    // The driver still counts the transaction that the server ended (and would neither begin
+    // the next one nor leave autocommit off): one begun on the server lets the driver's roll
+    // back through, which sets its count right and autocommit on again.
+    QSqlDatabase db = database();
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("BEGIN TRANSACTION"));
+    }
+    if (!db.rollback())
+        replaceSession(); // a driver that cannot be set right: a fresh session then
 }
 
 EmbeddedReader *Connection::embeddedReader()
