@@ -76,6 +76,17 @@ bool odbcTargetNamesDatabase(const QString &target)
     return false;
 }
 
+// What Qt's ODBC driver is given for a connection string: it puts "DSN=" in front of any text
+// that names neither DRIVER= nor SERVER=, so a string that starts with DSN= goes without it.
+QString qtOdbcName(const QString &connectionString)
+{
+    if (connectionString.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
+        || connectionString.contains(QLatin1String("SERVER="), Qt::CaseInsensitive)
+        || !connectionString.startsWith(QLatin1String("DSN="), Qt::CaseInsensitive))
+        return connectionString;
+    return connectionString.mid(4);
+}
+
 // SQL types of fixed-width text columns in ODBC, whose values come back padded with blanks.
 constexpr int kSqlChar = 1;
 constexpr int kSqlWChar = -8;
@@ -199,7 +210,7 @@ void Connection::openSession()
         db.setPassword(m_password);
         // The server's options go with the first connect, chosen by the driver the alias names;
         // the alias's own text stays as it is, so that every reconnect starts from it again.
-        db.setDatabaseName(odbcConnectionString(m_target, odbcServerKindOf(m_target), m_lockTimeoutMs));
+        db.setDatabaseName(qtOdbcName(odbcConnectionString(m_target, odbcServerKindOf(m_target), m_lockTimeoutMs)));
     }
     if (!db.open()) {
         const QString why = db.lastError().text();
@@ -209,7 +220,7 @@ void Connection::openSession()
     if (m_kind == AliasDefinition::Kind::Odbc) {
         // A driver that serves another server than its name said: connect again with that
         // server's options.
-        const QString right = odbcConnectionString(m_target, m_server, m_lockTimeoutMs);
+        const QString right = qtOdbcName(odbcConnectionString(m_target, m_server, m_lockTimeoutMs));
         if (right != db.databaseName()) {
             db.close();
             db.setDatabaseName(right);

@@ -45,6 +45,8 @@ QString driverName(Driver driver);
 // Whether the driver can be used in this process; when not, `why` says what is missing (the
 // PostgreSQL row needs the private server that CTest starts, see tests/support/pg_cluster.sh).
 bool driverAvailable(Driver driver, QString *why = nullptr);
+// The port of the private PostgreSQL server (0 when none runs).
+int privateServerPort();
 
 // In a data-driven test body: fetches the row's driver into `name`, and skips the row when the
 // driver cannot be used here.
@@ -57,7 +59,9 @@ bool driverAvailable(Driver driver, QString *why = nullptr);
 // Statements are plain SQL of that server, sent outside the platform layer.
 class TestDatabase {
 public:
-    explicit TestDatabase(Driver driver, const QStringList &statements = {});
+    // On PostgreSQL the database is named `name` when one is given (a data source written
+    // before the test names it), else a name of its own.
+    explicit TestDatabase(Driver driver, const QStringList &statements = {}, const QString &name = QString());
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
