@@ -133,8 +133,10 @@ QString ServerTraits::lockingSelect(const QString &columns, const QString &from,
 {
     switch (kind) {
     case ServerKind::PostgreSql:
+        // A key share holds the row against delete and key change only: an edit of the shelf's
+        // name goes on while goods are added to it.
         return QStringLiteral("select %1 from %2 where %3 %4")
-            .arg(columns, from, condition, lock == RowLock::Share ? QStringLiteral("for share") : QStringLiteral("for update"));
+            .arg(columns, from, condition, lock == RowLock::Share ? QStringLiteral("for key share") : QStringLiteral("for update"));
     case ServerKind::SqlServer:
         // An update lock in both modes: a shared lock would let a delete's update lock through,
         // and the delete would then remove the shelf under goods being added to it.

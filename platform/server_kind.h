@@ -40,9 +40,9 @@
 // |                               | database's write lock at | driver sends it with the | driver sends BEGIN with |
 // |                               | once (through ODBC the   | first statement          | the first statement     |
 // |                               | driver begins deferred)  |                          |                         |
-// | rows held until the end of    | none needed: the writer  | WITH (UPDLOCK, HOLDLOCK, | FOR SHARE / FOR UPDATE  |
-// | the transaction (lockingSelect)| holds the whole database| ROWLOCK), both modes (a  |                         |
-// |                               |                          | shared lock lets an      |                         |
+// | rows held until the end of    | none needed: the writer  | WITH (UPDLOCK, HOLDLOCK, | FOR KEY SHARE (against  |
+// | the transaction (lockingSelect)| holds the whole database| ROWLOCK), both modes (a  | delete, not against an  |
+// |                               |                          | shared lock lets an      | edit) / FOR UPDATE      |
 // |                               |                          | update lock through)     |                         |
 // | insert leaving out rows held  | NOT EXISTS (one writer   | NOT EXISTS over the      | ON CONFLICT DO NOTHING  |
 // | already (insertNew)           | at a time)               | table WITH (UPDLOCK,     | (waits for a row another|
