@@ -102,7 +102,8 @@ public:
                 return QStringLiteral("ok");
             }
             if (verb == QLatin1String("search")) {
-                plat::DataList found;
+                plat::DataList found; // read a page at a time, as the add-goods dialog's list
+                found.setKeyFields({QStringLiteral("incode")});
                 m_shelves.searchGoods(found, words.value(1), QString());
                 return QStringLiteral("ok %1").arg(found.recordCount());
             }
