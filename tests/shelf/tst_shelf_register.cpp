@@ -317,6 +317,24 @@ private slots:
         listsMatchTheDatabase();
     }
 
+    // Goods removed from the catalogue since the search are neither written nor taken for goods
+    // the shelf holds: the result tells them apart, and the goods list shows what went in.
+    void addGoodsTellsWhatTheCatalogueLost_data() { addDriverRows(); }
+    void addGoodsTellsWhatTheCatalogueLost()
+    {
+        if (!open())
+            return;
+        db.exec("delete from goods where incode = 'G4'");
+        QSignalSpy added(shelves.get(), &ShelfRegister::goodsAdded);
+        const GoodsAdded result = shelves->addGoods(QStringLiteral("A01"), {goodsItem("G1"), goodsItem("G3"), goodsItem("G4")});
+        QCOMPARE(result.added, 1);
+        QCOMPARE(result.skipped, 1);
+        QCOMPARE(result.missing, 1);
+        QCOMPARE(added.first(), (QList<QVariant>{QStringLiteral("A01"), 1, 1, 1}));
+        QCOMPARE(db.rows("select InCode from shelfspdz where ShelfCode='A01' order by InCode"), (QStringList{"G1", "G2", "G3"}));
+        listsMatchTheDatabase();
+    }
+
     // The shelf is tested inside the transaction: deleted meanwhile, nothing is written. A shelf
     // the register listed was deleted by another user: said so, and the lists are read again.
     void addGoodsToAShelfDeletedMeanwhile_data() { addDriverRows(); }
