@@ -47,32 +47,9 @@ bool odbcTargetNamesDatabase(const QString &target)
 {
     if (!target.contains(QLatin1Char('=')))
         return !target.trimmed().isEmpty();
-    bool inBraces = false;
-    QString part;
-    QStringList parts;
-    for (const QChar c : target) {
-        if (c == QLatin1Char('{'))
-            inBraces = true;
-        else if (c == QLatin1Char('}'))
-            inBraces = false;
-        if (c == QLatin1Char(';') && !inBraces) {
-            parts << part;
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts << part;
-    for (const QString &p : std::as_const(parts)) {
-        const qsizetype eq = p.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = p.left(eq).trimmed();
-        const QString value = p.mid(eq + 1).trimmed();
-        for (const char *needed : {"DSN", "FILEDSN", "Database"})
-            if (key.compare(QLatin1String(needed), Qt::CaseInsensitive) == 0 && !value.isEmpty())
-                return true;
-    }
+    for (const char *needed : {"DSN", "FILEDSN", "Database"})
+        if (!odbcConnectionValue(target, QLatin1String(needed)).isEmpty())
+            return true;
     return false;
 }
 

@@ -271,7 +271,9 @@ QStringList connectionParts(const QString &text)
     return parts;
 }
 
-QString connectionValue(const QString &text, const QString &keyword)
+} // namespace
+
+QString odbcConnectionValue(const QString &text, const QString &keyword)
 {
     for (const QString &part : connectionParts(text)) {
         const qsizetype eq = part.indexOf(QLatin1Char('='));
@@ -284,6 +286,9 @@ QString connectionValue(const QString &text, const QString &keyword)
     }
     return QString();
 }
+
+namespace {
+const auto connectionValue = odbcConnectionValue;
 
 bool isBareDataSourceName(const QString &target) { return !target.contains(QLatin1Char('=')); }
 

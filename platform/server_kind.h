@@ -118,6 +118,9 @@ QString listParameter(const QStringList &values);
 // DSN= or Database=): a bare data source name becomes "DSN=name", and the options of `kind`
 // are added that neither the text nor its data source's entry (odbc.ini) sets.
 QString odbcConnectionString(const QString &target, ServerKind kind, int lockTimeoutMs);
+// The value that a connection string gives `keyword` (blind to case; braces around it taken
+// off; a semicolon inside braces belongs to the value); "" when it gives none.
+QString odbcConnectionValue(const QString &connectionString, const QString &keyword);
 // The kind of server that the driver of an ODBC target serves, by the driver that the text
 // (DRIVER=) or its data source names; Other when neither tells.
 ServerKind odbcServerKindOf(const QString &target);
