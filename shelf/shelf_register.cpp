@@ -565,7 +565,9 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             rereadGoods(); // which of them went in, only the server knows
         }
     }
-    const int missing = qMax(0, int(distinct.size()) - found);
+    // Counted before the insert: a goods that came back to the catalogue meanwhile and went in
+    // is not told as missing.
+    const int missing = qBound(0, int(distinct.size()) - found, int(distinct.size()) - added);
     const GoodsAdded result{added, int(goods.size()) - added - missing, missing};
     emit goodsAdded(shelfCode, result.added, result.skipped, result.missing);
     return result;
