@@ -29,6 +29,7 @@ namespace {
 
 struct Phase {
     QMap<QString, std::vector<double>> times; // per action, ms
+    QMap<QString, std::vector<double>> done;  // the same, of the actions that went through
     QMap<QString, int> failures;              // first line of each failure, counted
     int deadlocks = 0;
     int rawTexts = 0; // failures of expected conflicts told in the server's words only
@@ -106,8 +107,10 @@ Phase run(const QString &program, const QString &target, int workstations, int s
                     continue;
                 ++phase.actions;
                 phase.times[words.at(1)].push_back(words.at(2).toDouble());
-                if (words.at(3) != QLatin1String("fail"))
+                if (words.at(3) != QLatin1String("fail")) {
+                    phase.done[words.at(1)].push_back(words.at(2).toDouble());
                     continue;
+                }
                 const QString message = line.section(QLatin1Char(' '), 4).replace(QLatin1String("\\n"), QLatin1String("\n"));
                 const QString first = message.section(QLatin1Char('\n'), 0, 0);
                 phase.failures[words.at(1) + QStringLiteral(": ") + first] += 1;
@@ -186,10 +189,14 @@ int main(int argc, char *argv[])
         if (orphans || duplicates || open || phases.back().rawTexts || phases.back().deadlocks)
             exitCode = 2;
     }
-    std::printf("\np95 at W=%d / p95 at W=1, per action:\n", workstations);
+    // A refused action does the work of telling it (a roll back, the lists read again): the
+    // ratio is given for all actions and for those that went through.
+    std::printf("\np95 at W=%d / p95 at W=1, per action:  all   went through\n", workstations);
     for (auto it = phases.back().times.begin(); it != phases.back().times.end(); ++it) {
         const double one = percentile(phases.front().times.value(it.key()), 0.95);
-        std::printf("  %-10s %6.2f\n", qPrintable(it.key()), one > 0 ? percentile(it.value(), 0.95) / one : 0.0);
+        const double oneDone = percentile(phases.front().done.value(it.key()), 0.95);
+        std::printf("  %-10s %26.2f %12.2f\n", qPrintable(it.key()), one > 0 ? percentile(it.value(), 0.95) / one : 0.0,
+                    oneDone > 0 ? percentile(phases.back().done.value(it.key()), 0.95) / oneDone : 0.0);
     }
     return exitCode;
 }
