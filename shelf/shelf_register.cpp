@@ -78,6 +78,18 @@ QString shelfForAdding(const QString &codes)
                                                        QStringLiteral("vshelf.ShelfCode = :ShelfCode"), plat::RowLock::Share);
 }
 
+// The statement that adds every goods a search statement finds (its ordering dropped): the
+// search's own parameters, and :vtarget for the shelf the goods go onto. The search's rows are
+// a derived table, where an ordering has no meaning (and SQL Server refuses one).
+QString addFoundStatement(const QString &searchStatement)
+{
+    const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
+    return LibraryConnection()->server().insertNew(
+        QStringLiteral("shelfspdz"), QStringLiteral("ShelfCode, InCode"),
+        QStringLiteral("select :vtarget, vfound.incode from (%1) vfound where vfound.incode is not null").arg(search.body()),
+        QStringLiteral("vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode"));
+}
+
 // The ordering that the query-condition dialog puts at the end of its text.
 const QRegularExpression &orderClause()
 {
@@ -206,6 +218,40 @@ void ShelfRegister::buildLists()
 void ShelfRegister::setPriceFormat(const QString &format)
 {
     m_goods->setDisplayFormat(QStringLiteral("snprc"), format);
+}
+
+QString ShelfRegister::PriceFormat(int decimals)
+{
+    if (decimals == 0)
+        return QStringLiteral(",0");
+    return QStringLiteral(",0.") + QString(qMax(0, decimals), QLatin1Char('0'));
+}
+
+RowPicker ShelfRegister::departmentPicker()
+{
+    // Food (S) and general goods (C).
+    return {QStringLiteral("dept where dtype in (\"S\",\"C\") order by code "), QStringLiteral("code|describ"),
+            QStringLiteral("部门编码|部门名称")};
+}
+
+RowPicker ShelfRegister::shelfPicker()
+{
+    return {QStringLiteral("shelf order by ShelfCode "), QStringLiteral("ShelfCode|ShelfName"),
+            QStringLiteral("货架编码|货架名称")};
+}
+
+plat::DataList *ShelfRegister::newGoodsSearch(QObject *owner)
+{
+    auto *found = new plat::DataList(owner);
+    found->setObjectName(QStringLiteral("Query1"));
+    found->addTextField(QStringLiteral("incode"), 13);
+    found->addTextField(QStringLiteral("barcode"), 30);
+    found->addTextField(QStringLiteral("fname"), 30);
+    found->addTextField(QStringLiteral("specs"), 12);
+    found->addNumberField(QStringLiteral("snprc"));
+    found->setSql(QStringLiteral("select * from goods where 1=2")); // never run: empty until the first search
+    found->setKeyFields({QStringLiteral("incode")}); // read a page at a time
+    return found;
 }
 
 void ShelfRegister::reread()
@@ -616,18 +662,6 @@ ShelfRegister::ShelfState ShelfRegister::shelfState(const QString &code)
         return ShelfState::Unknown;
     reread(); // deleted by another workstation: the lists show what is left
     return ShelfState::DeletedElsewhere;
-}
-
-QString ShelfRegister::addFoundStatement(const QString &searchStatement)
-{
-    // The search's rows as a derived table: its ordering has no meaning for a set.
-    const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
-    const plat::ServerTraits &server =
-        LibraryConnection() ? LibraryConnection()->server() : plat::serverTraits(plat::ServerKind::Other);
-    return server.insertNew(QStringLiteral("shelfspdz"), QStringLiteral("ShelfCode, InCode"),
-                            QStringLiteral("select :vtarget, vfound.incode from (%1) vfound where vfound.incode is not null")
-                                .arg(search.body()),
-                            QStringLiteral("vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode"));
 }
 
 GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount)
