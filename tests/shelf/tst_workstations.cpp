@@ -203,8 +203,7 @@ private slots:
             return;
         const auto [del, add] = meet("shelf", "delete", "delete A01", "add A01 G3,G4");
         QCOMPARE(del, QStringLiteral("ok"));
-        QVERIFY2(add == QLatin1String("fail ") + ShelfRegister::kShelfDeletedMessage || toldInOwnWords(add) && add.startsWith("fail"),
-                 qPrintable(add));
+        QVERIFY2(add.startsWith(QLatin1String("fail ")) && toldInOwnWords(add), qPrintable(add));
         QCOMPARE(orphans(), 0);
         QCOMPARE(count("select count(*) from shelf where ShelfCode = 'A01'"), 0);
     }
@@ -219,7 +218,8 @@ private slots:
             return;
         const auto [first, second] = meet("shelfspdz", "insert", "add A01 G3", "add A01 G3,G4");
         QCOMPARE(first, QStringLiteral("ok 1 0 0"));
-        QVERIFY2(second == QLatin1String("ok 1 1 0") || toldInOwnWords(second) && second.startsWith("fail"), qPrintable(second));
+        QVERIFY2(second == QLatin1String("ok 1 1 0") || (second.startsWith(QLatin1String("fail ")) && toldInOwnWords(second)),
+                 qPrintable(second));
         QCOMPARE(count("select count(*) from shelfspdz where ShelfCode = 'A01'"), second.startsWith("ok") ? 4 : 3);
         QCOMPARE(count("select count(*) from (select InCode from shelfspdz group by ShelfCode, InCode having count(*) > 1) d"), 0);
     }

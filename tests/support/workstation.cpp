@@ -246,7 +246,6 @@ int main(int argc, char *argv[])
     setLibraryConnection(&connection);
     if (!odbc && !gate.isEmpty() && !loadGate(connection, gate))
         return 1;
-    int code = 0;
     {
         ShelfRegister shelves;
         Workstation workstation(shelves);
@@ -265,5 +264,5 @@ int main(int argc, char *argv[])
         }
     }
     setLibraryConnection(nullptr);
-    return code;
+    return 0;
 }
