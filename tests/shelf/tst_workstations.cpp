@@ -33,11 +33,11 @@ constexpr int kLockTimeoutMs = 8000;
 // One workstation process.
 class Workstation {
 public:
-    Workstation(const TestDatabase &db, const QString &gate)
+    Workstation(const TestDatabase &db, const QString &gate, int lockTimeoutMs = kLockTimeoutMs)
     {
         const bool embedded = db.driver() == Driver::Embedded;
         QStringList args{embedded ? QStringLiteral("sqlite") : QStringLiteral("odbc"), db.target(),
-                         QString::number(kLockTimeoutMs)};
+                         QString::number(lockTimeoutMs)};
         if (db.driver() != Driver::PostgreSql)
             args << gate;
         m_process.start(QStringLiteral(WORKSTATION_PROGRAM), args);
@@ -222,6 +222,34 @@ private slots:
                  qPrintable(second));
         QCOMPARE(count("select count(*) from shelfspdz where ShelfCode = 'A01'"), second.startsWith("ok") ? 4 : 3);
         QCOMPARE(count("select count(*) from (select InCode from shelfspdz group by ShelfCode, InCode having count(*) > 1) d"), 0);
+    }
+
+    // A shelf held longer than the lock timeout: the add is refused in the window's words, the
+    // server's text under them, and writes nothing; the holder's delete goes through.
+    void shelfHeldTooLong_data() { addDriverRows(); }
+    void shelfHeldTooLong()
+    {
+        QFETCH(Driver, driver);
+        if (!setUp(driver))
+            return;
+        waitingTrigger("shelfspdz", "delete");
+        Workstation holder(*db, QStringLiteral(GATE_EXTENSION));
+        Workstation waiter(*db, QStringLiteral(GATE_EXTENSION), 1000);
+        QVERIFY(holder.started() && waiter.started());
+        holder.send("delete A01");
+        if (!held()) {
+            openGate();
+            QFAIL("the delete never reached the trigger");
+        }
+        waiter.send("add A01 G3");
+        const QString refused = waiter.reply(15000);
+        openGate();
+        QVERIFY2(refused.startsWith(QLatin1String("fail ") + ShelfRegister::kShelfBusyMessage + QLatin1Char('\n'))
+                     && refused.section(QLatin1Char('\n'), 1).trimmed().size() > 0,
+                 qPrintable(refused));
+        QCOMPARE(holder.reply(), QStringLiteral("ok"));
+        QCOMPARE(count("select count(*) from shelf where ShelfCode = 'A01'"), 0);
+        QCOMPARE(orphans(), 0);
     }
 
     // Two new shelves of one code: the second save is told that the code was taken.
