@@ -186,7 +186,12 @@ private slots:
             return;
         const auto [add, del] = meet("shelfspdz", "insert", "add A01 G3,G4", "delete A01");
         QCOMPARE(add, QStringLiteral("ok 2 0 0"));
-        QVERIFY2(del == QLatin1String("ok") || toldInOwnWords(del), qPrintable(del));
+        // The delete waits for the add; through its ODBC driver the embedded database refuses a
+        // second writer at once instead.
+        if (driver == Driver::SqliteOdbc)
+            QVERIFY2(del == QLatin1String("ok") || (del.startsWith(QLatin1String("fail ")) && toldInOwnWords(del)), qPrintable(del));
+        else
+            QCOMPARE(del, QStringLiteral("ok"));
         QCOMPARE(orphans(), 0);
         if (del == QLatin1String("ok"))
             QCOMPARE(count("select count(*) from shelfspdz where ShelfCode = 'A01'"), 0);
@@ -218,8 +223,11 @@ private slots:
             return;
         const auto [first, second] = meet("shelfspdz", "insert", "add A01 G3", "add A01 G3,G4");
         QCOMPARE(first, QStringLiteral("ok 1 0 0"));
-        QVERIFY2(second == QLatin1String("ok 1 1 0") || (second.startsWith(QLatin1String("fail ")) && toldInOwnWords(second)),
-                 qPrintable(second));
+        if (driver == Driver::SqliteOdbc)
+            QVERIFY2(second == QLatin1String("ok 1 1 0") || (second.startsWith(QLatin1String("fail ")) && toldInOwnWords(second)),
+                     qPrintable(second));
+        else
+            QCOMPARE(second, QStringLiteral("ok 1 1 0")); // waited for the first, then skipped its goods
         QCOMPARE(count("select count(*) from shelfspdz where ShelfCode = 'A01'"), second.startsWith("ok") ? 4 : 3);
         QCOMPARE(count("select count(*) from (select InCode from shelfspdz group by ShelfCode, InCode having count(*) > 1) d"), 0);
     }
@@ -261,9 +269,7 @@ private slots:
             return;
         const auto [first, second] = meet("shelf", "insert", "new C01 冷柜甲", "new C01 冷柜乙");
         QCOMPARE(first, QStringLiteral("ok"));
-        QVERIFY2(second.startsWith(QLatin1String("fail ") + ShelfRegister::kCodeTakenMessage + QLatin1Char('\n'))
-                     || second.startsWith(QLatin1String("fail ") + ShelfRegister::kShelfBusyMessage + QLatin1Char('\n')),
-                 qPrintable(second));
+        QVERIFY2(second.startsWith(QLatin1String("fail ") + ShelfRegister::kCodeTakenMessage + QLatin1Char('\n')), qPrintable(second));
         QCOMPARE(db->scalar("select ShelfName from shelf where ShelfCode = 'C01'").toString(), QStringLiteral("冷柜甲"));
         QCOMPARE(count("select count(*) from shelf"), 3);
     }
