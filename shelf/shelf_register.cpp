@@ -1,6 +1,7 @@
 #include "shelf_register.h"
 
 #include "host_link/library_connection.h"
+#include "platform/code_key.h"
 #include "platform/error.h"
 #include "platform/page_statement.h"
 
@@ -12,16 +13,6 @@ namespace vorbel {
 namespace {
 
 TLastShelfValues lastShelfValues;
-
-// Goods codes compare as the database compares them: without regard to case, trailing blanks
-// of a fixed-width value left out.
-QString codeKey(const QString &code)
-{
-    qsizetype end = code.size();
-    while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return code.left(end).toCaseFolded();
-}
 
 QString libraryDatabase()
 {
@@ -271,7 +262,7 @@ void ShelfRegister::followShelves()
     // Only when what the goods list shows can have changed: another shelf is current, or the
     // list holds changes that reading drops. A shelf's name edited, posted or saved changes no
     // goods.
-    if (m_goods->isOpen() && !m_goods->updatesPending() && m_goodsShelf && *m_goodsShelf == codeKey(currentShelfCode()))
+    if (m_goods->isOpen() && !m_goods->updatesPending() && m_goodsShelf && *m_goodsShelf == plat::codeKey(currentShelfCode()))
         return;
     rereadGoods();
 }
@@ -287,7 +278,7 @@ void ShelfRegister::rereadGoods()
     const QString code = currentShelfCode();
     m_goods->setParam(QStringLiteral("ShelfCode"), code);
     m_goods->open();
-    m_goodsShelf = codeKey(code);
+    m_goodsShelf = plat::codeKey(code);
 }
 
 QString ShelfRegister::currentShelfCode() const
@@ -306,7 +297,7 @@ QString ShelfRegister::currentGoodsCode() const
 
 bool ShelfRegister::isCurrentShelf(const QString &code) const
 {
-    return m_shelves->isOpen() && !m_shelves->isEmpty() && codeKey(currentShelfCode()) == codeKey(code);
+    return m_shelves->isOpen() && !m_shelves->isEmpty() && plat::sameCode(currentShelfCode(), code);
 }
 
 void ShelfRegister::calcGoodsRow(plat::DataList &list, int row)
@@ -529,8 +520,8 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
         QSet<QString> named;
         named.reserve(goods.size());
         for (const GoodsToAdd &g : goods)
-            if (!named.contains(codeKey(g.inCode))) {
-                named.insert(codeKey(g.inCode));
+            if (!named.contains(plat::codeKey(g.inCode))) {
+                named.insert(plat::codeKey(g.inCode));
                 distinct << &g;
             }
     }
@@ -639,7 +630,7 @@ bool ShelfRegister::wasListed(const QString &shelfCode) const
         return false;
     const int column = m_shelves->fieldIndex(QStringLiteral("ShelfCode"));
     for (int r = 0; r < m_shelves->recordCount(); ++r)
-        if (codeKey(m_shelves->fieldValue(r, column).toString()) == codeKey(shelfCode))
+        if (plat::codeKey(m_shelves->fieldValue(r, column).toString()) == plat::codeKey(shelfCode))
             return true;
     return false;
 }
@@ -676,9 +667,7 @@ GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &
             if (total < 0)
                 total = found.totalCount();
             PrepareQuery(m_temp, addFoundStatement(found.sql()));
-            for (const QString &name : m_temp.paramNames())
-                if (name.compare(QLatin1String("vtarget"), Qt::CaseInsensitive) != 0)
-                    m_temp.setParam(name, found.param(name));
+            m_temp.setParams(found.parameters());
             m_temp.setParam(QStringLiteral("vtarget"), shelfCode);
             added = m_temp.execSql();
             if (added < 0)
