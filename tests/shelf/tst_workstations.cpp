@@ -87,18 +87,12 @@ class TestWorkstations : public QObject {
     QTemporaryDir dir;
     QString gateFile;
 
-    bool setUp(Driver driver)
+    void setUp(Driver driver)
     {
-        QString why;
-        if (!driverAvailable(driver, &why)) {
-            QTest::qSkip(qPrintable(why), __FILE__, __LINE__);
-            return false;
-        }
         db = std::make_unique<TestDatabase>(driver, shelfSchema(driver) + kRows);
         gateFile = dir.filePath(QStringLiteral("gate"));
         QFile::remove(gateFile);
         QFile::remove(gateFile + QStringLiteral(".taken"));
-        return true;
     }
 
     // The first transaction that writes `operation` on `table` waits inside, after the row
@@ -181,9 +175,8 @@ private slots:
     void addWhileTheShelfIsDeleted_data() { addDriverRows(); }
     void addWhileTheShelfIsDeleted()
     {
-        QFETCH(Driver, driver);
-        if (!setUp(driver))
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        setUp(driver);
         const auto [add, del] = meet("shelfspdz", "insert", "add A01 G3,G4", "delete A01");
         QCOMPARE(add, QStringLiteral("ok 2 0 0"));
         // The delete waits for the add; through its ODBC driver the embedded database refuses a
@@ -203,9 +196,8 @@ private slots:
     void deleteWhileGoodsAreAdded_data() { addDriverRows(); }
     void deleteWhileGoodsAreAdded()
     {
-        QFETCH(Driver, driver);
-        if (!setUp(driver))
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        setUp(driver);
         const auto [del, add] = meet("shelf", "delete", "delete A01", "add A01 G3,G4");
         QCOMPARE(del, QStringLiteral("ok"));
         QVERIFY2(add.startsWith(QLatin1String("fail ")) && toldInOwnWords(add), qPrintable(add));
@@ -218,9 +210,8 @@ private slots:
     void sameGoodsAddedTwice_data() { addDriverRows(); }
     void sameGoodsAddedTwice()
     {
-        QFETCH(Driver, driver);
-        if (!setUp(driver))
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        setUp(driver);
         const auto [first, second] = meet("shelfspdz", "insert", "add A01 G3", "add A01 G3,G4");
         QCOMPARE(first, QStringLiteral("ok 1 0 0"));
         if (driver == Driver::SqliteOdbc)
@@ -237,9 +228,8 @@ private slots:
     void shelfHeldTooLong_data() { addDriverRows(); }
     void shelfHeldTooLong()
     {
-        QFETCH(Driver, driver);
-        if (!setUp(driver))
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        setUp(driver);
         waitingTrigger("shelfspdz", "delete");
         Workstation holder(*db, QStringLiteral(GATE_EXTENSION));
         Workstation waiter(*db, QStringLiteral(GATE_EXTENSION), 1000);
@@ -264,9 +254,8 @@ private slots:
     void sameCodeCreatedTwice_data() { addDriverRows(); }
     void sameCodeCreatedTwice()
     {
-        QFETCH(Driver, driver);
-        if (!setUp(driver))
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        setUp(driver);
         const auto [first, second] = meet("shelf", "insert", "new C01 冷柜甲", "new C01 冷柜乙");
         QCOMPARE(first, QStringLiteral("ok"));
         QVERIFY2(second.startsWith(QLatin1String("fail ") + ShelfRegister::kCodeTakenMessage + QLatin1Char('\n')), qPrintable(second));
@@ -279,9 +268,8 @@ private slots:
     void shelfDeletedElsewhere_data() { addDriverRows(); }
     void shelfDeletedElsewhere()
     {
-        QFETCH(Driver, driver);
-        if (!setUp(driver))
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        setUp(driver);
         Workstation here(*db, QStringLiteral(GATE_EXTENSION));
         Workstation there(*db, QStringLiteral(GATE_EXTENSION));
         QVERIFY(here.started() && there.started());
@@ -301,9 +289,8 @@ private slots:
     void transactionEndedByTheServer_data() { addDriverRows(); }
     void transactionEndedByTheServer()
     {
-        QFETCH(Driver, driver);
-        if (!setUp(driver))
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        setUp(driver);
         if (driver == Driver::PostgreSql) {
             db->exec("create function vtest_refuse() returns trigger language plpgsql as $$ begin "
                      "raise exception '货架盘点中'; end $$");
