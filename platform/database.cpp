@@ -13,7 +13,6 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlResult>
 
 namespace plat {
 namespace {
@@ -323,7 +322,8 @@ bool Connection::beginOnSession()
     QSqlQuery q(db);
     if (q.exec(begin))
         return true;
-    // What the statement met, where the caller reads the connection's error.
+    // Never lost (the database is a file): the write lock not had in time, raised as the
+    // conflict it is.
     throw ServerError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText(),
                       server().conflictOf({}, {q.lastError().nativeErrorCode()}, q.lastError().text()),
                       q.lastError().nativeErrorCode());
