@@ -38,32 +38,73 @@ QString unchangedNumber(const QString &column)
     return QStringLiteral("  and (%1 = :OLD_%1 or %1 is null and cast(:OLD_%1 as decimal(19,4)) is null)").arg(column);
 }
 
-// Each goods once, taken from the catalogue: a goods removed from the catalogue meanwhile is
-// not written. "%1" is what the codes are selected from (rowsql::forCodes).
-const QString kInsertGoods = QStringLiteral(
-    "insert into shelfspdz\n  (ShelfCode, InCode, Qty)\nselect :ShelfCode, incode, null from goods\n"
-    "where incode in (%1)");
+// The most goods one insert writes where the server cannot take the codes as one list: with
+// one parameter a goods, below the 2,100 parameters a statement may have on SQL Server.
+constexpr int kInsertChunk = 1000;
 
-// Every stored column of one goods row, or of the goods rows of a list of codes ("%1").
-const QString kGoodsRows = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode and InCode in (%1) ");
+// A parameter a goods, for a server that cannot split a list.
+QString codeParameters(int first, int rows)
+{
+    QStringList codes;
+    for (int i = 0; i < rows; ++i)
+        codes << QStringLiteral(":InCode%1").arg(first + i);
+    return codes.join(QStringLiteral(", "));
+}
 
-// The goods of a search statement (its ordering dropped) that shelf :vtarget does not hold,
-// with the search's own parameters. The search's rows are a derived table, where an ordering
-// has no meaning (and SQL Server refuses one).
-QString foundNotHeld(const QString &searchStatement)
+// Each goods once, taken from the catalogue (a goods removed from it meanwhile is not
+// written), and only when the shelf does not hold it: the server decides, within the one
+// statement, so that two workstations adding the same goods both end well. `codes` is what
+// the codes are selected from.
+QString insertStatement(const QString &codes)
+{
+    return LibraryConnection()->server().insertNew(
+        QStringLiteral("shelfspdz"), QStringLiteral("ShelfCode, InCode"),
+        QStringLiteral("select :ShelfCode, vgoods.incode from goods vgoods where vgoods.incode in (%1)").arg(codes),
+        QStringLiteral("vheld.ShelfCode = :ShelfCode and vheld.InCode = vgoods.incode"));
+}
+
+// The shelf, held until the add ends (no delete of it can slip in between), and how many of
+// the goods the catalogue holds (those it does not hold any more are told apart from those
+// the shelf holds already).
+QString shelfForAdding(const QString &codes)
+{
+    QString columns = QStringLiteral("vshelf.ShelfCode");
+    if (!codes.isEmpty())
+        columns += QStringLiteral(", (select count(*) from goods vlisted where vlisted.incode in (%1)) as vfound").arg(codes);
+    return LibraryConnection()->server().lockingSelect(columns, QStringLiteral("shelf vshelf"),
+                                                       QStringLiteral("vshelf.ShelfCode = :ShelfCode"), plat::RowLock::Share);
+}
+
+// The goods a search statement finds (its ordering dropped), as the derived table vfound: the
+// search's own parameters. A derived table has no meaning for an ordering (and SQL Server
+// refuses one).
+QString foundGoods(const QString &searchStatement)
 {
     const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
-    return QStringLiteral("from (%1) vfound where not exists (select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget "
-                          "and vheld.InCode = vfound.incode)")
-        .arg(search.body());
+    return QStringLiteral("(%1) vfound").arg(search.body());
 }
 
 // The statement that adds every goods a search statement finds onto shelf :vtarget.
 QString addFoundStatement(const QString &searchStatement)
 {
-    return QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode ")
-        + foundNotHeld(searchStatement);
+    return LibraryConnection()->server().insertNew(
+        QStringLiteral("shelfspdz"), QStringLiteral("ShelfCode, InCode"),
+        QStringLiteral("select :vtarget, vfound.incode from %1 where vfound.incode is not null").arg(foundGoods(searchStatement)),
+        QStringLiteral("vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode"));
 }
+
+// The goods of a search that shelf :vtarget does not hold: those its add is to write.
+QString foundNotHeldStatement(const QString &searchStatement)
+{
+    return QStringLiteral("select vfound.incode from %1 where vfound.incode is not null and not exists "
+                          "(select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode)")
+        .arg(foundGoods(searchStatement));
+}
+
+// Every stored column of the goods rows of a shelf among a list of codes ("%1").
+const QString kGoodsRows = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode and InCode in (%1) ");
+// The codes a shelf holds among a list of codes ("%1").
+const QString kHeldCodes = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode and InCode in (%1) ");
 
 // The ordering that the query-condition dialog puts at the end of its text.
 const QRegularExpression &orderClause()
@@ -92,6 +133,9 @@ const QString ShelfRegister::kShelfTest = QStringLiteral("select * from shelf wh
 const QString ShelfRegister::kDeleteShelfGoods = QStringLiteral("delete from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfGoodsCodes = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfGoodsRows = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode ");
+const QString ShelfRegister::kShelfDeletedMessage = QStringLiteral("该货架已被其他用户删除！");
+const QString ShelfRegister::kCodeTakenMessage = QStringLiteral("货架编号已被其他用户使用");
+const QString ShelfRegister::kShelfBusyMessage = QStringLiteral("其他用户正在修改该货架，请稍后再试");
 const QString ShelfRegister::kGoodsSelect = QStringLiteral(
     "select * from goods where incode not in (select incode from ShelfSpDz where shelfcode=:shelfcode) ");
 
@@ -230,6 +274,7 @@ plat::DataList *ShelfRegister::newGoodsSearch(QObject *owner)
 
 void ShelfRegister::reread()
 {
+    m_goodsShelf.reset(); // read anew, whichever shelf comes first
     m_shelves->close();
     m_shelves->setDatabaseName(libraryDatabase());
     m_shelves->setSql(kShelfSelect);
@@ -238,6 +283,14 @@ void ShelfRegister::reread()
 
 void ShelfRegister::followShelves()
 {
+    if (m_goodsHeld > 0) {
+        return; // an operation under way reads them once, when it is done
+    }
+    // Only when what the goods list shows can have changed: another shelf is current, or the
+    // list holds changes that reading drops. A shelf's name edited, posted or saved changes no
+    // goods.
+    if (m_goods->isOpen() && !m_goods->updatesPending() && m_goodsShelf && *m_goodsShelf == plat::codeKey(currentShelfCode()))
+        return;
     rereadGoods();
 }
 
@@ -245,11 +298,14 @@ void ShelfRegister::rereadGoods()
 {
     // Opening closes the list first (its pending changes go), so the grid is told once, of
     // the new rows; the statement is set again only when it is another.
+    m_goodsShelf.reset();
     m_goods->setDatabaseName(libraryDatabase());
     if (m_goods->sql() != kBodySelect)
         m_goods->setSql(kBodySelect);
-    m_goods->setParam(QStringLiteral("ShelfCode"), currentShelfCode());
+    const QString code = currentShelfCode();
+    m_goods->setParam(QStringLiteral("ShelfCode"), code);
     m_goods->open();
+    m_goodsShelf = plat::codeKey(code);
 }
 
 QString ShelfRegister::currentShelfCode() const
@@ -306,45 +362,95 @@ bool ShelfRegister::shelfExists(const QString &code)
     return found;
 }
 
-void ShelfRegister::inTransaction(const std::function<void()> &work, const std::function<void()> &undo)
+void ShelfRegister::inTransaction(const std::function<void()> &work, const std::function<void()> &undo,
+                                  const QString &keyTaken)
 {
-    Transaction transaction; // a failing begin has nothing to undo
+    QString message;
+    // A refusal stays one: nothing was changed, and the caller tells it as such.
+    std::optional<QString> refusalDetails;
     try {
-        work();
-        transaction.commit();
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        QString message = plat::messageOf(error);
-        // A refusal stays one: nothing was changed, and the caller tells it as such.
-        std::optional<QString> refusalDetails;
+        Transaction transaction;
         try {
-            std::rethrow_exception(error);
+            work();
+            transaction.commit();
+            return;
         } catch (const OperationRefused &refused) {
+            message = refused.message();
             refusalDetails = refused.details();
+            try {
+                transaction.rollback();
+            } catch (...) {
+                message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
+            }
         } catch (...) {
+            message = conflictMessage(std::current_exception(), keyTaken);
+            try {
+                transaction.rollback();
+            } catch (...) {
+                // The server may have ended the transaction itself; say so rather than hide it.
+                message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
+            }
         }
-        try {
-            transaction.rollback();
-        } catch (...) {
-            // The server may have ended the transaction itself; say so rather than hide it.
-            message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
-        }
-        try {
-            if (undo)
-                undo();
-        } catch (...) {
-            message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
-        }
-        if (refusalDetails)
-            throw OperationRefused(message, *refusalDetails);
-        throw plat::Error(message);
+    } catch (...) {
+        // The begin itself failed (the embedded database's write lock not had in time).
+        message = conflictMessage(std::current_exception(), keyTaken);
     }
+    try {
+        if (undo)
+            undo();
+    } catch (...) {
+        message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
+    }
+    if (refusalDetails)
+        throw OperationRefused(message, *refusalDetails);
+    throw plat::Error(message);
 }
 
 void ShelfRegister::record(UndoEntry entry)
 {
     m_undo.push(std::move(entry));
     emit undoChanged();
+}
+
+void ShelfRegister::recordAdd(const QString &shelfCode, const QStringList &codes)
+{
+    UndoEntry entry;
+    entry.kind = UndoEntry::Kind::AddGoods;
+    entry.shelfCode = shelfCode;
+    entry.goodsCodes = codes;
+    record(std::move(entry));
+}
+
+std::optional<QStringList> ShelfRegister::writtenGoods(const QString &shelfCode, const QStringList &candidates, int added)
+{
+    // Every goods the shelf did not hold went in: the common case, known without a statement.
+    if (added == candidates.size())
+        return candidates;
+    // Some did not (gone from the catalogue, or added by another workstation at the same
+    // moment): those on the shelf now are the add's when they are as many as it wrote.
+    const StoredRows now = rowsql::readCodes(m_temp, kHeldCodes, candidates, {{QStringLiteral("ShelfCode"), shelfCode}});
+    if (now.size() != added)
+        return std::nullopt; // another workstation's rows among them: not told apart
+    return now.texts(QStringLiteral("InCode"));
+}
+
+QString ShelfRegister::conflictMessage(const std::exception_ptr &error, const QString &keyTaken)
+{
+    // The conflicts that workstations sharing a server meet are told in the window's words,
+    // the server's own text under them as a detail.
+    try {
+        std::rethrow_exception(error);
+    } catch (const plat::ServerError &e) {
+        switch (e.conflict()) {
+        case plat::ServerError::Conflict::KeyTaken: return keyTaken + QLatin1Char('\n') + e.message();
+        case plat::ServerError::Conflict::LockTimeout:
+        case plat::ServerError::Conflict::Deadlock: return kShelfBusyMessage + QLatin1Char('\n') + e.message();
+        case plat::ServerError::Conflict::None: break;
+        }
+        return e.message();
+    } catch (...) {
+    }
+    return plat::messageOf(error);
 }
 
 // ---- The shelf being edited ----
@@ -406,7 +512,8 @@ void ShelfRegister::saveShelf()
                               if (changed)
                                   m_shelves->setFieldValue(fields.at(i), typed.at(i));
                           }
-                      });
+                      },
+                      kCodeTakenMessage);
     } catch (const plat::Error &e) {
         if (adding || !e.message().startsWith(plat::recordChangedMessage()))
             throw;
@@ -438,31 +545,47 @@ void ShelfRegister::reloadShelf()
 
 void ShelfRegister::deleteShelf()
 {
+    const QString code = currentShelfCode();
     UndoEntry entry;
     entry.kind = UndoEntry::Kind::DeleteShelf;
-    entry.shelfCode = currentShelfCode();
-    const rowsql::Params shelf{{QStringLiteral("ShelfCode"), entry.shelfCode}};
+    entry.shelfCode = code;
+    const rowsql::Params shelf{{QStringLiteral("ShelfCode"), code}};
+    bool gone = false;
     inTransaction(
         [&] {
-            // The shelf and its goods as stored, every column, so that the delete can be undone.
-            entry.shelfRow = rowsql::read(m_temp, kShelfTest, shelf);
+            // The shelf first, held until the end: an add that holds it finishes before, and one
+            // that comes after finds it gone. Its goods and the shelf go together or not at all.
+            // Both are read as stored, every column, so that the delete can be undone.
+            entry.shelfRow = rowsql::read(m_temp,
+                                          LibraryConnection()->server().lockingSelect(QStringLiteral("*"), QStringLiteral("shelf"),
+                                                                                      QStringLiteral("ShelfCode = :ShelfCode"),
+                                                                                      plat::RowLock::Update),
+                                          shelf);
+            gone = entry.shelfRow.isEmpty();
+            if (gone)
+                throw plat::Error(kShelfDeletedMessage);
             entry.goodsRows = rowsql::read(m_temp, kShelfGoodsRows, shelf);
-            // The goods rows and the shelf row go together or not at all.
             PrepareQuery(m_temp, kDeleteShelfGoods);
-            m_temp.setParam(QStringLiteral("ShelfCode"), entry.shelfCode);
-            rowsql::expectChanged(m_temp, entry.goodsRows.size()); // none added meanwhile
-            m_shelves->deleteRow(); // the next shelf becomes current and its goods are read
+            m_temp.setParam(QStringLiteral("ShelfCode"), code);
+            rowsql::expectChanged(m_temp, entry.goodsRows.size());
+            const GoodsHeld held(m_goodsHeld); // the goods of the next shelf are read once, at the end
+            m_shelves->deleteRow();
             m_shelves->applyUpdates();
         },
         [&] {
             // Read again: the shelf and its goods are back (or gone, when another
             // workstation removed them).
             reread();
-            m_shelves->locate(QStringLiteral("ShelfCode"), entry.shelfCode, false, false);
+            if (!gone)
+                m_shelves->locate(QStringLiteral("ShelfCode"), code, false, false);
         });
-    m_shelves->commitUpdates();
+    {
+        const GoodsHeld held(m_goodsHeld);
+        m_shelves->commitUpdates();
+    }
     entry.goodsCodes = entry.goodsRows.texts(QStringLiteral("InCode"));
     record(std::move(entry));
+    followShelves();
 }
 
 void ShelfRegister::removeGoods()
@@ -520,6 +643,14 @@ void ShelfRegister::removeAllGoods()
     entry.shelfCode = currentShelfCode();
     inTransaction(
         [&] {
+            // The shelf held, as a delete of it holds it: an add to it waits, so that what is
+            // read is what goes.
+            PrepareQuery(m_temp, LibraryConnection()->server().lockingSelect(QStringLiteral("ShelfCode"), QStringLiteral("shelf"),
+                                                                             QStringLiteral("ShelfCode = :ShelfCode"),
+                                                                             plat::RowLock::Update));
+            m_temp.setParam(QStringLiteral("ShelfCode"), entry.shelfCode);
+            m_temp.open();
+            m_temp.close();
             entry.goodsRows = rowsql::read(m_temp, kShelfGoodsRows, {{QStringLiteral("ShelfCode"), entry.shelfCode}});
             PrepareQuery(m_temp, kDeleteShelfGoods);
             m_temp.setParam(QStringLiteral("ShelfCode"), entry.shelfCode);
@@ -535,69 +666,171 @@ void ShelfRegister::removeAllGoods()
 
 GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods)
 {
-    QVector<const GoodsToAdd *> fresh;
-    QStringList codes; // of the fresh goods
+    // Each goods once, as the database compares codes; a second naming counts as skipped.
+    QVector<const GoodsToAdd *> distinct;
+    {
+        QSet<QString> named;
+        named.reserve(goods.size());
+        for (const GoodsToAdd &g : goods)
+            if (!named.contains(plat::codeKey(g.inCode))) {
+                named.insert(plat::codeKey(g.inCode));
+                distinct << &g;
+            }
+    }
+    int added = 0, found = 0;
+    bool gone = false;
+    std::optional<QStringList> written; // the codes the add wrote, for undoing it
     inTransaction(
         [&] {
-            // The shelf may have gone since the user chose it: write nothing then.
-            if (!shelfExists(shelfCode))
-                throw plat::Error(QStringLiteral("请输入正确的货架编号！"));
-            // One read of what the shelf holds decides what is skipped.
-            PrepareQuery(m_temp, kShelfGoodsCodes);
-            m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-            m_temp.open();
-            QSet<QString> held;
-            held.reserve(m_temp.recordCount() + goods.size());
-            const int column = m_temp.fieldIndex(QStringLiteral("InCode"));
-            for (const auto &row : m_temp.rows())
-                held.insert(plat::codeKey(row.at(column).toString()));
-            m_temp.close();
-            for (const GoodsToAdd &g : goods) {
-                const QString key = plat::codeKey(g.inCode);
-                if (held.contains(key))
-                    continue;
-                held.insert(key); // named twice in the selection: once
-                fresh << &g;
+            if (distinct.isEmpty()) {
+                gone = !lockShelfForAdding(shelfCode, QString(), nullptr);
+                return;
             }
-            codes.reserve(fresh.size());
-            for (const GoodsToAdd *g : std::as_const(fresh))
-                codes << g->inCode;
             // The codes as one parameter that the server splits: one statement and one bound
-            // value for any number of goods (one insert per chunk where it cannot).
-            rowsql::forCodes(m_temp, kInsertGoods, codes, {{QStringLiteral("ShelfCode"), shelfCode}},
-                             [](plat::Query &insert, int count) { rowsql::expectChanged(insert, count); });
+            // value for any number of goods.
+            const QString list = LibraryConnection()->server().listSelect(QStringLiteral("InCodes"), QStringLiteral("vcode"));
+            QStringList codes;
+            codes.reserve(distinct.size());
+            for (const GoodsToAdd *g : std::as_const(distinct))
+                codes << g->inCode;
+            // With the shelf held: the goods it holds already, so that what the add writes is
+            // known for undoing it.
+            QStringList candidates;
+            const auto notHeld = [&] {
+                QSet<QString> held;
+                for (const QString &code : rowsql::readCodes(m_temp, kHeldCodes, codes, {{QStringLiteral("ShelfCode"), shelfCode}})
+                                               .texts(QStringLiteral("InCode")))
+                    held.insert(plat::codeKey(code));
+                for (const QString &code : std::as_const(codes))
+                    if (!held.contains(plat::codeKey(code)))
+                        candidates << code;
+            };
+            const auto inserted = [&] {
+                const int n = m_temp.execSql();
+                if (n < 0)
+                    throw plat::Error(QStringLiteral("The database did not tell how many goods it put on the shelf"));
+                return n;
+            };
+            if (!list.isEmpty()) {
+                const QString parameter = plat::listParameter(codes);
+                gone = !lockShelfForAdding(shelfCode, list, &found, parameter);
+                if (gone)
+                    return;
+                notHeld();
+                PrepareQuery(m_temp, insertStatement(list));
+                m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+                m_temp.setParam(QStringLiteral("InCodes"), parameter);
+                added = inserted();
+                written = writtenGoods(shelfCode, candidates, added);
+                return;
+            }
+            gone = !lockShelfForAdding(shelfCode, QString(), nullptr);
+            if (gone)
+                return;
+            notHeld();
+            // One insert per chunk, each the same statement but the last; the goods of a chunk
+            // that went in short are counted in the catalogue.
+            for (qsizetype start = 0; start < codes.size(); start += kInsertChunk) {
+                const int rows = int(qMin<qsizetype>(kInsertChunk, codes.size() - start));
+                const auto bindChunk = [&] {
+                    for (int i = 0; i < rows; ++i)
+                        m_temp.setParam(QStringLiteral("InCode%1").arg(i), codes.at(start + i));
+                };
+                PrepareQuery(m_temp, insertStatement(codeParameters(0, rows)));
+                m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+                bindChunk();
+                const int n = inserted();
+                added += n;
+                if (n == rows) {
+                    found += rows;
+                    continue;
+                }
+                PrepareQuery(m_temp, QStringLiteral("select count(*) from goods where incode in (%1)").arg(codeParameters(0, rows)));
+                bindChunk();
+                m_temp.open();
+                found += m_temp.isEmpty() ? rows : m_temp.rows().first().first().toInt();
+                m_temp.close();
+            }
+            written = writtenGoods(shelfCode, candidates, added);
         },
         nullptr); // the lists were not touched
-    if (!fresh.isEmpty() && m_goods->isOpen() && isCurrentShelf(shelfCode)) {
-        // The new rows join the goods list at once, looked up from what the search found.
-        QVector<QVector<QVariant>> rows;
-        rows.reserve(fresh.size());
-        for (const GoodsToAdd *g : std::as_const(fresh))
-            rows.append({shelfCode, g->inCode, QVariant(), g->fname, g->barcode, g->specs, g->snprc});
-        m_goods->appendRowsAsRead({QStringLiteral("ShelfCode"), QStringLiteral("InCode"), QStringLiteral("Qty"),
-                                   QStringLiteral("fname"), QStringLiteral("barcode"), QStringLiteral("specs"),
-                                   QStringLiteral("snprc")},
-                                  rows);
+    if (gone)
+        shelfGone(shelfCode);
+    if (added > 0 && m_goods->isOpen() && isCurrentShelf(shelfCode)) {
+        if (added == distinct.size()) {
+            // The new rows join the goods list at once, looked up from what the search found.
+            QVector<QVector<QVariant>> rows;
+            rows.reserve(distinct.size());
+            for (const GoodsToAdd *g : std::as_const(distinct))
+                rows.append({shelfCode, g->inCode, QVariant(), g->fname, g->barcode, g->specs, g->snprc});
+            m_goods->appendRowsAsRead({QStringLiteral("ShelfCode"), QStringLiteral("InCode"), QStringLiteral("Qty"),
+                                       QStringLiteral("fname"), QStringLiteral("barcode"), QStringLiteral("specs"),
+                                       QStringLiteral("snprc")},
+                                      rows);
+        } else {
+            rereadGoods(); // which of them went in, only the server knows
+        }
     }
-    if (!fresh.isEmpty()) {
-        UndoEntry entry;
-        entry.kind = UndoEntry::Kind::AddGoods;
-        entry.shelfCode = shelfCode;
-        entry.goodsCodes = codes;
-        record(std::move(entry));
-    }
-    const GoodsAdded result{int(fresh.size()), int(goods.size() - fresh.size())};
-    emit goodsAdded(shelfCode, result.added, result.skipped);
+    if (added > 0 && written)
+        recordAdd(shelfCode, *written);
+    // Counted before the insert: a goods that came back to the catalogue meanwhile and went in
+    // is not told as missing.
+    const int missing = qBound(0, int(distinct.size()) - found, int(distinct.size()) - added);
+    const GoodsAdded result{added, int(goods.size()) - added - missing, missing};
+    emit goodsAdded(shelfCode, result.added, result.skipped, result.missing);
     return result;
+}
+
+bool ShelfRegister::lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter)
+{
+    PrepareQuery(m_temp, shelfForAdding(list));
+    m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+    if (!list.isEmpty())
+        m_temp.setParam(QStringLiteral("InCodes"), parameter);
+    m_temp.open();
+    const bool there = !m_temp.isEmpty();
+    if (there && found)
+        *found = m_temp.rows().first().value(1).toInt();
+    m_temp.close();
+    return there;
+}
+
+bool ShelfRegister::wasListed(const QString &shelfCode) const
+{
+    if (!m_shelves->isOpen())
+        return false;
+    const int column = m_shelves->fieldIndex(QStringLiteral("ShelfCode"));
+    for (int r = 0; r < m_shelves->recordCount(); ++r)
+        if (plat::codeKey(m_shelves->fieldValue(r, column).toString()) == plat::codeKey(shelfCode))
+            return true;
+    return false;
+}
+
+void ShelfRegister::shelfGone(const QString &shelfCode)
+{
+    // Deleted by another workstation while listed here (the lists then show what is left), or
+    // a code that never named a shelf.
+    if (!wasListed(shelfCode))
+        throw plat::Error(QStringLiteral("请输入正确的货架编号！"));
+    reread();
+    throw plat::Error(kShelfDeletedMessage);
+}
+
+ShelfRegister::ShelfState ShelfRegister::shelfState(const QString &code)
+{
+    if (shelfExists(code))
+        return ShelfState::Exists;
+    if (!wasListed(code))
+        return ShelfState::Unknown;
+    reread(); // deleted by another workstation: the lists show what is left
+    return ShelfState::DeletedElsewhere;
 }
 
 GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount)
 {
     int total = foundCount, added = 0;
-    UndoEntry entry;
-    entry.kind = UndoEntry::Kind::AddGoods;
-    entry.shelfCode = shelfCode;
-    // The search's own parameters in one call, and the shelf the goods go onto.
+    bool gone = false;
+    std::optional<QStringList> written; // the codes the add wrote, for undoing it
     const auto prepare = [&](const QString &statement) {
         PrepareQuery(m_temp, statement);
         m_temp.setParams(found.parameters());
@@ -605,32 +838,36 @@ GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &
     };
     inTransaction(
         [&] {
-            if (!shelfExists(shelfCode))
-                throw plat::Error(QStringLiteral("请输入正确的货架编号！"));
+            gone = !lockShelfForAdding(shelfCode, QString(), nullptr);
+            if (gone)
+                return;
             if (total < 0)
                 total = found.totalCount();
-            // The codes the insert writes, so that the add can be undone row for row.
-            prepare(QStringLiteral("select vfound.incode ") + foundNotHeld(found.sql()));
+            // The codes the insert is to write (one column, none of the result's rows), so that
+            // the add can be undone row for row.
+            prepare(foundNotHeldStatement(found.sql()));
             m_temp.open();
+            QStringList candidates;
             const int column = m_temp.fieldIndex(QStringLiteral("incode"));
-            entry.goodsCodes.reserve(m_temp.recordCount());
+            candidates.reserve(m_temp.recordCount());
             for (const auto &row : m_temp.rows())
-                entry.goodsCodes << row.at(column).toString();
+                candidates << row.at(column).toString();
             m_temp.close();
             prepare(addFoundStatement(found.sql()));
             added = m_temp.execSql();
             if (added < 0)
                 throw plat::Error(QStringLiteral("The database did not tell how many goods it put on the shelf"));
-            if (added != entry.goodsCodes.size()) // another workstation added some meanwhile
-                throw plat::Error(plat::recordChangedMessage());
+            written = writtenGoods(shelfCode, candidates, added);
         },
         nullptr); // the lists were not touched
+    if (gone)
+        shelfGone(shelfCode);
     if (added > 0 && isCurrentShelf(shelfCode))
         rereadGoods(); // the new rows, with their looked-up columns, in the list's order
-    if (added > 0)
-        record(std::move(entry));
-    const GoodsAdded result{added, qMax(0, total - added)};
-    emit goodsAdded(shelfCode, result.added, result.skipped);
+    if (added > 0 && written)
+        recordAdd(shelfCode, *written);
+    const GoodsAdded result{added, qMax(0, total - added), 0};
+    emit goodsAdded(shelfCode, result.added, result.skipped, result.missing);
     return result;
 }
 

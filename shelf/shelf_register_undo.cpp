@@ -45,7 +45,10 @@ void ShelfRegister::undoLast()
         return;
     const UndoEntry entry = m_undo.newest();
     try {
-        inTransaction([&] { runUndo(entry); }, [&] { showUndone(entry, true); });
+        // A row written by another workstation at the same moment (a key taken) is told as a
+        // change since, the server's text under it; the next try then names it.
+        inTransaction([&] { runUndo(entry); }, [&] { showUndone(entry, true); },
+                      QStringLiteral("不能撤销“%1”，此后数据已被修改。").arg(entry.description()));
     } catch (const OperationRefused &) {
         // The data changed since: this change can no longer be undone.
         m_undo.dropNewest();
@@ -92,7 +95,7 @@ void ShelfRegister::undoAddGoods(const UndoEntry &entry)
         else if (!*it)
             changed << goods;
     }
-    if (!gone.isEmpty() && !shelfExists(entry.shelfCode))
+    if (!gone.isEmpty() && !lockShelfForAdding(entry.shelfCode, QString(), nullptr))
         throw refusal(entry, QStringLiteral("货架%1已被删除。").arg(entry.shelfCode));
     QStringList what;
     if (!gone.isEmpty())
@@ -107,7 +110,8 @@ void ShelfRegister::undoAddGoods(const UndoEntry &entry)
 
 void ShelfRegister::restoreGoods(const UndoEntry &entry)
 {
-    if (!shelfExists(entry.shelfCode))
+    // The shelf held, as an add holds it: its delete cannot slip in before the rows are back.
+    if (!lockShelfForAdding(entry.shelfCode, QString(), nullptr))
         throw refusal(entry, QStringLiteral("货架%1已被删除。").arg(entry.shelfCode));
     const StoredRows again = rowsql::readCodes(m_temp, kWrittenRows, entry.goodsRows.texts(QStringLiteral("InCode")),
                                                {{QStringLiteral("ShelfCode"), entry.shelfCode}});

@@ -85,7 +85,7 @@ private:
     void takeDestroyCallback();
     void bindCommands();
     void TBtnQueryClick();
-    void goodsAdded(int added, int skipped);
+    void goodsAdded(int added, int skipped, int missing);
     void buildUndo();
     void showUndoHistory();
 
