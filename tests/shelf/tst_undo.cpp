@@ -33,7 +33,7 @@ const QStringList kRows = {
 };
 
 // What a change to undo does, on the register.
-enum class Change { AddGoods, AddAllFound, RemoveGoods, RemoveTwoGoods, RemoveAllGoods, DeleteShelf, DeleteEmptyShelf };
+enum class Change { AddGoods, AddGoodsOneNotInCatalogue, AddAllFound, RemoveGoods, RemoveTwoGoods, RemoveAllGoods, DeleteShelf, DeleteEmptyShelf };
 
 GoodsToAdd goodsItem(const QString &code)
 {
@@ -77,6 +77,9 @@ class TestUndo : public QObject {
         case Change::AddGoods:
             shelves->addGoods(QStringLiteral("A01"), {goodsItem("G3"), goodsItem("g4"), goodsItem("G1")});
             return QStringLiteral("向货架A01增加商品G3等2种");
+        case Change::AddGoodsOneNotInCatalogue: // what went in is read back: G5 alone
+            shelves->addGoods(QStringLiteral("A01"), {goodsItem("NOPE"), goodsItem("G5")});
+            return QStringLiteral("向货架A01增加商品G5");
         case Change::AddAllFound: {
             plat::DataList found;
             shelves->searchGoods(found, QStringLiteral("A02"), QString());
@@ -152,6 +155,7 @@ private slots:
     void undoEachChange_data()
     {
         addRows({{"add goods", Change::AddGoods},
+                 {"add goods, one not in the catalogue", Change::AddGoodsOneNotInCatalogue},
                  {"add the whole search", Change::AddAllFound},
                  {"remove a goods", Change::RemoveGoods},
                  {"remove two goods at once", Change::RemoveTwoGoods},
