@@ -63,14 +63,18 @@ QString insertStatement(const QString &codes)
         QStringLiteral("vheld.ShelfCode = :ShelfCode and vheld.InCode = vgoods.incode"));
 }
 
-// The shelf, held until the add ends (no delete of it can slip in between), and how many of
-// the goods the catalogue holds (those it does not hold any more are told apart from those
-// the shelf holds already).
+// The shelf, held until the add ends (no delete of it can slip in between), how many of the
+// goods the catalogue holds (those it does not hold any more are told apart from those the
+// shelf holds already), and how many the shelf holds already (none, mostly: then what the add
+// writes is known without reading them).
 QString shelfForAdding(const QString &codes)
 {
     QString columns = QStringLiteral("vshelf.ShelfCode");
     if (!codes.isEmpty())
-        columns += QStringLiteral(", (select count(*) from goods vlisted where vlisted.incode in (%1)) as vfound").arg(codes);
+        columns += QStringLiteral(", (select count(*) from goods vlisted where vlisted.incode in (%1)) as vfound, "
+                                  "(select count(*) from shelfspdz vheld where vheld.ShelfCode = :ShelfCode "
+                                  "and vheld.InCode in (%1)) as vheld")
+                       .arg(codes);
     return LibraryConnection()->server().lockingSelect(columns, QStringLiteral("shelf vshelf"),
                                                        QStringLiteral("vshelf.ShelfCode = :ShelfCode"), plat::RowLock::Share);
 }
@@ -713,10 +717,15 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             };
             if (!list.isEmpty()) {
                 const QString parameter = plat::listParameter(codes);
-                gone = !lockShelfForAdding(shelfCode, list, &found, parameter);
+                int held = 0;
+                gone = !lockShelfForAdding(shelfCode, list, &found, parameter, &held);
                 if (gone)
                     return;
-                notHeld();
+                // None held, or all: what the add writes is known without reading them.
+                if (held == 0)
+                    candidates = codes;
+                else if (held < codes.size())
+                    notHeld();
                 PrepareQuery(m_temp, insertStatement(list));
                 m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
                 m_temp.setParam(QStringLiteral("InCodes"), parameter);
@@ -781,7 +790,8 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
     return result;
 }
 
-bool ShelfRegister::lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter)
+bool ShelfRegister::lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter,
+                                       int *held)
 {
     PrepareQuery(m_temp, shelfForAdding(list));
     m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
@@ -791,6 +801,8 @@ bool ShelfRegister::lockShelfForAdding(const QString &shelfCode, const QString &
     const bool there = !m_temp.isEmpty();
     if (there && found)
         *found = m_temp.rows().first().value(1).toInt();
+    if (there && held)
+        *held = m_temp.rows().first().value(2).toInt();
     m_temp.close();
     return there;
 }

@@ -229,9 +229,10 @@ private:
     void inTransaction(const std::function<void()> &work, const std::function<void()> &undo,
                        const QString &keyTaken = kShelfBusyMessage);
     static QString conflictMessage(const std::exception_ptr &error, const QString &keyTaken);
-    // The shelf held for an add (and the number of `list`'s goods the catalogue holds); false
-    // when no such shelf exists.
-    bool lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter = QString());
+    // The shelf held for an add (and the number of `list`'s goods the catalogue holds, and the
+    // shelf holds); false when no such shelf exists.
+    bool lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter = QString(),
+                            int *held = nullptr);
     bool wasListed(const QString &shelfCode) const;
     [[noreturn]] void shelfGone(const QString &shelfCode);
     // While one is alive, changes of the shelves list leave the goods list as it is.
