@@ -105,12 +105,10 @@ void GoodsList::decide(const std::function<bool(const QString &)> &found)
                 ++named[c];
         }
     }
+    // The column in which the greatest share of values names goods; the first of equals.
     int best = -1;
-    for (int c = 0; c < columns && best < 0; ++c)
-        if (named.at(c) > 0 && named.at(c) * 2 >= values.at(c))
-            best = c;
-    for (int c = 0; c < columns && best < 0; ++c)
-        if (named.at(c) > 0 && (best < 0 || named.at(c) > named.at(best)))
+    for (int c = 0; c < columns; ++c)
+        if (named.at(c) > 0 && (best < 0 || qint64(named.at(c)) * values.at(best) > qint64(named.at(best)) * values.at(c)))
             best = c;
     if (best < 0) // nothing names goods: the first column that holds anything, all of it not found
         for (int c = 0; c < columns && best < 0; ++c)

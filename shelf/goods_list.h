@@ -4,8 +4,8 @@
 //
 // Which column holds the codes: the one a header row names (商品编码, 商品条码, 条码 and their
 // like; with both a code and a bar code column, a row's code, or its bar code where the code
-// is empty); without such a header, the first column in which at least half the values name
-// goods, else the column in which most do. The header row is left out; so is a first row
+// is empty); without such a header, the column in which the greatest share of the values
+// name goods (the first of equals). The header row is left out; so is a first row
 // without a digit whose text names no goods (a header of other words). The look-up that
 // decides is the register's (previewGoodsList): this class only reads the rows.
 //
