@@ -404,6 +404,7 @@ void ShelfRegister::removeAllGoods()
 GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods, int skippedBefore)
 {
     QVector<const GoodsToAdd *> fresh;
+    bool listInStep = true; // the goods list showed what the shelf held, before the add
     inTransaction(
         [&] {
             // The shelf may have gone since the user chose it: write nothing then.
@@ -419,6 +420,7 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             for (const auto &row : m_temp.rows())
                 held.insert(codeKey(row.at(column).toString()));
             m_temp.close();
+            listInStep = goodsListHolds(shelfCode, held);
             for (const GoodsToAdd &g : goods) {
                 const QString key = codeKey(g.inCode);
                 if (held.contains(key))
@@ -459,7 +461,9 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             }
         },
         nullptr); // the lists were not touched
-    if (!fresh.isEmpty() && m_goods->isOpen() && isCurrentShelf(shelfCode)) {
+    if (!listInStep) {
+        rereadGoods(); // another workstation changed the shelf since it was read
+    } else if (!fresh.isEmpty() && m_goods->isOpen() && isCurrentShelf(shelfCode)) {
         // The new rows join the goods list at once, looked up from what the search found.
         QVector<QVector<QVariant>> rows;
         rows.reserve(fresh.size());
@@ -473,6 +477,21 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
     const GoodsAdded result{int(fresh.size()), int(goods.size() - fresh.size()) + skippedBefore};
     emit goodsAdded(shelfCode, result.added, result.skipped);
     return result;
+}
+
+bool ShelfRegister::goodsListHolds(const QString &shelfCode, const QSet<QString> &held) const
+{
+    // Only a list read whole and unfiltered can be compared without a statement; one read in
+    // pages is taken as it stands.
+    if (!m_goods->isOpen() || !isCurrentShelf(shelfCode) || m_goods->canFetchMore() || m_goods->isFiltered())
+        return true;
+    if (m_goods->recordCount() != held.size())
+        return false;
+    const int field = m_goods->fieldIndex(QStringLiteral("InCode"));
+    for (int row = 0; row < m_goods->recordCount(); ++row)
+        if (!held.contains(codeKey(m_goods->fieldValue(row, field).toString())))
+            return false;
+    return true;
 }
 
 QString ShelfRegister::addFoundStatement(const QString &searchStatement)

@@ -19,6 +19,7 @@
 #include "platform/database.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -189,6 +190,8 @@ private:
     void inTransaction(const std::function<void()> &work, const std::function<void()> &undo);
     void exec(const QString &statement, const QString &shelfCode);
     bool isCurrentShelf(const QString &code) const;
+    // Whether the goods list, when it shows `shelfCode`, shows exactly the codes `held` (keys).
+    bool goodsListHolds(const QString &shelfCode, const QSet<QString> &held) const;
 
     plat::DataList *m_shelves = nullptr;
     plat::DataList *m_goods = nullptr;
