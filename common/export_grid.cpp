@@ -60,18 +60,21 @@ GridExported ExportGrid(plat::DbGrid *grid, const QString &sheetName, QWidget *p
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({kXlsxFilter, kCsvFilter});
     dialog.selectNameFilter(kXlsxFilter);
-    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
     dialog.selectFile(fileNameOf(sheetName) + QStringLiteral(".xlsx"));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
-        dialog.setDefaultSuffix(filter == kCsvFilter ? QStringLiteral("csv") : QStringLiteral("xlsx"));
-    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return result;
     QString path = dialog.selectedFiles().constFirst();
+    // A suffix typed says the format; a name without one takes the file type chosen (the
+    // dialog's own default suffix would not follow a change of the type on every platform).
     const ExportFormat chosen = dialog.selectedNameFilter() == kCsvFilter ? ExportFormat::Csv : ExportFormat::Xlsx;
     const ExportFormat format = ExportFormatOf(path, chosen);
-    if (QFileInfo(path).suffix().isEmpty())
+    if (QFileInfo(path).suffix().isEmpty()) {
         path += QLatin1Char('.') + suffixOf(format);
+        // The dialog asked about the name as typed only.
+        if (QFileInfo::exists(path)
+            && !ConfirmBox(QStringLiteral("文件%1已存在，要替换它吗？").arg(QFileInfo(path).fileName())))
+            return result;
+    }
     lastFolder() = QFileInfo(path).absolutePath();
 
     QProgressDialog progress(parent);
