@@ -76,7 +76,13 @@ GridExported ExportGrid(plat::DbGrid *grid, const QString &sheetName, QWidget *p
             return result;
     }
     lastFolder() = QFileInfo(path).absolutePath();
+    return WriteGridExport(grid, path, format, sheetName, parent);
+}
 
+GridExported WriteGridExport(plat::DbGrid *grid, const QString &path, ExportFormat format, const QString &sheetName,
+                             QWidget *parent)
+{
+    GridExported result;
     QProgressDialog progress(parent);
     progress.setObjectName(QStringLiteral("dlgExportProgress"));
     progress.setWindowTitle(kCaption);

@@ -5,6 +5,8 @@
 // progress dialog that can cancel, and tells how it ended: the reason of a failure in an error
 // box, a note when cancelled. User-interface thread.
 
+#include "table_export.h"
+
 #include <QString>
 
 class QWidget;
@@ -22,5 +24,9 @@ struct GridExported {
 
 // `sheetName` names the workbook's sheet and the file first proposed.
 GridExported ExportGrid(plat::DbGrid *grid, const QString &sheetName, QWidget *parent);
+// The steps after the file dialog: writes the grid to `path` in `format` with the progress
+// dialog, and shows a failure or a cancel.
+GridExported WriteGridExport(plat::DbGrid *grid, const QString &path, ExportFormat format, const QString &sheetName,
+                             QWidget *parent);
 
 } // namespace vorbel

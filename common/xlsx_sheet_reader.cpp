@@ -253,7 +253,8 @@ SheetRows XlsxSheetReader::read(const QByteArray &bytes) const
         if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("row")) {
             bool ok = false;
             const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-            rowNumber = ok && r > 0 ? r : rowNumber + 1;
+            // Rows stand in ascending order; a sheet that breaks it is taken in the order written.
+            rowNumber = ok && r > rowNumber ? r : rowNumber + 1;
             cells.clear();
             nextColumn = 0;
         } else if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("c")) {

@@ -118,6 +118,12 @@ private slots:
                                                 "<si><t>商品编码</t></si><si><t>条码</t></si>"
                                                 "<si><r><t>G</t></r><r><t>1</t></r><rPh><t>じー</t></rPh></si><si><t> </t></si>")
                                   << normal << QStringList{"1:商品编码||条码", "2:G1|42|6901234567892", "4:G2|TRUE|x"} << "";
+        QTest::newRow("rows out of order") << Source::XlsxFile
+                                           << workbookOf("<row r=\"3\"><c t=\"inlineStr\"><is><t>G1</t></is></c></row>"
+                                                         "<row r=\"3\"><c t=\"inlineStr\"><is><t>G2</t></is></c></row>"
+                                                         "<row r=\"1\"><c t=\"inlineStr\"><is><t>G3</t></is></c></row>"
+                                                         "<row><c t=\"inlineStr\"><is><t>G4</t></is></c></row>")
+                                           << normal << QStringList{"3:G1", "4:G2", "5:G3", "6:G4"} << "";
         QTest::newRow("workbook not a zip") << Source::XlsxFile << QByteArray("商品编码,条码\r\n") << normal << QStringList()
                                             << "文件不是有效的Excel工作簿（.xlsx）（只能读取.xlsx格式，旧的.xls请另存为.xlsx或.csv）";
         QTest::newRow("old workbook (.xls)") << Source::XlsxFile << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << normal
