@@ -107,12 +107,7 @@ Run measure(const QString &name, const QString &alias, const QString &bareDriver
     plat::Connection connection;
     vorbel::ConnectDatabase(connection, alias, QString());
     vorbel::setLibraryConnection(&connection);
-    QSqlDatabase bare = QSqlDatabase::addDatabase(bareDriver, QStringLiteral("bare-") + alias);
-    bare.setDatabaseName(bareTarget);
-    if (!bare.open()) {
-        std::fprintf(stderr, "bare connection: %s\n", qPrintable(bare.lastError().text()));
-        std::exit(1);
-    }
+    QSqlDatabase bare = bench::openBare(bareDriver, bareTarget, QStringLiteral("bare-") + alias);
     auto *window = new vorbel::TfrmSpShelfAssign;
     vorbel::ShelfRegister *shelves = window->shelfRegister();
     vorbel::TfrmAddShelfSp dialog(shelves);
@@ -181,36 +176,15 @@ int main(int argc, char *argv[])
     const int runs = argc > 2 ? qMax(1, atoi(argv[2])) : 5;
 
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("bench.db"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(file);
-        db.open();
-        vorbel::demo::createSchema(db);
-        fill(db, goods);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    const QString file = bench::makeEmbeddedDatabase(dir.path(), [&](QSqlDatabase &db) { fill(db, goods); });
     plat::aliases::define(QStringLiteral("ZELEXPLITE"), {plat::AliasDefinition::Kind::Sqlite, file});
 
     std::printf("export of the add-goods result to .xlsx: %d goods, best of %d runs\n", goods, runs);
     print(measure(QStringLiteral("embedded"), QStringLiteral("ZELEXPLITE"), QStringLiteral("QSQLITE"), file, runs));
-    if (qEnvironmentVariable("VORBEL_BENCH_NO_SERVER") == QLatin1String("1"))
-        return 0;
-    const bench::PrivateServer server;
-    if (!server.isRunning()) {
-        std::printf("PostgreSQL  not measured: %s\n", qPrintable(server.error()));
-        return 0;
-    }
-    const QString why = server.createDatabase(QStringLiteral("vorbel_export"), [&](QSqlDatabase &db) {
-        vorbel::demo::createSchemaForServer(db);
-        fill(db, goods);
-    });
-    if (!why.isEmpty()) {
-        std::printf("PostgreSQL  not measured: %s\n", qPrintable(why));
-        return 0;
-    }
-    const QString target = server.connectionString(QStringLiteral("vorbel_export"));
-    plat::aliases::define(QStringLiteral("ZELEXPPG"), {plat::AliasDefinition::Kind::Odbc, target});
-    print(measure(QStringLiteral("PostgreSQL"), QStringLiteral("ZELEXPPG"), QStringLiteral("QODBC"), target, runs));
+    bench::onPrivateServer(QStringLiteral("vorbel_export"), QStringLiteral("ZELEXPPG"), [&](QSqlDatabase &db) { fill(db, goods); },
+                           [&](const QString &target) {
+                               print(measure(QStringLiteral("PostgreSQL"), QStringLiteral("ZELEXPPG"), QStringLiteral("QODBC"),
+                                             target, runs));
+                           });
     return 0;
 }

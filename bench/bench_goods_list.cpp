@@ -146,12 +146,7 @@ void measure(const QString &name, const QString &alias, const QString &bareDrive
     plat::Connection connection;
     vorbel::ConnectDatabase(connection, alias, QString());
     vorbel::setLibraryConnection(&connection);
-    QSqlDatabase bare = QSqlDatabase::addDatabase(bareDriver, QStringLiteral("bare-") + alias);
-    bare.setDatabaseName(bareTarget);
-    if (!bare.open()) {
-        std::fprintf(stderr, "bare connection: %s\n", qPrintable(bare.lastError().text()));
-        std::exit(1);
-    }
+    QSqlDatabase bare = bench::openBare(bareDriver, bareTarget, QStringLiteral("bare-") + alias);
     QStringList codes;
     QGuiApplication::clipboard()->setText(makeList(bare, lines, &codes));
     const QString statement =
@@ -205,36 +200,13 @@ int main(int argc, char *argv[])
     const int runs = argc > 2 ? qMax(1, atoi(argv[2])) : 7;
 
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("bench.db"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(file);
-        db.open();
-        vorbel::demo::createSchema(db);
-        fill(db);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    const QString file = bench::makeEmbeddedDatabase(dir.path(), fill);
     plat::aliases::define(QStringLiteral("ZELLISTLITE"), {plat::AliasDefinition::Kind::Sqlite, file});
 
     std::printf("preview of a pasted goods list: %d lines, catalogue 100000 goods, best of %d runs\n", lines, runs);
     measure(QStringLiteral("embedded"), QStringLiteral("ZELLISTLITE"), QStringLiteral("QSQLITE"), file, lines, runs);
-    if (qEnvironmentVariable("VORBEL_BENCH_NO_SERVER") == QLatin1String("1"))
-        return 0;
-    const bench::PrivateServer server;
-    if (!server.isRunning()) {
-        std::printf("PostgreSQL  not measured: %s\n", qPrintable(server.error()));
-        return 0;
-    }
-    const QString why = server.createDatabase(QStringLiteral("vorbel_list"), [&](QSqlDatabase &db) {
-        vorbel::demo::createSchemaForServer(db);
-        fill(db);
+    bench::onPrivateServer(QStringLiteral("vorbel_list"), QStringLiteral("ZELLISTPG"), fill, [&](const QString &target) {
+        measure(QStringLiteral("PostgreSQL"), QStringLiteral("ZELLISTPG"), QStringLiteral("QODBC"), target, lines, runs);
     });
-    if (!why.isEmpty()) {
-        std::printf("PostgreSQL  not measured: %s\n", qPrintable(why));
-        return 0;
-    }
-    const QString target = server.connectionString(QStringLiteral("vorbel_list"));
-    plat::aliases::define(QStringLiteral("ZELLISTPG"), {plat::AliasDefinition::Kind::Odbc, target});
-    measure(QStringLiteral("PostgreSQL"), QStringLiteral("ZELLISTPG"), QStringLiteral("QODBC"), target, lines, runs);
     return 0;
 }
