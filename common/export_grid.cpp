@@ -1,5 +1,6 @@
 #include "export_grid.h"
 
+#include "failure_report.h"
 #include "message_boxes.h"
 #include "table_export.h"
 #include "xlsx_table_writer.h"
@@ -100,7 +101,7 @@ GridExported WriteGridExport(plat::DbGrid *grid, const QString &path, ExportForm
         });
     } catch (...) {
         progress.close();
-        ErrorBox(QStringLiteral("输出失败！") + plat::messageOf(std::current_exception()));
+        ShowFailure(QStringLiteral("输出失败！"), std::current_exception());
         return result;
     }
     progress.close();

@@ -4,8 +4,8 @@
 #include "goods_list_preview.h"
 #include "shelf_dialogs.h"
 #include "shelf_register.h"
-#include "sp_shelf_assign.h"
 
+#include "common/failure_report.h"
 #include "common/message_boxes.h"
 #include "common/sheet_file.h"
 #include "common/text_sheet_reader.h"
@@ -52,7 +52,7 @@ void Paste(TfrmAddShelfSp &dialog)
     try {
         rows = TextSheetReader().parse(text);
     } catch (...) {
-        ErrorBox(QStringLiteral("粘贴的内容有误！") + plat::messageOf(std::current_exception()));
+        ShowFailure(QStringLiteral("粘贴的内容有误！"), std::current_exception());
         return;
     }
     PreviewAndAdd(dialog, rows);
@@ -76,7 +76,7 @@ void Import(TfrmAddShelfSp &dialog)
     try {
         rows = ReadSheetFile(path);
     } catch (...) {
-        ErrorBox(QStringLiteral("读取文件失败！") + plat::messageOf(std::current_exception()));
+        ShowFailure(QStringLiteral("读取文件失败！"), std::current_exception());
         return;
     }
     PreviewAndAdd(dialog, rows);
@@ -117,7 +117,7 @@ bool PreviewAndAdd(TfrmAddShelfSp &dialog, const SheetRows &rows)
         InfoBox(kNothingRead); // a header row alone
         return false;
     }
-    TfrmGoodsListPreview check(preview, TfrmSpShelfAssign::PriceFormat(SystemParams().Rprecision), &dialog);
+    TfrmGoodsListPreview check(preview, ShelfRegister::PriceFormat(SystemParams().Rprecision), &dialog);
     if (check.exec() != QDialog::Accepted)
         return false;
     // The box was modal: the window may have gone meanwhile.
