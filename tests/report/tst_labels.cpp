@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -198,6 +199,20 @@ private slots:
         for (int n = 1; n <= 26; ++n)
             expected << QStringLiteral("S%1").arg(n, 3, 10, QLatin1Char('0'));
         QCOMPARE(readLabels(sheet, size), expected);
+
+        // The same sheet as a PDF file: two pages, the bars as filled shapes, not a picture.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("labels.pdf"));
+        {
+            QPdfWriter pdf(path);
+            pdf.setPageLayout(LabelSheet::pageLayout());
+            sheet.render(&pdf, size, false);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page ") + bytes.count("/Type /Page>"), 2);
+        QVERIFY(!bytes.contains("/Subtype /Image"));
     }
 
     // A code that cannot be drawn names its label, and no sheet is made (nothing is printed).
