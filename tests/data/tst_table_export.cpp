@@ -103,7 +103,7 @@ class TestTableExport : public QObject {
     std::unique_ptr<QTemporaryDir> dir; // a fresh folder for each test
 
     // The goods in a grid as the add-goods dialog shows them, read two rows a page; the price
-    // moved to second place, the specification hidden, the goods priced 99 filtered out.
+    // moved to second place, the 规格 column hidden, the goods priced 99 filtered out.
     bool open()
     {
         QFETCH(Driver, driver);
