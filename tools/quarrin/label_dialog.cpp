@@ -141,10 +141,12 @@ void LabelDialog::showFit()
         b->setEnabled(why.isEmpty());
     if (!why.isEmpty()) {
         lblFit->setText(why);
-        lblFit->setStyleSheet(text("color: #B00000;"));
+        QPalette warning = palette();
+        warning.setColor(QPalette::WindowText, QColor(0xB0, 0, 0));
+        lblFit->setPalette(warning);
         return;
     }
-    lblFit->setStyleSheet(QString());
+    lblFit->setPalette(palette());
     lblFit->setText(text("共%1张标签，每页%2张（%3列×%4行），共%5页")
                         .arg(m_sheet.labelCount())
                         .arg(m_sheet.perPage(size))
