@@ -526,7 +526,7 @@ bool ShelfRegister::goodsListHolds(const QString &shelfCode, const QSet<QString>
         return false;
     const int field = m_goods->fieldIndex(QStringLiteral("InCode"));
     for (int row = 0; row < m_goods->recordCount(); ++row)
-        if (!held.contains(codeKey(m_goods->fieldValue(row, field).toString())))
+        if (!held.contains(plat::codeKey(m_goods->fieldValue(row, field).toString())))
             return false;
     return true;
 }
@@ -600,7 +600,7 @@ GoodsListPreview ShelfRegister::previewGoodsList(const QString &shelfCode, Goods
 {
     // A bar code is the longest code a goods has (goods.barcode, 30 characters).
     constexpr int kLongestCode = 30;
-    const QStringList texts = list.lookupTexts(kLongestCode, codeKey);
+    const QStringList texts = list.lookupTexts(kLongestCode, plat::codeKey);
 
     struct Found {
         GoodsToAdd goods;
@@ -624,14 +624,14 @@ GoodsListPreview ShelfRegister::previewGoodsList(const QString &shelfCode, Goods
         const int held = m_temp.fieldIndex(QStringLiteral("vheld"));
         for (const auto &row : m_temp.rows()) {
             const QString code = text(row.at(incode));
-            if (byCode.contains(codeKey(code)))
+            if (byCode.contains(plat::codeKey(code)))
                 continue; // found by its code and by its bar code
             Found f;
             f.goods = {code, text(row.at(fname)), text(row.at(barcode)), text(row.at(specs)), row.at(snprc)};
             f.held = !row.at(held).isNull();
-            byCode.insert(codeKey(code), int(found.size()));
+            byCode.insert(plat::codeKey(code), int(found.size()));
             if (!f.goods.barcode.toString().isEmpty())
-                byBarcode[codeKey(f.goods.barcode.toString())].append(int(found.size()));
+                byBarcode[plat::codeKey(f.goods.barcode.toString())].append(int(found.size()));
             found.append(f);
         }
         m_temp.close();
@@ -662,7 +662,7 @@ GoodsListPreview ShelfRegister::previewGoodsList(const QString &shelfCode, Goods
     }
 
     const auto named = [&](const QString &t) -> QVector<int> {
-        const QString key = codeKey(t);
+        const QString key = plat::codeKey(t);
         const auto code = byCode.constFind(key);
         if (code != byCode.constEnd())
             return {*code}; // a goods code names that goods alone
