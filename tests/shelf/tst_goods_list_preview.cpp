@@ -162,8 +162,9 @@ private slots:
             shelves->addGoodsList(preview);
             QFAIL("no error");
         } catch (const plat::Error &e) {
-            QCOMPARE(e.message(), QStringLiteral("请输入正确的货架编号！"));
+            QCOMPARE(e.message(), ShelfRegister::kShelfDeletedMessage); // the register listed it
         }
+        QVERIFY(!shelves->shelves()->locate(QStringLiteral("ShelfCode"), QStringLiteral("B01"), false, false));
         QCOMPARE(added.count(), 0);
         QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='B01'"), 0);
         QVERIFY(!shelves->goods()->updatesPending());
