@@ -24,6 +24,10 @@ void ChooseColumns(TfrmSpShelfAssign &window);     // "设置&Z"
 // "撤销&U", Ctrl+Z: undoes the newest `count` changes of the window, newest first, each in a
 // transaction of its own, under the right each change needed; stops at the first that fails.
 void Undo(TfrmSpShelfAssign &window, int count = 1);
+// "标签…": shelf labels for the selected shelves when the shelves grid was worked in last,
+// price tags for the selected goods of the shelf otherwise (the current row when none is
+// selected). Needs no right.
+void Labels(TfrmSpShelfAssign &window);
 
 } // namespace commands
 } // namespace vorbel

@@ -51,6 +51,7 @@ public:
     QString hintText() const;
 
     QToolButton *TBtnRpt = nullptr;
+    QAction *pmnuLabels = nullptr; // "标签…" in the drop-down of "输出&E"
     QWidget *ToolButton2 = nullptr;
     // "撤销&U" (also Ctrl+Z): undoes the newest change of the window's register; its tool tip
     // names it, its menu lists the history, newest first.
@@ -79,6 +80,8 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    void pmnuExpExcelClick() override;
+    QString exportSheetName(const plat::DbGrid *grid) const override;
 
 private:
     void buildLayout();

@@ -8,6 +8,8 @@
 #include "platform/data_list.h"
 #include "platform/error.h"
 #include "common/operation_refused.h"
+#include "common/text_sheet_reader.h"
+#include "shelf/goods_list.h"
 #include "shelf/shelf_register.h"
 #include "shelf/undo_history.h"
 
@@ -33,7 +35,7 @@ const QStringList kRows = {
 };
 
 // What a change to undo does, on the register.
-enum class Change { AddGoods, AddGoodsOneNotInCatalogue, AddAllFound, RemoveGoods, RemoveTwoGoods, RemoveAllGoods, DeleteShelf, DeleteEmptyShelf };
+enum class Change { AddGoods, AddGoodsOneNotInCatalogue, AddGoodsList, AddAllFound, RemoveGoods, RemoveTwoGoods, RemoveAllGoods, DeleteShelf, DeleteEmptyShelf };
 
 GoodsToAdd goodsItem(const QString &code)
 {
@@ -80,6 +82,10 @@ class TestUndo : public QObject {
         case Change::AddGoodsOneNotInCatalogue: // what went in is read back: G5 alone
             shelves->addGoods(QStringLiteral("A01"), {goodsItem("NOPE"), goodsItem("G5")});
             return QStringLiteral("向货架A01增加商品G5");
+        case Change::AddGoodsList: // pasted: by code and by bar code, one already on the shelf
+            shelves->addGoodsList(shelves->previewGoodsList(
+                QStringLiteral("A01"), GoodsList(TextSheetReader().parse(QStringLiteral("G4\n6905\nG1\n")))));
+            return QStringLiteral("向货架A01增加商品G4等2种");
         case Change::AddAllFound: {
             plat::DataList found;
             shelves->searchGoods(found, QStringLiteral("A02"), QString());
@@ -156,6 +162,7 @@ private slots:
     {
         addRows({{"add goods", Change::AddGoods},
                  {"add goods, one not in the catalogue", Change::AddGoodsOneNotInCatalogue},
+                 {"add a pasted goods list", Change::AddGoodsList},
                  {"add the whole search", Change::AddAllFound},
                  {"remove a goods", Change::RemoveGoods},
                  {"remove two goods at once", Change::RemoveTwoGoods},
