@@ -108,6 +108,9 @@ ServerTraits makeTraits(ServerKind kind, int sqliteVersion)
         t.name = QStringLiteral("SQL Server");
         t.dialect.bracketIsLikePattern = true;
         t.dialect.unicodeLiterals = true;
+        // OUTPUT inserted: refused by a table with enabled triggers (those of
+        // db/schema_sqlserver.sql have none); where a chain's server has one, this is the one
+        // switch back to reading what went in.
         t.insertReturns = true;
         break;
     case ServerKind::PostgreSql:
