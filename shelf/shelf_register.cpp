@@ -51,32 +51,125 @@ QString codeParameters(int first, int rows)
     return codes.join(QStringLiteral(", "));
 }
 
-// Each goods once, taken from the catalogue (a goods removed from it meanwhile is not
-// written), and only when the shelf does not hold it: the server decides, within the one
-// statement, so that two workstations adding the same goods both end well. `codes` is what
-// the codes are selected from.
-QString insertStatement(const QString &codes)
+// The goods rows (shelf, code) that `select` gives, each written unless the shelf holds it
+// (`held`, a condition on vheld): the server decides, within the one statement, so that two
+// workstations adding the same goods both end well. With `returning` (where the server can),
+// the statement returns the code of each row it wrote: what went in is known without reading
+// it back.
+QString insertGoodsRows(const QString &select, const QString &held, bool returning)
 {
-    return LibraryConnection()->server().insertNew(
-        QStringLiteral("shelfspdz"), QStringLiteral("ShelfCode, InCode"),
-        QStringLiteral("select :ShelfCode, vgoods.incode from goods vgoods where vgoods.incode in (%1)").arg(codes),
-        QStringLiteral("vheld.ShelfCode = :ShelfCode and vheld.InCode = vgoods.incode"));
+    const plat::ServerTraits &server = LibraryConnection()->server();
+    const QString table = QStringLiteral("shelfspdz"), columns = QStringLiteral("ShelfCode, InCode");
+    return returning ? server.insertNewReturning(table, columns, select, held, QStringLiteral("InCode"))
+                     : server.insertNew(table, columns, select, held);
 }
 
-// The shelf, held until the add ends (no delete of it can slip in between), how many of the
-// goods the catalogue holds (those it does not hold any more are told apart from those the
-// shelf holds already), and how many the shelf holds already (none, mostly: then what the add
-// writes is known without reading them).
-QString shelfForAdding(const QString &codes)
+// The goods of the catalogue (as vgoods) that a list of codes names: `list` a select of the
+// codes as vcode (each named once), else `codes` a list of parameters. A goods removed from the
+// catalogue meanwhile is left out. The list is joined rather than searched with IN: the server
+// then reads it as it comes, with no index built over it first.
+QString listedGoods(const QString &list, const QString &codes)
+{
+    return list.isEmpty() ? QStringLiteral("goods vgoods where vgoods.incode in (%1)").arg(codes)
+                          : QStringLiteral("(%1) vl, goods vgoods where vgoods.incode = vl.vcode").arg(list);
+}
+
+// Each goods once onto shelf :ShelfCode: `code` of the rows of `from` (which ends in its where
+// clause).
+QString insertStatement(const QString &from, const QString &code, bool returning)
+{
+    return insertGoodsRows(QStringLiteral("select :ShelfCode, %1 from %2").arg(code, from),
+                           QStringLiteral("vheld.ShelfCode = :ShelfCode and vheld.InCode = %1").arg(code), returning);
+}
+
+// The goods of a list (a select of the codes as vcode) onto shelf :ShelfCode, each as listedGoods
+// finds it in the catalogue.
+QString insertListedStatement(const QString &list, bool returning)
+{
+    return insertStatement(listedGoods(list, QString()), QStringLiteral("vgoods.incode"), returning);
+}
+
+// The same with the codes taken as they are: for a server where what the transaction read
+// holds, once the catalogue was seen to hold every one of them as it is spelled.
+QString insertNamedStatement(const QString &list)
+{
+    return insertStatement(QStringLiteral("(%1) vl where vl.vcode is not null").arg(list), QStringLiteral("vl.vcode"), true);
+}
+
+// How many goods of the catalogue a list of codes names, as listedGoods takes them.
+QString catalogueCount(const QString &list, const QString &codes)
+{
+    return QStringLiteral("select count(*) from %1").arg(listedGoods(list, codes));
+}
+
+// What the locking select of an add counts among the goods of its list: those the catalogue
+// holds (those it no longer holds are told apart from those the shelf holds already); those and
+// the ones the shelf holds (none, mostly: then what an insert that cannot tell it writes is
+// known without reading them); or those the catalogue holds spelled exactly as named (all of
+// them, mostly: then they are all there, and written as they are spelled).
+enum class AddCount { Found, FoundAndHeld, AsNamed };
+
+// The shelf, held until the add ends (no delete of it can slip in between), and `count` among
+// the goods of `list` (the select of their codes, as for listedGoods).
+QString shelfForAdding(const QString &list, AddCount count)
 {
     QString columns = QStringLiteral("vshelf.ShelfCode");
-    if (!codes.isEmpty())
-        columns += QStringLiteral(", (select count(*) from goods vlisted where vlisted.incode in (%1)) as vfound, "
-                                  "(select count(*) from shelfspdz vheld where vheld.ShelfCode = :ShelfCode "
+    if (!list.isEmpty() && count == AddCount::AsNamed)
+        columns += QStringLiteral(", (select count(*) from %1 and %2) as vfound")
+                       .arg(listedGoods(list, QString()),
+                            LibraryConnection()->server().sameSpelling(QStringLiteral("vgoods.incode"), QStringLiteral("vl.vcode")));
+    else if (!list.isEmpty())
+        columns += QStringLiteral(", (%1) as vfound").arg(catalogueCount(list, QString()));
+    if (!list.isEmpty() && count == AddCount::FoundAndHeld)
+        columns += QStringLiteral(", (select count(*) from shelfspdz vheld where vheld.ShelfCode = :ShelfCode "
                                   "and vheld.InCode in (%1)) as vheld")
-                       .arg(codes);
+                       .arg(list);
     return LibraryConnection()->server().lockingSelect(columns, QStringLiteral("shelf vshelf"),
                                                        QStringLiteral("vshelf.ShelfCode = :ShelfCode"), plat::RowLock::Share);
+}
+
+// The goods an insert wrote, in the order they were named, with their codes as the database
+// holds them (the catalogue's spelling).
+struct WrittenGoods {
+    QVector<const GoodsToAdd *> goods;
+    QStringList codes;
+};
+
+// Of `goods` (their code keys `keys`), those whose codes `written` (as an insert returned them)
+// names; none when some code of `written` names none of them. The codes come back mostly as
+// they were named and in that order: found by one walk, else compared as they are, and only
+// when that misses one, as the database compares codes.
+std::optional<WrittenGoods> goodsNamed(const QVector<const GoodsToAdd *> &goods, const QStringList &keys,
+                                       const QStringList &written)
+{
+    WrittenGoods named;
+    const auto collect = [&](const auto &spelled) {
+        named.goods.clear();
+        named.codes.clear();
+        for (qsizetype i = 0; i < goods.size(); ++i)
+            if (const std::optional<QString> code = spelled(i)) {
+                named.goods << goods.at(i);
+                named.codes << *code;
+            }
+        return named.goods.size() == written.size();
+    };
+    qsizetype next = 0;
+    if (collect([&](qsizetype i) -> std::optional<QString> {
+            if (next == written.size() || goods.at(i)->inCode != written.at(next))
+                return std::nullopt;
+            return written.at(next++);
+        }))
+        return named;
+    QHash<QString, QString> byKey; // the written codes by their key
+    byKey.reserve(written.size());
+    for (const QString &code : written)
+        byKey.insert(plat::codeKey(code), code);
+    if (collect([&](qsizetype i) -> std::optional<QString> {
+            const auto it = byKey.constFind(keys.at(i));
+            return it == byKey.constEnd() ? std::nullopt : std::optional<QString>(*it);
+        }))
+        return named;
+    return std::nullopt;
 }
 
 // The goods a search statement finds (its ordering dropped), as the derived table vfound: the
@@ -89,12 +182,11 @@ QString foundGoods(const QString &searchStatement)
 }
 
 // The statement that adds every goods a search statement finds onto shelf :vtarget.
-QString addFoundStatement(const QString &searchStatement)
+QString addFoundStatement(const QString &searchStatement, bool returning)
 {
-    return LibraryConnection()->server().insertNew(
-        QStringLiteral("shelfspdz"), QStringLiteral("ShelfCode, InCode"),
+    return insertGoodsRows(
         QStringLiteral("select :vtarget, vfound.incode from %1 where vfound.incode is not null").arg(foundGoods(searchStatement)),
-        QStringLiteral("vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode"));
+        QStringLiteral("vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode"), returning);
 }
 
 // The goods of a search that shelf :vtarget does not hold: those its add is to write.
@@ -672,18 +764,30 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
 {
     // Each goods once, as the database compares codes; a second naming counts as skipped.
     QVector<const GoodsToAdd *> distinct;
+    QStringList keys; // of `distinct`, in its order
     {
         QSet<QString> named;
         named.reserve(goods.size());
-        for (const GoodsToAdd &g : goods)
-            if (!named.contains(plat::codeKey(g.inCode))) {
-                named.insert(plat::codeKey(g.inCode));
+        for (const GoodsToAdd &g : goods) {
+            QString key = plat::codeKey(g.inCode);
+            const qsizetype before = named.size();
+            named.insert(key);
+            if (named.size() > before) {
                 distinct << &g;
+                keys << std::move(key);
             }
+        }
     }
+    QStringList codes;
+    codes.reserve(distinct.size());
+    for (const GoodsToAdd *g : std::as_const(distinct))
+        codes << g->inCode;
+    // Where the insert tells which rows it wrote, nothing else is read for knowing it.
+    const bool returning = LibraryConnection()->server().insertReturns;
     int added = 0, found = 0;
     bool gone = false;
-    std::optional<QStringList> written; // the codes the add wrote, for undoing it
+    std::optional<QStringList> written;       // the codes the add wrote, for undoing it
+    std::optional<WrittenGoods> wroteGoods;   // and their goods, where the insert told them
     inTransaction(
         [&] {
             if (distinct.isEmpty()) {
@@ -693,12 +797,8 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             // The codes as one parameter that the server splits: one statement and one bound
             // value for any number of goods.
             const QString list = LibraryConnection()->server().listSelect(QStringLiteral("InCodes"), QStringLiteral("vcode"));
-            QStringList codes;
-            codes.reserve(distinct.size());
-            for (const GoodsToAdd *g : std::as_const(distinct))
-                codes << g->inCode;
-            // With the shelf held: the goods it holds already, so that what the add writes is
-            // known for undoing it.
+            // With the shelf held: the goods it holds already, so that what an insert that
+            // cannot tell it writes is known for undoing it.
             QStringList candidates;
             const auto notHeld = [&] {
                 QSet<QString> held;
@@ -709,12 +809,78 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
                     if (!held.contains(plat::codeKey(code)))
                         candidates << code;
             };
+            QStringList returned; // the codes the inserts returned
             const auto inserted = [&] {
+                if (returning) {
+                    m_temp.execSqlReturning();
+                    const int n = m_temp.recordCount();
+                    for (const auto &row : m_temp.rows())
+                        returned << row.at(0).toString();
+                    m_temp.close();
+                    return n;
+                }
                 const int n = m_temp.execSql();
                 if (n < 0)
                     throw plat::Error(QStringLiteral("The database did not tell how many goods it put on the shelf"));
                 return n;
             };
+            const auto knowWritten = [&] {
+                if (!returning) {
+                    written = writtenGoods(shelfCode, candidates, added);
+                    return;
+                }
+                // Recorded as the add named them; where not told apart, as the database holds them.
+                wroteGoods = goodsNamed(distinct, keys, returned);
+                written = returned;
+                if (wroteGoods) {
+                    written->clear();
+                    for (const GoodsToAdd *g : std::as_const(wroteGoods->goods))
+                        *written << g->inCode;
+                }
+            };
+            if (!list.isEmpty() && returning) {
+                // The shelf held, and the goods that the catalogue holds as they are named counted;
+                // then one insert that tells what it wrote.
+                const QString parameter = plat::listParameter(codes);
+                int asNamed = 0;
+                gone = !lockShelfForAdding(shelfCode, list, &asNamed, parameter, nullptr, true);
+                if (gone)
+                    return;
+                const bool allAsNamed = asNamed == codes.size();
+                // Where what was read holds, those codes are written as they are: the catalogue
+                // is not searched a second time.
+                const bool named = allAsNamed && LibraryConnection()->server().readsHold;
+                PrepareQuery(m_temp, named ? insertNamedStatement(list) : insertListedStatement(list, true));
+                m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+                m_temp.setParam(QStringLiteral("InCodes"), parameter);
+                added = inserted();
+                knowWritten();
+                found = allAsNamed ? asNamed : added;
+                if (allAsNamed || added == codes.size())
+                    return;
+                // Some codes are not in the catalogue as named: those left out (held by the shelf,
+                // or gone from the catalogue) are looked for there as the database compares codes;
+                // all of them, where what went in is not told apart.
+                QStringList leftOut;
+                if (wroteGoods) {
+                    qsizetype next = 0;
+                    for (const GoodsToAdd *g : std::as_const(distinct)) {
+                        if (next < wroteGoods->goods.size() && wroteGoods->goods.at(next) == g)
+                            ++next;
+                        else
+                            leftOut << g->inCode;
+                    }
+                } else {
+                    leftOut = codes;
+                    found = 0;
+                }
+                PrepareQuery(m_temp, catalogueCount(list, QString()));
+                m_temp.setParam(QStringLiteral("InCodes"), plat::listParameter(leftOut));
+                m_temp.open();
+                found += m_temp.isEmpty() ? 0 : m_temp.rows().first().first().toInt();
+                m_temp.close();
+                return;
+            }
             if (!list.isEmpty()) {
                 const QString parameter = plat::listParameter(codes);
                 int held = 0;
@@ -726,17 +892,18 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
                     candidates = codes;
                 else if (held < codes.size())
                     notHeld();
-                PrepareQuery(m_temp, insertStatement(list));
+                PrepareQuery(m_temp, insertListedStatement(list, false));
                 m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
                 m_temp.setParam(QStringLiteral("InCodes"), parameter);
                 added = inserted();
-                written = writtenGoods(shelfCode, candidates, added);
+                knowWritten();
                 return;
             }
             gone = !lockShelfForAdding(shelfCode, QString(), nullptr);
             if (gone)
                 return;
-            notHeld();
+            if (!returning)
+                notHeld();
             // One insert per chunk, each the same statement but the last; the goods of a chunk
             // that went in short are counted in the catalogue.
             for (qsizetype start = 0; start < codes.size(); start += kInsertChunk) {
@@ -745,7 +912,8 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
                     for (int i = 0; i < rows; ++i)
                         m_temp.setParam(QStringLiteral("InCode%1").arg(i), codes.at(start + i));
                 };
-                PrepareQuery(m_temp, insertStatement(codeParameters(0, rows)));
+                PrepareQuery(m_temp, insertStatement(listedGoods(QString(), codeParameters(0, rows)),
+                                                     QStringLiteral("vgoods.incode"), returning));
                 m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
                 bindChunk();
                 const int n = inserted();
@@ -754,36 +922,42 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
                     found += rows;
                     continue;
                 }
-                PrepareQuery(m_temp, QStringLiteral("select count(*) from goods where incode in (%1)").arg(codeParameters(0, rows)));
+                PrepareQuery(m_temp, catalogueCount(QString(), codeParameters(0, rows)));
                 bindChunk();
                 m_temp.open();
                 found += m_temp.isEmpty() ? rows : m_temp.rows().first().first().toInt();
                 m_temp.close();
             }
-            written = writtenGoods(shelfCode, candidates, added);
+            knowWritten();
         },
         nullptr); // the lists were not touched
     if (gone)
         shelfGone(shelfCode);
     if (added > 0 && m_goods->isOpen() && isCurrentShelf(shelfCode)) {
-        if (added == distinct.size()) {
+        // The rows written, as the search found them: known where the insert told which went
+        // in, or when every goods did.
+        if (!wroteGoods && !returning && added == distinct.size())
+            wroteGoods = WrittenGoods{distinct, codes};
+        if (wroteGoods && wroteGoods->goods.size() == added) {
             // The new rows join the goods list at once, looked up from what the search found.
             QVector<QVector<QVariant>> rows;
-            rows.reserve(distinct.size());
-            for (const GoodsToAdd *g : std::as_const(distinct))
-                rows.append({shelfCode, g->inCode, QVariant(), g->fname, g->barcode, g->specs, g->snprc});
+            rows.reserve(added);
+            for (qsizetype i = 0; i < added; ++i) {
+                const GoodsToAdd *g = wroteGoods->goods.at(i);
+                rows.append({shelfCode, wroteGoods->codes.at(i), QVariant(), g->fname, g->barcode, g->specs, g->snprc});
+            }
             m_goods->appendRowsAsRead({QStringLiteral("ShelfCode"), QStringLiteral("InCode"), QStringLiteral("Qty"),
                                        QStringLiteral("fname"), QStringLiteral("barcode"), QStringLiteral("specs"),
                                        QStringLiteral("snprc")},
-                                      rows);
+                                      std::move(rows));
         } else {
             rereadGoods(); // which of them went in, only the server knows
         }
     }
     if (added > 0 && written)
         recordAdd(shelfCode, *written);
-    // Counted before the insert: a goods that came back to the catalogue meanwhile and went in
-    // is not told as missing.
+    // A goods that came back to the catalogue between its count and the insert, and went in, is
+    // not told as missing.
     const int missing = qBound(0, int(distinct.size()) - found, int(distinct.size()) - added);
     const GoodsAdded result{added, int(goods.size()) - added - missing + skippedBefore, missing};
     emit goodsAdded(shelfCode, result.added, result.skipped, result.missing);
@@ -791,9 +965,9 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
 }
 
 bool ShelfRegister::lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter,
-                                       int *held)
+                                       int *held, bool asNamed)
 {
-    PrepareQuery(m_temp, shelfForAdding(list));
+    PrepareQuery(m_temp, shelfForAdding(list, asNamed ? AddCount::AsNamed : held ? AddCount::FoundAndHeld : AddCount::Found));
     m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
     if (!list.isEmpty())
         m_temp.setParam(QStringLiteral("InCodes"), parameter);
@@ -840,6 +1014,7 @@ ShelfRegister::ShelfState ShelfRegister::shelfState(const QString &code)
 
 GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount)
 {
+    const bool returning = LibraryConnection()->server().insertReturns;
     int total = foundCount, added = 0;
     bool gone = false;
     std::optional<QStringList> written; // the codes the add wrote, for undoing it
@@ -855,17 +1030,28 @@ GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &
                 return;
             if (total < 0)
                 total = found.totalCount();
+            const auto codesOf = [&] {
+                QStringList codes;
+                codes.reserve(m_temp.recordCount());
+                for (const auto &row : m_temp.rows())
+                    codes << row.at(0).toString();
+                m_temp.close();
+                return codes;
+            };
+            if (returning) {
+                // The insert tells what it wrote, so that the add can be undone row for row.
+                prepare(addFoundStatement(found.sql(), true));
+                m_temp.execSqlReturning();
+                written = codesOf();
+                added = int(written->size());
+                return;
+            }
             // The codes the insert is to write (one column, none of the result's rows), so that
             // the add can be undone row for row.
             prepare(foundNotHeldStatement(found.sql()));
             m_temp.open();
-            QStringList candidates;
-            const int column = m_temp.fieldIndex(QStringLiteral("incode"));
-            candidates.reserve(m_temp.recordCount());
-            for (const auto &row : m_temp.rows())
-                candidates << row.at(column).toString();
-            m_temp.close();
-            prepare(addFoundStatement(found.sql()));
+            const QStringList candidates = codesOf();
+            prepare(addFoundStatement(found.sql(), false));
             added = m_temp.execSql();
             if (added < 0)
                 throw plat::Error(QStringLiteral("The database did not tell how many goods it put on the shelf"));
