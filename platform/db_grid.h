@@ -19,69 +19,22 @@
 // DbGrid is its own type so that a window can tell these grids from plain table views (they
 // take a footer colour as well as a background colour).
 
+#include "data_list_model.h"
 #include "data_source.h"
-#include "text_widths.h"
-
-#include <QAbstractTableModel>
-class QAction;
+#include "frozen_columns.h"
+#include "grid_column_layout.h"
 
 #include <QColor>
-#include <QHash>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
-#include <QSet>
 #include <QTableView>
-#include <functional>
+
+class QAction;
 
 namespace plat {
 
-// The model adapter: one row per visible row of the list, one column per field shown.
-class DataListModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit DataListModel(QObject *parent = nullptr);
-
-    void setDataList(DataList *list);
-    DataList *dataList() const { return m_list; }
-    // The fields shown, in column order, with their titles; none: every field of the list.
-    void setColumns(const QStringList &fields, const QStringList &titles);
-    QString fieldAt(int column) const;
-    void setReadOnly(bool on) { m_readOnly = on; }
-    // True while rows are being added, removed or replaced: a view's current index moves then
-    // on its own and must not move the list.
-    bool isChangingRows() const { return m_changingRows > 0; }
-    // Where a failed edit (a value the field does not take) is reported.
-    void setErrorReporter(std::function<void(const QString &)> report) { m_report = std::move(report); }
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    // A view that shows the last row held asks for the next page of the list.
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
-
-private:
-    void resetFromList();
-    void rowAppended(int row);
-    void rowsFetched(int first, int count);
-    void rowRemoved(int row);
-    void rowChanged(int row);
-    QStringList shownFields() const;
-
-    QPointer<DataList> m_list;
-    QList<QMetaObject::Connection> m_connections;
-    QStringList m_fields;
-    QStringList m_titles;
-    QStringList m_shown; // the fields of the columns, as the views know them
-    int m_rows = 0;      // the row count as the views know it
-    int m_changingRows = 0;
-    bool m_readOnly = false;
-    std::function<void(const QString &)> m_report;
-};
+class CellDelegate;
 
 struct DbGridColumn {
     QString field;
@@ -99,12 +52,10 @@ public:
     ~DbGrid() override;
 
     void setDataSource(DataSource *source);
-    DataSource *dataSource() const { return m_source; }
     DataList *dataList() const { return m_source ? m_source->dataList() : nullptr; }
     DataListModel *listModel() const { return m_model; }
 
     void setColumns(const QList<DbGridColumn> &columns);
-    void addColumn(const QString &field, const QString &title, int width = 0);
     // The columns as designed (the user's widths and order are the layout's, below).
     QList<DbGridColumn> columns() const { return m_columns; }
     // Widens the column of `field` to its widest value whenever the rows are read.
@@ -116,9 +67,11 @@ public:
 
     // The leading columns that stay visible while the grid scrolls sideways.
     void setFrozenColumns(int count);
-    int frozenColumns() const { return m_frozenCount; }
+    int frozenColumns() const { return m_frozen.count(); }
+    // Which the frozen columns are and where they stay.
+    const FrozenColumns &frozen() const { return m_frozen; }
     // How wide the frozen columns are together.
-    int frozenWidth() const;
+    int frozenWidth() const { return m_frozen.width(); }
     // While the grid is scrolled sideways, the frozen columns' titles over the left of the
     // header (where they are widened and narrowed); null until the grid is first scrolled.
     QWidget *frozenHeader() const { return m_frozenHeader; }
@@ -148,16 +101,19 @@ public:
     QString filterInWords() const;
 
     // The whole text of the cell when the cell cuts it (what its tool tip shows), else empty.
-    QString cutCellText(const QTableView *view, const QModelIndex &index) const;
+    QString cutCellText(const QModelIndex &index) const;
 
-    // The user's layout as text: the columns in their order, each with its width and whether
-    // it is hidden. Restoring takes what fits the grid's columns and ignores the rest (fields
-    // the grid no longer has, a malformed text); true when something was taken.
-    QString saveLayout() const;
-    bool restoreLayout(const QString &layout);
+    // The user's layout: every column in the order shown, each with the width the user gave it
+    // and whether it is hidden.
+    GridColumnLayout columnLayout() const;
+    // Takes what fits the grid's columns and ignores the rest (fields the grid no longer has);
+    // a layout that would hide every column shows them all. True when something was taken.
+    bool setColumnLayout(const GridColumnLayout &layout);
+    // The same in the layout's text form (a malformed text takes nothing).
+    QString saveLayout() const { return columnLayout().toText(); }
+    bool restoreLayout(const QString &text) { return setColumnLayout(GridColumnLayout::fromText(text)); }
     // Back to the designed widths and order, every column shown (also in the headers' menu).
     void resetLayout();
-    QAction *resetLayoutAction() const { return m_resetAction; }
 
     void setBackgroundColor(const QColor &color);
     QColor backgroundColor() const { return m_background; }
@@ -200,26 +156,29 @@ private:
     int footerHeight() const;
     // How much of the viewport's left the frozen columns are drawn over (0 while unscrolled).
     int pinnedWidth() const;
-    int pinnedPosition(int column) const;
     void paintFrozenColumns(const QRegion &region);
+    // The user's column of `field`; the first change of the user's makes the layout cover every
+    // column, in the order shown.
+    GridColumnLayout::Column &userColumn(const QString &field);
+    // The column that shows `field` (blind to case), or -1.
+    int columnOfField(const QString &field) const;
 
     QPointer<DataSource> m_source;
     QList<QMetaObject::Connection> m_connections;
     DataListModel *m_model = nullptr;
+    CellDelegate *m_delegate = nullptr;
+    FrozenColumns m_frozen;
     QWidget *m_frozenHeader = nullptr;
     QAction *m_resetAction = nullptr;
     QWidget *m_footer = nullptr;
     QList<DbGridColumn> m_columns;
-    QSet<int> m_hidden;
-    QHash<QString, int> m_userWidths; // by field, lower case: widths the user gave (or restored)
-    QStringList m_order;              // fields in the user's order, lower case; empty: designed
-    int m_userSizing = 0;             // a header is being dragged by the user
+    GridColumnLayout m_userLayout; // empty: as designed
+    int m_userSizing = 0;          // a header is being dragged by the user
     bool m_applying = false;          // the grid itself lays columns out
     QList<QPersistentModelIndex> m_selectionOrder;
     QColor m_background;
     QColor m_footerColor;
     int m_defaultWidth = 64;
-    int m_frozenCount = 0;
     bool m_readOnly = false;
     bool m_footerVisible = false;
     bool m_multiSelect = false;
@@ -230,7 +189,6 @@ private:
     bool m_syncing = false;
     bool m_inGeometry = false;
     bool m_geometriesPending = false; // laid out when shown
-    mutable TextWidths m_widths; // of values fitted into their columns
 };
 
 } // namespace plat

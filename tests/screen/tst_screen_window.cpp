@@ -79,14 +79,14 @@ private slots:
         QCOMPARE(goods->model()->rowCount(), 2);
         // The goods code (frozen) and bar code are wide enough for their codes.
         for (int row = 0; row < 2; ++row) {
-            QCOMPARE(goods->cutCellText(goods, goods->model()->index(row, 1)), QString());
-            QCOMPARE(goods->cutCellText(goods, goods->model()->index(row, 3)), QString());
+            QCOMPARE(goods->cutCellText(goods->model()->index(row, 1)), QString());
+            QCOMPARE(goods->cutCellText(goods->model()->index(row, 3)), QString());
         }
         QVERIFY(goods->columnWidth(1) > 68);
         QCOMPARE(goods->columns().at(1).width, 68); // the designed width stays the design
         // A cut value shows its whole text: the shelf's specs value is wider than its column.
         plat::DbGrid *shelves = f.window->DBGrid1;
-        QCOMPARE(shelves->cutCellText(shelves, shelves->model()->index(0, 3)), QStringLiteral("1200*450*1800"));
+        QCOMPARE(shelves->cutCellText(shelves->model()->index(0, 3)), QStringLiteral("1200*450*1800"));
 
         // Maximised, the last column takes the width: no empty space right of the columns.
         f.window->showMaximized();
