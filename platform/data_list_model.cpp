@@ -94,6 +94,18 @@ void DataListModel::fetchMore(const QModelIndex &parent)
     }
 }
 
+void DataListModel::fetchAll()
+{
+    if (!m_list || !m_list->canFetchMore())
+        return;
+    try {
+        m_list->fetchAll();
+    } catch (const Error &e) {
+        if (m_report)
+            m_report(e.message());
+    }
+}
+
 void DataListModel::rowRemoved(int row)
 {
     if (!m_list || row < 0 || row >= m_rows || m_list->recordCount() != m_rows - 1) {

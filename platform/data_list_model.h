@@ -39,6 +39,8 @@ public:
     // A view that shows the last row held asks for the next page of the list.
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
+    // Reads every row of the list that is not read yet.
+    void fetchAll();
 
 private:
     void resetFromList();

@@ -624,6 +624,16 @@ QRegion DbGrid::visualRegionForSelection(const QItemSelection &selection) const
     return region;
 }
 
+QItemSelectionModel::SelectionFlags DbGrid::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    const QItemSelectionModel::SelectionFlags flags = QTableView::selectionCommand(index, event);
+    // With one row selected at a time, the current row is the selected one: Ctrl with a click
+    // or a key (Ctrl+End on the row already current) never leaves it unselected.
+    if (selectionMode() == SingleSelection && (flags & QItemSelectionModel::Deselect))
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return flags;
+}
+
 void DbGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
@@ -746,12 +756,17 @@ void DbGrid::updateGeometries()
         if (margins != viewportMargins()) // setting them lays the children out again
             setViewportMargins(margins);
         // The vertical header scrolls the rows (also while hidden): it must be as tall as the
-        // rows' area, or the last row is scrolled to the bottom of the old, taller one.
+        // rows' area, or the last row is scrolled to the bottom of the old, taller one. Its
+        // scrolled area counts, and a hidden header lays that out only once shown: sized here.
         const QRect vg = viewport()->geometry();
         QRect header = verticalHeader()->geometry();
         header.setTop(vg.top());
         header.setHeight(vg.height());
         verticalHeader()->setGeometry(header);
+        if (verticalHeader()->isHidden()) {
+            QWidget *rows = verticalHeader()->viewport();
+            rows->resize(rows->width(), vg.height());
+        }
         const int rowCount = verticalHeader()->count();
         const int available = viewport()->height();
         int fitting = 0;
@@ -802,18 +817,23 @@ void DbGrid::updateFrozenGeometry()
 
 QModelIndex DbGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
+    // Ctrl+End goes to the list's last row, not to the last row read so far.
+    if (cursorAction == MoveEnd && (modifiers & Qt::ControlModifier))
+        m_model->fetchAll();
     const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
-    if (m_frozen.count() > 0 && cursorAction == MoveLeft && current.column() >= m_frozen.count()) {
+    const int frozen = m_frozen.stayIn(viewport()->width()) ? frozenWidth() : 0;
+    if (frozen > 0 && cursorAction == MoveLeft && current.column() >= m_frozen.count()) {
         const int left = visualRect(current).left();
-        if (left < frozenWidth())
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - frozenWidth());
+        if (left < frozen)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - frozen);
     }
     return current;
 }
 
 void DbGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
-    if (index.isValid() && m_frozen.isFrozen(index.column())) {
+    const bool frozenStay = m_frozen.stayIn(viewport()->width());
+    if (frozenStay && index.isValid() && m_frozen.isFrozen(index.column())) {
         // A frozen cell is always in view sideways: only scroll up or down.
         const int sideways = horizontalScrollBar()->value();
         QTableView::scrollTo(index, hint);
@@ -821,7 +841,8 @@ void DbGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
         return;
     }
     QTableView::scrollTo(index, hint);
-    if (m_frozen.count() > 0 && index.isValid()) {
+    if (frozenStay && index.isValid()) {
+        // Not under the frozen columns either.
         const int left = visualRect(index).left();
         if (left < frozenWidth())
             horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (frozenWidth() - left));

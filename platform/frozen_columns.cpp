@@ -50,9 +50,9 @@ int FrozenColumns::edgeAt(int x, int grip) const
 
 int FrozenColumns::pinnedWidth(int scrolled, int areaWidth, bool rightToLeft) const
 {
-    if (m_count == 0 || scrolled == 0 || rightToLeft)
+    if (scrolled == 0 || rightToLeft || !stayIn(areaWidth))
         return 0;
-    return qMin(width(), areaWidth);
+    return width();
 }
 
 } // namespace plat

@@ -31,9 +31,12 @@ public:
     // The shown frozen column that the user may size whose right edge lies within `grip`
     // pixels of x, or -1.
     int edgeAt(int x, int grip) const;
+    // Whether they stay in place in a rows' area so wide: only while they take at most half
+    // of it. In a narrower pane they scroll with the others, or the rest could not be seen.
+    bool stayIn(int areaWidth) const { return m_count > 0 && 2 * width() <= areaWidth; }
     // How much of the rows' area, from its left, the frozen columns are painted over: none
-    // while the grid is not scrolled sideways (the view draws them in place anyway) or runs
-    // right to left, and never more than the area is wide.
+    // while the grid is not scrolled sideways (the view draws them in place anyway), runs
+    // right to left or is too narrow for them to stay.
     int pinnedWidth(int scrolled, int areaWidth, bool rightToLeft) const;
 
 private:
