@@ -105,13 +105,9 @@ void ListStatus::refresh()
 
 void ListStatus::clearFilters()
 {
-    for (const Entry &e : std::as_const(m_entries)) {
-        plat::DataList *list = e.grid ? e.grid->dataList() : nullptr;
-        if (list && list->isFiltered()) {
-            list->setFiltered(false);
-            list->setFilter(QString());
-        }
-    }
+    for (const Entry &e : std::as_const(m_entries))
+        if (e.grid)
+            e.grid->clearFilter();
     refresh();
 }
 

@@ -3,17 +3,26 @@
 #include "error.h"
 #include "frozen_header.h"
 #include "grid_footer.h"
+#include "grid_text.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QToolTip>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace plat {
 
@@ -72,12 +81,25 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent), m_frozen(horizontalHeader(
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DbGrid::sectionMoved);
     // Which resizes are the user's: those while a header is pressed (a drag, a double click).
     horizontalHeader()->viewport()->installEventFilter(this);
-    // The headers' menu leads back to the designed columns.
+    // The grid's menu, on its rows and on its titles.
+    m_copyAction = new QAction(QStringLiteral("复制(&C)"), this);
+    m_copyAction->setObjectName(QStringLiteral("actCopy"));
+    m_copyAction->setShortcut(QKeySequence::Copy);
+    m_copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_copyAction, &QAction::triggered, this, &DbGrid::copySelection);
+    addAction(m_copyAction);
+    m_clearFilterAction = new QAction(QStringLiteral("清除过滤(&L)"), this);
+    m_clearFilterAction->setObjectName(QStringLiteral("actClearFilter"));
+    connect(m_clearFilterAction, &QAction::triggered, this, &DbGrid::clearFilter);
     m_resetAction = new QAction(QStringLiteral("恢复默认列(&D)"), this);
     m_resetAction->setObjectName(QStringLiteral("actDefaultColumns"));
     connect(m_resetAction, &QAction::triggered, this, &DbGrid::resetLayout);
-    horizontalHeader()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    horizontalHeader()->addAction(m_resetAction);
+    m_menu.add(GridMenu::Group::Copy, m_copyAction);
+    m_menu.add(GridMenu::Group::Search, m_clearFilterAction);
+    m_menu.add(GridMenu::Group::Columns, m_resetAction);
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { showMenu(horizontalHeader()->mapToGlobal(at)); });
     connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         // Rows read into a wholly selected result are part of the selection.
@@ -482,6 +504,116 @@ void DbGrid::applyPalette()
     holdSelectionColours(this);
 }
 
+void DbGrid::addMenuAction(GridMenu::Group group, QAction *action, QAction *before)
+{
+    m_menu.add(group, action, before);
+}
+
+void DbGrid::showMenu(const QPoint &globalPos)
+{
+    const DataList *list = dataList();
+    const bool open = list && list->isOpen();
+    m_copyAction->setEnabled(open && !list->isEmpty());
+    m_clearFilterAction->setEnabled(open && list->isFiltered() && !list->filter().trimmed().isEmpty());
+    std::unique_ptr<QMenu> menu(m_menu.build(this));
+    menu->setObjectName(QStringLiteral("gridMenu"));
+    menu->exec(globalPos);
+}
+
+void DbGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    // From the keyboard the menu opens at the current cell.
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid())
+        at = viewport()->mapToGlobal(visualRect(currentIndex()).center());
+    showMenu(at);
+    event->accept();
+}
+
+void DbGrid::keyPressEvent(QKeyEvent *event)
+{
+    // The view's own copy takes the current cell alone.
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DbGrid::copySelection()
+{
+    DataList *list = dataList();
+    if (!list || !list->isOpen() || list->isEmpty())
+        return;
+    if (isWholeResultSelected())
+        m_model->fetchAll(); // the rows read in are selected as they come
+    // Whole rows are selected, though a row's hidden or moved columns may lie in other ranges.
+    QSet<int> selected;
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            selected.insert(row);
+    QList<int> rows(selected.begin(), selected.end());
+    std::sort(rows.begin(), rows.end());
+    const QString text = rows.isEmpty() ? GridCellText(currentIndex()) : GridRowsText(*this, rows);
+    if (!text.isEmpty() || !rows.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void DbGrid::clearFilter()
+{
+    DataList *list = dataList();
+    if (!list || !list->isFiltered())
+        return;
+    try {
+        list->setFiltered(false);
+        list->setFilter(QString());
+    } catch (const Error &e) {
+        report(e.message());
+    }
+}
+
+void DbGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    showActive(true);
+}
+
+void DbGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    // A menu, a dialog or another program in front leaves it the grid the user works in, as
+    // does an editor inside it.
+    const Qt::FocusReason reason = event->reason();
+    const QWidget *next = QApplication::focusWidget();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !(next && isAncestorOf(next)))
+        showActive(false);
+}
+
+void DbGrid::showActive(bool on)
+{
+    if (m_active == on)
+        return;
+    m_active = on;
+    QHeaderView *header = horizontalHeader();
+    if (!on) {
+        header->setPalette(QPalette()); // the window's colours again
+    } else {
+        // The titles' panel half-way to the selection colour: plainly marked, still readable.
+        QPalette p = header->palette();
+        const QColor plain = p.color(QPalette::Button);
+        const QColor mark = palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor tint = QColor::fromRgbF((plain.redF() + mark.redF()) / 2, (plain.greenF() + mark.greenF()) / 2,
+                                             (plain.blueF() + mark.blueF()) / 2);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            for (QPalette::ColorRole role : {QPalette::Button, QPalette::Window})
+                p.setColor(group, role, tint);
+        header->setPalette(p);
+    }
+    if (m_frozenHeader)
+        m_frozenHeader->update();
+}
+
 void DbGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
@@ -804,8 +936,9 @@ void DbGrid::updateFrozenGeometry()
     }
     if (!m_frozenHeader) {
         m_frozenHeader = new FrozenHeader(this);
-        m_frozenHeader->setContextMenuPolicy(Qt::ActionsContextMenu);
-        m_frozenHeader->addAction(m_resetAction);
+        m_frozenHeader->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_frozenHeader, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &at) { showMenu(m_frozenHeader->mapToGlobal(at)); });
         m_frozenHeader->installEventFilter(this);
     }
     const QRect header = horizontalHeader()->geometry();

@@ -23,6 +23,7 @@
 #include "data_source.h"
 #include "frozen_columns.h"
 #include "grid_column_layout.h"
+#include "grid_menu.h"
 
 #include <QColor>
 #include <QList>
@@ -117,6 +118,34 @@ public:
     // Back to the designed widths and order, every column shown (also in the headers' menu).
     void resetLayout();
 
+    // ---- The grid's menu (right click on its rows or titles, or the menu key) ----
+    // Adds an entry: after the others of its group, or before `before`.
+    void addMenuAction(GridMenu::Group group, QAction *action, QAction *before = nullptr);
+    // Its entries, in order: "复制", what the window added, "清除过滤", "恢复默认列" ...
+    QList<QAction *> menuActions() const { return m_menu.actions(); }
+    // Shows the menu at a place on the screen; entries that cannot act now are disabled.
+    void showMenu(const QPoint &globalPos);
+    // The grid's own entries.
+    QAction *copyAction() const { return m_copyAction; }
+    QAction *clearFilterAction() const { return m_clearFilterAction; }
+    QAction *defaultColumnsAction() const { return m_resetAction; }
+
+    // Copies the selected rows, under the titles of the columns shown, as tab-separated text
+    // (Ctrl+C); with no row selected, the current cell's value alone. A whole result selected
+    // is read to its end first.
+    void copySelection();
+    // Shows every row of the list again (its filter goes).
+    void clearFilter();
+
+    // What the grid lists, as the dialogs that work on it name it in their captions
+    // ("本货架商品"); empty: they name no list.
+    void setCaption(const QString &caption) { m_caption = caption; }
+    QString caption() const { return m_caption; }
+    // True while the grid is the one the user works in: it has the keyboard focus, or had it
+    // last before a menu or a dialog over the window took it. Its titles are tinted then, so
+    // that which grid a tool or a key acts on can be seen.
+    bool isActiveGrid() const { return m_active; }
+
     void setBackgroundColor(const QColor &color);
     QColor backgroundColor() const { return m_background; }
     void setFooterColor(const QColor &color);
@@ -135,6 +164,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void updateGeometries() override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -146,6 +179,7 @@ protected:
 private:
     void applyColumns();
     void applyPalette();
+    void showActive(bool on);
     void updateFrozenGeometry();
     void listCurrentChanged(int row);
     void gridCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
@@ -173,18 +207,23 @@ private:
     FrozenColumns m_frozen;
     QWidget *m_frozenHeader = nullptr;
     QAction *m_resetAction = nullptr;
+    QAction *m_copyAction = nullptr;
+    QAction *m_clearFilterAction = nullptr;
+    GridMenu m_menu;
     QWidget *m_footer = nullptr;
     QList<DbGridColumn> m_columns;
     GridColumnLayout m_userLayout; // empty: as designed
     int m_userSizing = 0;          // a header is being dragged by the user
     bool m_applying = false;          // the grid itself lays columns out
     QList<QPersistentModelIndex> m_selectionOrder;
+    QString m_caption;
     QColor m_background;
     QColor m_footerColor;
     int m_defaultWidth = 64;
     bool m_readOnly = false;
     bool m_footerVisible = false;
     bool m_multiSelect = false;
+    bool m_active = false;
     bool m_wholeSelected = false;
     bool m_freshRows = false;    // the model was reset since the list's current row was shown
     bool m_quietCurrent = false;

@@ -6,6 +6,7 @@
 #include "sp_shelf_assign.h"
 
 #include "common/bridges.h"
+#include "common/grid_tool_actions.h"
 #include "common/html_help.h"
 #include "common/message_boxes.h"
 #include "framework/list_status.h"
@@ -97,6 +98,7 @@ void TfrmAddShelfSp::buildWindow()
     DBGridEh1 = new plat::DbGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setAccessibleName(QStringLiteral("商品列表"));
+    DBGridEh1->setCaption(QStringLiteral("查询结果"));
     DBGridEh1->setGeometry(24, 43, 524, 236);
     DBGridEh1->setDataSource(DataSource1);
     // The goods name takes the grid's default width: what is left of the grid's width.
@@ -112,6 +114,7 @@ void TfrmAddShelfSp::buildWindow()
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setMultiSelect(true);
     DBGridEh1->setTabKeyNavigation(false); // Tab leaves the grid, as Enter does
+    AddGridTools(DBGridEh1);
 
     dxButton3 = makeButton(QStringLiteral("dxButton3"), QStringLiteral("查询&Q"), {298, 290, 75, 25}, this);
     dxButton1 = makeButton(QStringLiteral("dxButton1"), QStringLiteral("增加&A"), {386, 290, 75, 25}, this);

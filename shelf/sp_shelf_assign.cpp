@@ -2,6 +2,7 @@
 
 #include "shelf_commands.h"
 
+#include "common/grid_tool_actions.h"
 #include "framework/list_status.h"
 
 #include "host_link/current_application.h"
@@ -132,6 +133,7 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid1 = new plat::DbGrid(Panel2);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("货架列表"));
+    DBGrid1->setCaption(QStringLiteral("货架"));
     DBGrid1->setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 58},
                          {QStringLiteral("ShelfName"), QStringLiteral("货架名称"), 187},
                          {QStringLiteral("ShelfType"), QStringLiteral("货架类型"), 66},
@@ -143,6 +145,7 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid1->setDataSource(SourceShelf);
     DBGrid1->setReadOnly(true);
     DBGrid1->setFrozenColumns(1);
+    AddGridTools(DBGrid1);
     left->addWidget(DBGrid1, 1);
     Panel3 = sunkenStrip(Panel2, QStringLiteral("Panel3"));
     btnAddShelf = stripButton(Panel3, QStringLiteral("btnAddShelf"), QStringLiteral("增加货架"), 9);
@@ -159,6 +162,7 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid2 = new plat::DbGrid(Panel1);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setAccessibleName(QStringLiteral("货架商品列表"));
+    DBGrid2->setCaption(QStringLiteral("本货架商品"));
     // The goods name takes the grid's default width, which this grid sets wide enough to read.
     DBGrid2->setDefaultColumnWidth(150);
     DBGrid2->setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 65},
@@ -174,6 +178,7 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid2->setReadOnly(true);
     DBGrid2->setFrozenColumns(2);
     DBGrid2->setFooterVisible(true);
+    AddGridTools(DBGrid2);
     right->addWidget(DBGrid2, 1);
     Panel4 = sunkenStrip(Panel1, QStringLiteral("Panel4"));
     btnAddSp = stripButton(Panel4, QStringLiteral("btnAddSp"), QStringLiteral("增加商品"), 9);

@@ -48,7 +48,7 @@ const char *const kExpressionProperty = "brenloFilterExpression";
 FilterDialog::FilterDialog(plat::DbGrid &grid, plat::Application *application, QWidget *parent)
     : QDialog(parent), m_grid(grid), m_application(application)
 {
-    SetUpToolDialog(*this, text("frmGridFilter"), text("过滤"));
+    SetUpToolDialog(*this, text("frmGridFilter"), GridToolCaption(text("过滤"), grid));
 
     auto *form = new QGridLayout;
     auto *fieldHeading = new QLabel(text("字段"), this);

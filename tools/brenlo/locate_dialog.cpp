@@ -19,7 +19,7 @@ namespace brenlo {
 
 LocateDialog::LocateDialog(const plat::DbGrid &grid, QWidget *parent) : QDialog(parent)
 {
-    SetUpToolDialog(*this, text("frmGridLocate"), text("定位"));
+    SetUpToolDialog(*this, text("frmGridLocate"), GridToolCaption(text("定位"), grid));
 
     cbxField = new QComboBox(this);
     cbxField->setObjectName(text("cbxField"));
