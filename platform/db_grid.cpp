@@ -422,6 +422,12 @@ void DbGrid::setFooterVisible(bool on)
     updateGeometries();
 }
 
+void DbGrid::setSelectionFollowsList(bool on)
+{
+    m_selectionFollowsList = on;
+    listCurrentChanged(dataList() ? dataList()->currentRow() : -1);
+}
+
 void DbGrid::setMultiSelect(bool on)
 {
     m_multiSelect = on;
@@ -798,18 +804,21 @@ bool DbGrid::viewportEvent(QEvent *event)
 
 void DbGrid::listCurrentChanged(int row)
 {
+    // A move the grid made itself (a click, a key) left the user's selection as it is.
+    const bool gridMoved = m_syncing;
+    const bool select = !m_multiSelect || (m_selectionFollowsList && !gridMoved);
     m_syncing = true;
     if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0) {
         selectionModel()->clearCurrentIndex();
-        if (!m_multiSelect)
+        if (select)
             selectionModel()->clearSelection();
     } else {
         int column = currentIndex().isValid() ? currentIndex().column() : 0;
         while (column < m_model->columnCount() - 1 && isColumnHidden(column))
             ++column;
         const QModelIndex index = m_model->index(row, column);
-        const auto flags = m_multiSelect ? QItemSelectionModel::NoUpdate
-                                         : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        const auto flags = select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                  : QItemSelectionModel::NoUpdate;
         // The first row of rows just read is shown from the top: the views lay the rows out
         // when they paint, not now (laying them out costs as much as reading a page).
         const bool top = m_freshRows && row == 0;
@@ -822,7 +831,7 @@ void DbGrid::listCurrentChanged(int row)
             scrollTo(index);
     }
     m_freshRows = false;
-    m_syncing = false;
+    m_syncing = gridMoved;
 }
 
 void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

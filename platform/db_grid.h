@@ -91,6 +91,11 @@ public:
 
     void setMultiSelect(bool on);
     bool isMultiSelect() const { return m_multiSelect; }
+    // With multi-selection on: whether a move of the list's current row that the grid did not
+    // make (the navigator, a search, rows read anew) selects that row alone, as one row is
+    // selected without multi-selection, so that the row a command acts on is the one marked.
+    // Off (the default), such moves leave the selection as it is.
+    void setSelectionFollowsList(bool on);
     // The selected rows, in the order they were selected.
     QList<int> selectedRowsInOrder() const;
     // True after "select all" (Ctrl+A) until the selection changes otherwise: the selection is
@@ -223,6 +228,7 @@ private:
     bool m_readOnly = false;
     bool m_footerVisible = false;
     bool m_multiSelect = false;
+    bool m_selectionFollowsList = false;
     bool m_active = false;
     bool m_wholeSelected = false;
     bool m_freshRows = false;    // the model was reset since the list's current row was shown

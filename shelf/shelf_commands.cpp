@@ -6,12 +6,14 @@
 #include "common/message_boxes.h"
 #include "host_link/system_params.h"
 #include "platform/data_list.h"
+#include "platform/application.h"
 #include "platform/db_grid.h"
 #include "shelf_dialogs.h"
 #include "shelf_register.h"
 #include "sp_shelf_assign.h"
 
 #include <QApplication>
+#include <algorithm>
 
 namespace vorbel::commands {
 namespace {
@@ -120,9 +122,34 @@ void RemoveGoods(TfrmSpShelfAssign &window)
     if (!granted(window.grant().deleteRight()) || window.QueryBody->isEmpty())
         return;
     ShelfRegister *shelves = window.shelfRegister();
-    if (!ConfirmBox(QStringLiteral("确定从该货架删除商品") + shelves->currentGoodsCode() + QStringLiteral("吗？")))
+    plat::DataList *goods = window.QueryBody;
+    plat::DbGrid *grid = window.DBGrid2;
+    // The goods the user marked; a whole selection is the shelf's every goods, read to the end.
+    if (grid->isWholeResultSelected())
+        goods->fetchAll();
+    QList<int> rows = grid->selectedRowsInOrder();
+    std::sort(rows.begin(), rows.end());
+    if (rows.size() <= 1) {
+        // One goods: the row marked (or, with none marked, the current one), shown as current.
+        if (rows.size() == 1 && rows.first() != goods->currentRow())
+            goods->moveTo(rows.first());
+        grid->scrollTo(grid->currentIndex());
+        if (!ConfirmBox(QStringLiteral("确定从该货架删除商品") + shelves->currentGoodsCode() + QStringLiteral("吗？"), 0,
+                        goods->fieldValue(QStringLiteral("fname")).toString()))
+            return;
+        RunOperation([shelves] { shelves->removeGoods(); }, kFailed);
         return;
-    RunOperation([shelves] { shelves->removeGoods(); }, kFailed);
+    }
+    QStringList codes;
+    QList<QPair<QString, QString>> named;
+    for (int row : std::as_const(rows)) {
+        codes << goods->fieldValue(row, QStringLiteral("InCode")).toString();
+        named.append({codes.last(), goods->fieldValue(row, QStringLiteral("fname")).toString()});
+    }
+    if (!ConfirmBox(QStringLiteral("确定从该货架删除选中的%1种商品吗？").arg(codes.size()), plat::MB_DEFBUTTON2,
+                    GoodsListText(named, int(named.size()))))
+        return;
+    RunOperation([&] { shelves->removeGoods(codes); }, kFailed);
 }
 
 void Print(TfrmSpShelfAssign &window)

@@ -63,4 +63,16 @@ bool RunOperation(const std::function<void()> &operation, const QString &lead)
     }
 }
 
+QString GoodsListText(const QList<QPair<QString, QString>> &goods, int count)
+{
+    constexpr int kShown = 8;
+    QStringList lines{QStringLiteral("共 %1 种商品：").arg(count)};
+    for (int i = 0; i < goods.size() && i < kShown; ++i)
+        lines << goods.at(i).first + QStringLiteral("  ") + goods.at(i).second;
+    const int listed = int(qMin<qsizetype>(kShown, goods.size()));
+    if (count > listed)
+        lines << QStringLiteral("……另有 %1 种").arg(count - listed);
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace vorbel

@@ -2,7 +2,9 @@
 // What the shelf commands and dialogs share: the report of a window freed under an open
 // dialog, the "box left" test trigger, and how a failed operation is shown.
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -43,6 +45,11 @@ private:
 // Replaces the box's text by itself with blanks trimmed at both ends; the cursor stays where
 // it was among the characters kept.
 void TrimBoxText(QLineEdit &box);
+
+// Goods named in a question, under their number: "共 N 种商品：", a line "code  name" for each
+// of the first of them, then "……另有 M 种" for the rest. `goods` holds the first ones (or
+// all), `count` how many there are in all.
+QString GoodsListText(const QList<QPair<QString, QString>> &goods, int count);
 
 // Runs a register operation for a user action: on an error ErrorBox shows `lead` directly
 // followed by the error's message, and false is returned. The register has already put its

@@ -41,9 +41,18 @@ QString unchangedNumber(const QString &column)
     return QStringLiteral("  and (%1 = :OLD_%1 or %1 is null and cast(:OLD_%1 as decimal(19,4)) is null)").arg(column);
 }
 
-// The most goods one insert writes where the server cannot take the codes as one list: with
-// one parameter a goods, below the 2,100 parameters a statement may have on SQL Server.
-constexpr int kInsertChunk = 1000;
+// The most goods codes one statement names where the server cannot take them as one list:
+// with one parameter a goods, below the 2,100 parameters a statement may have on SQL Server.
+constexpr int kCodeChunk = 1000;
+
+// The parameters of `rows` codes, one each: ":InCode0, :InCode1, ...".
+QString codeParameters(int rows)
+{
+    QStringList codes;
+    for (int i = 0; i < rows; ++i)
+        codes << QStringLiteral(":InCode%1").arg(i);
+    return codes.join(QStringLiteral(", "));
+}
 
 // Each goods once, taken from the catalogue: a goods removed from the catalogue meanwhile is
 // not written. `codes` is what the codes are selected from.
@@ -57,10 +66,7 @@ QString insertStatement(const QString &codes)
 // A parameter a goods, for a server that cannot split a list.
 QString insertStatement(int rows)
 {
-    QStringList codes;
-    for (int i = 0; i < rows; ++i)
-        codes << QStringLiteral(":InCode%1").arg(i);
-    return insertStatement(codes.join(QStringLiteral(", ")));
+    return insertStatement(codeParameters(rows));
 }
 
 // The ordering that the query-condition dialog puts at the end of its text.
@@ -392,6 +398,67 @@ void ShelfRegister::removeGoods()
             m_goods->locate(QStringLiteral("InCode"), code, false, false);
         });
     m_goods->commitUpdates();
+    emit goodsRemoved(currentShelfCode(), 1);
+}
+
+QString ShelfRegister::removeGoodsStatement(const QString &codes)
+{
+    return QStringLiteral("delete from shelfspdz where ShelfCode = :ShelfCode and InCode in (%1)").arg(codes);
+}
+
+void ShelfRegister::removeGoods(const QStringList &codes)
+{
+    const QString shelf = currentShelfCode();
+    // Each goods once, as the database compares codes.
+    QStringList unique;
+    QSet<QString> keys;
+    for (const QString &code : codes) {
+        const QString key = codeKey(code);
+        if (!keys.contains(key)) {
+            keys.insert(key);
+            unique << code;
+        }
+    }
+    if (unique.isEmpty())
+        return;
+    // Where the first of them stands: the row current once they are gone.
+    const int inCode = m_goods->fieldIndex(QStringLiteral("InCode"));
+    int first = 0;
+    while (first < m_goods->recordCount() && !keys.contains(codeKey(m_goods->fieldValue(first, inCode).toString())))
+        ++first;
+    int removed = 0;
+    inTransaction(
+        [&] {
+            // The codes as one parameter that the server splits: one statement, one bound value.
+            const QString list = LibraryConnection()->server().listSelect(QStringLiteral("InCodes"), QStringLiteral("vcode"));
+            if (!list.isEmpty()) {
+                PrepareQuery(m_temp, removeGoodsStatement(list));
+                m_temp.setParam(QStringLiteral("ShelfCode"), shelf);
+                m_temp.setParam(QStringLiteral("InCodes"), plat::listParameter(unique));
+                removed = m_temp.execSql();
+            } else {
+                for (qsizetype start = 0; start < unique.size() && removed >= 0; start += kCodeChunk) {
+                    const int rows = int(qMin<qsizetype>(kCodeChunk, unique.size() - start));
+                    PrepareQuery(m_temp, removeGoodsStatement(codeParameters(rows)));
+                    m_temp.setParam(QStringLiteral("ShelfCode"), shelf);
+                    for (int i = 0; i < rows; ++i)
+                        m_temp.setParam(QStringLiteral("InCode%1").arg(i), unique.at(start + i));
+                    const int n = m_temp.execSql();
+                    removed = n < 0 ? -1 : removed + n;
+                }
+            }
+            // Every one of them, or none: a goods gone meanwhile is another workstation's change.
+            if (removed != unique.size())
+                throw plat::Error(removed < 0 ? QStringLiteral("The database did not tell how many goods it removed")
+                                              : plat::recordChangedMessage());
+        },
+        [&] { rereadGoods(); });
+    rereadGoods();
+    while (first >= m_goods->recordCount() && m_goods->canFetchMore())
+        m_goods->fetchMore();
+    if (!m_goods->isEmpty())
+        m_goods->moveTo(qMin(first, m_goods->recordCount() - 1));
+    emit goodsRemoved(shelf, removed);
 }
 
 void ShelfRegister::removeAllGoods()
@@ -449,8 +516,8 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
                 return;
             }
             // One insert per chunk, each the same statement but the last.
-            for (qsizetype start = 0; start < fresh.size(); start += kInsertChunk) {
-                const int rows = int(qMin<qsizetype>(kInsertChunk, fresh.size() - start));
+            for (qsizetype start = 0; start < fresh.size(); start += kCodeChunk) {
+                const int rows = int(qMin<qsizetype>(kCodeChunk, fresh.size() - start));
                 PrepareQuery(m_temp, insertStatement(rows));
                 m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
                 for (int i = 0; i < rows; ++i)

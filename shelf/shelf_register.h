@@ -117,6 +117,16 @@ public:
     void deleteShelf();
     // Removes the current goods row from its shelf.
     void removeGoods();
+    // Removes the goods `codes` (codes of rows of the goods list) from the current shelf in one
+    // transaction, with one statement whatever their number (one per 1,000 codes where the
+    // server cannot take a list). A goods that another workstation removed meanwhile fails
+    // the whole removal with "该记录已被其他用户修改或删除！" and nothing is removed. The goods
+    // list is read again; the row where the first removed one stood is current. Emits
+    // goodsRemoved.
+    void removeGoods(const QStringList &codes);
+    // The statement removeGoods(codes) sends, the codes selected by `codes`: the server's list
+    // select of the one parameter :InCodes, or the parameters :InCode0, :InCode1, ...
+    static QString removeGoodsStatement(const QString &codes);
     // Removes every goods of the current shelf; the goods list is read again (empty).
     void removeAllGoods();
     // Puts goods onto the shelf `shelfCode` in one transaction, skipping those it holds; the
@@ -148,6 +158,8 @@ public:
 signals:
     // After a committed add: how many goods went onto which shelf, how many were skipped.
     void goodsAdded(const QString &shelfCode, int added, int skipped);
+    // After a committed removal of goods from a shelf: how many the server removed.
+    void goodsRemoved(const QString &shelfCode, int removed);
 
 private:
     void buildLists();

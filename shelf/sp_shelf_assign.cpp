@@ -176,6 +176,9 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid2->setColumnFitsValues(QStringLiteral("InCode"));
     DBGrid2->setColumnFitsValues(QStringLiteral("barcode"));
     DBGrid2->setReadOnly(true);
+    // Several goods at once (Shift, Ctrl, Ctrl+A); a move of the list marks its row alone.
+    DBGrid2->setMultiSelect(true);
+    DBGrid2->setSelectionFollowsList(true);
     DBGrid2->setFrozenColumns(2);
     DBGrid2->setFooterVisible(true);
     AddGridTools(DBGrid2);

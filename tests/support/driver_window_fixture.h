@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QTest>
+#include <cstring>
 #include <memory>
 
 namespace testing_support {
@@ -56,10 +57,14 @@ public:
         db.tearDown();
     }
 
-    // A shelf–goods window as the exported call opens it.
+    // A shelf–goods window as the exported call opens it, for a user with every right.
     vorbel::TfrmSpShelfAssign *openWindow()
     {
         window = vorbel::CreateSpShelfAssign(app.get());
+        TGrantCtrl grant;
+        std::memset(&grant, 0, sizeof grant);
+        grant.AddRight = grant.EditRight = grant.DeleteRight = TRightFlag{1, 'Y'};
+        window->setGrant(vorbel::GrantCopy(grant));
         vorbel::setFrmSpShelfAssign(window);
         return window;
     }
