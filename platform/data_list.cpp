@@ -3,6 +3,7 @@
 #include "error.h"
 #include "sql_text.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -168,6 +169,48 @@ void DataList::setSql(const QString &text)
     }
     m_paramNames = names;
     m_paramValues = values;
+}
+
+void DataList::setSortOrder(const QString &field, bool descending)
+{
+    if (!field.isEmpty() && isOpen() && !canSortBy(field))
+        throw Error(QStringLiteral("Field '%1' cannot order the list").arg(field));
+    // Only a plain name goes into the statement.
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!field.isEmpty() && !name.match(field).hasMatch())
+        throw Error(QStringLiteral("Field '%1' cannot order the list").arg(field));
+    if (field.compare(m_sortField, Qt::CaseInsensitive) == 0 && descending == m_sortDescending)
+        return;
+    const QString oldField = m_sortField;
+    const bool oldDescending = m_sortDescending;
+    m_sortField = field;
+    m_sortDescending = descending;
+    if (!isOpen())
+        return;
+    try {
+        open();
+    } catch (...) {
+        m_sortField = oldField;
+        m_sortDescending = oldDescending;
+        open(); // as it was read before
+        throw;
+    }
+}
+
+bool DataList::canSortBy(const QString &field) const
+{
+    const int f = fieldIndex(field);
+    return isOpen() && f >= 0 && f < m_source.size() && m_source.at(f) >= 0;
+}
+
+QString DataList::readStatement() const
+{
+    if (m_sortField.isEmpty())
+        return m_sql;
+    // The statement's own ordering gives way; paging puts the key fields after this one.
+    const sql::PageStatement statement(m_sql, {}, ServerKind::Other);
+    return statement.body() + QStringLiteral(" order by ") + m_sortField
+           + (m_sortDescending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
 }
 
 void DataList::setParam(const QString &name, const QVariant &value)
@@ -478,7 +521,7 @@ void DataList::openRows()
     query.setDatabaseName(m_databaseName);
     bool paged = false;
     if (!m_keyFields.isEmpty()) {
-        auto page = std::make_unique<sql::PageStatement>(m_sql, m_keyFields, serverOf(m_databaseName));
+        auto page = std::make_unique<sql::PageStatement>(readStatement(), m_keyFields, serverOf(m_databaseName));
         if (page->isPageable()) {
             // A statement that its server does not take as a derived table (two columns of one
             // name, an ordering column it does not return) is read whole: its own errors are
@@ -494,7 +537,7 @@ void DataList::openRows()
         }
     }
     if (!paged) {
-        query.setSql(m_sql);
+        query.setSql(readStatement());
         for (int i = 0; i < m_paramNames.size(); ++i)
             query.setParam(m_paramNames.at(i), m_paramValues.at(i));
         query.open();

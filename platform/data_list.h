@@ -105,6 +105,18 @@ public:
     void setInsertSql(const QStringList &lines) { m_insertSql = lines.join(QLatin1Char('\n')); }
     void setModifySql(const QStringList &lines) { m_modifySql = lines.join(QLatin1Char('\n')); }
     void setDeleteSql(const QStringList &lines) { m_deleteSql = lines.join(QLatin1Char('\n')); }
+    // The order the rows are read in: by `field`, a column of the statement's result, ascending
+    // or descending (the key fields after it, so that pages follow on), in place of the
+    // statement's own ORDER BY; an empty field: the statement's own order. Kept across setSql
+    // and reopening. An open list is read again from its first row; a field that is no column
+    // of the result raises plat::Error and leaves the order as it was.
+    void setSortOrder(const QString &field, bool descending = false);
+    QString sortField() const { return m_sortField; }
+    bool isSortDescending() const { return m_sortDescending; }
+    // Whether the open list can be read in the order of `field`: one read from the result
+    // (not one that the calculated-fields handler fills).
+    bool canSortBy(const QString &field) const;
+
     // The fields that identify a row of the result (never NULL): with them the list reads in
     // pages of pageSize rows (default 256). Set while closed.
     void setKeyFields(const QStringList &fields) { m_keyFields = fields; }
@@ -301,8 +313,13 @@ private:
     bool calculatedFromResult() const;
     int countAdjustment() const;
 
+    // The statement as read: the list's own, in the sort order when one is set.
+    QString readStatement() const;
+
     QString m_databaseName;
     QString m_sql;
+    QString m_sortField;
+    bool m_sortDescending = false;
     QStringList m_paramNames;
     QVector<QVariant> m_paramValues;
     QString m_insertSql, m_modifySql, m_deleteSql;

@@ -97,6 +97,9 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent), m_frozen(horizontalHeader(
     m_menu.add(GridMenu::Group::Copy, m_copyAction);
     m_menu.add(GridMenu::Group::Search, m_clearFilterAction);
     m_menu.add(GridMenu::Group::Columns, m_resetAction);
+    // A click on a title sorts by its column.
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, qOverload<int>(&DbGrid::sortByColumn));
     horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { showMenu(horizontalHeader()->mapToGlobal(at)); });
@@ -116,6 +119,7 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent), m_frozen(horizontalHeader(
         const bool hadSelection = !m_selectionOrder.isEmpty();
         m_selectionOrder.clear();
         applyColumnLayout();
+        showSortIndicator();
         if (hadSelection)
             emit selectedRowsChanged();
     });
@@ -357,6 +361,8 @@ GridColumnLayout DbGrid::columnLayout() const
         const GridColumnLayout::Column *user = m_userLayout.find(field);
         layout.columns << GridColumnLayout::Column{field, user ? user->width : 0, isColumnHidden(c)};
     }
+    layout.sortField = m_sortField;
+    layout.sortDescending = m_sortDescending;
     return layout;
 }
 
@@ -378,12 +384,15 @@ bool DbGrid::setColumnLayout(const GridColumnLayout &layout)
     }
     m_userLayout = taken;
     applyColumnLayout();
+    if (columnOfField(layout.sortField) >= 0)
+        applySort(layout.sortField, layout.sortDescending);
     return true;
 }
 
 void DbGrid::resetLayout()
 {
     m_userLayout = GridColumnLayout();
+    applySort(QString(), false);
     applyColumnLayout();
     emit layoutChanged();
 }
@@ -534,6 +543,111 @@ void DbGrid::contextMenuEvent(QContextMenuEvent *event)
         at = viewport()->mapToGlobal(visualRect(currentIndex()).center());
     showMenu(at);
     event->accept();
+}
+
+void DbGrid::sortByColumn(int column)
+{
+    const QString field = m_model->fieldAt(column);
+    // The same column again: the other way round.
+    const bool again = !field.isEmpty() && field.compare(m_sortField, Qt::CaseInsensitive) == 0;
+    sortByColumn(column, again && !m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void DbGrid::sortByColumn(int column, Qt::SortOrder order)
+{
+    const QString field = m_model->fieldAt(column);
+    const DataList *list = dataList();
+    if (field.isEmpty() || (list && list->isOpen() && !list->canSortBy(field))) {
+        showSortIndicator(); // a title that does not sort shows no arrow
+        return;
+    }
+    applySort(field, order == Qt::DescendingOrder);
+    emit layoutChanged();
+}
+
+void DbGrid::applySort(const QString &field, bool descending)
+{
+    if (DataList *list = dataList()) {
+        try {
+            list->setSortOrder(field, descending);
+        } catch (const Error &e) {
+            report(e.message());
+        }
+        m_sortField = list->sortField();
+        m_sortDescending = list->isSortDescending();
+    } else {
+        m_sortField = field;
+        m_sortDescending = descending;
+    }
+    showSortIndicator();
+}
+
+void DbGrid::showSortIndicator()
+{
+    // The list may have been given another order than the grid's (a list shared with code).
+    if (const DataList *list = dataList()) {
+        m_sortField = list->sortField();
+        m_sortDescending = list->isSortDescending();
+    }
+    QHeaderView *header = horizontalHeader();
+    const int column = columnOfField(m_sortField);
+    header->setSortIndicatorShown(column >= 0);
+    header->setSortIndicator(column, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (m_frozenHeader)
+        m_frozenHeader->update();
+}
+
+void DbGrid::keyboardSearch(const QString &search)
+{
+    DataList *list = dataList();
+    if (search.isEmpty() || !list || !list->isOpen() || list->isEmpty() || m_model->columnCount() == 0)
+        return;
+    // Keys typed in quick succession make one text, found from the current row on; a new
+    // text is looked for after it.
+    const bool more = m_typedAt.isValid() && m_typedAt.elapsed() < QApplication::keyboardInputInterval();
+    m_typed = more ? m_typed + search : search;
+    m_typedAt.start();
+    int column = columnOfField(m_sortField);
+    const bool sorted = column >= 0;
+    if (!sorted)
+        column = currentIndex().isValid() ? currentIndex().column() : horizontalHeader()->logicalIndex(0);
+    const int field = list->fieldIndex(m_model->fieldAt(column));
+    if (field < 0)
+        return;
+    const QString typed = m_typed.toCaseFolded();
+    const auto matches = [&](int row) { return list->displayText(row, field).toCaseFolded().startsWith(typed); };
+    // The sorted column holds the texts in order: past a text that sorts after the typed one
+    // (before it, descending) no further row of the rest can match.
+    const auto beyond = [&](int row) {
+        const int c = QString::compare(list->displayText(row, field).toCaseFolded().left(typed.size()), typed);
+        return m_sortDescending ? c < 0 : c > 0;
+    };
+    const int current = qMax(0, list->currentRow());
+    const int start = more ? current : current + 1;
+    int found = -1;
+    try {
+        for (int row = start; found < 0; ++row) {
+            if (row >= list->recordCount()) {
+                if (!sorted || !list->canFetchMore())
+                    break;
+                list->fetchMore();
+                if (row >= list->recordCount())
+                    break;
+            }
+            if (matches(row))
+                found = row;
+            else if (sorted && beyond(row) && row > current)
+                break;
+        }
+        for (int row = 0; found < 0 && row < qMin(start, list->recordCount()); ++row)
+            if (matches(row))
+                found = row;
+    } catch (const Error &e) {
+        report(e.message());
+        return;
+    }
+    if (found >= 0)
+        setCurrentIndex(m_model->index(found, column));
 }
 
 void DbGrid::keyPressEvent(QKeyEvent *event)

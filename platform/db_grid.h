@@ -26,6 +26,7 @@
 #include "grid_menu.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -123,6 +124,17 @@ public:
     // Back to the designed widths and order, every column shown (also in the headers' menu).
     void resetLayout();
 
+    // ---- Sorting ----
+    // A click on a column's title sorts the list by that column on the server, a second click
+    // the other way round; the title shows the arrow. A column that the list cannot be read in
+    // the order of (a value looked up row by row) does not sort. The sort is part of the
+    // user's layout; resetLayout drops it (the list's own order again).
+    void sortByColumn(int column);
+    void sortByColumn(int column, Qt::SortOrder order);
+    // The column sorted by, or -1 (the list's own order).
+    int sortColumn() const { return columnOfField(m_sortField); }
+    Qt::SortOrder sortOrder() const { return m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder; }
+
     // ---- The grid's menu (right click on its rows or titles, or the menu key) ----
     // Adds an entry: after the others of its group, or before `before`.
     void addMenuAction(GridMenu::Group group, QAction *action, QAction *before = nullptr);
@@ -141,6 +153,11 @@ public:
     void copySelection();
     // Shows every row of the list again (its filter goes).
     void clearFilter();
+    // Type-ahead: typing jumps to the next row whose value in the sorted column (without a
+    // sort, the current column) begins with what was typed, blind to case; keys typed in quick
+    // succession add to the text. Rows not read yet are read while they may hold the next
+    // match of the sorted column.
+    void keyboardSearch(const QString &search) override;
 
     // What the grid lists, as the dialogs that work on it name it in their captions
     // ("本货架商品"); empty: they name no list.
@@ -181,10 +198,14 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
 
+
 private:
     void applyColumns();
     void applyPalette();
     void showActive(bool on);
+    // Sorts the list by `field` (empty: its own order) and shows the arrow where it sorts.
+    void applySort(const QString &field, bool descending);
+    void showSortIndicator();
     void updateFrozenGeometry();
     void listCurrentChanged(int row);
     void gridCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
@@ -221,6 +242,10 @@ private:
     int m_userSizing = 0;          // a header is being dragged by the user
     bool m_applying = false;          // the grid itself lays columns out
     QList<QPersistentModelIndex> m_selectionOrder;
+    QString m_typed;             // type-ahead: what was typed so far
+    QElapsedTimer m_typedAt;     // when it was typed last
+    QString m_sortField;         // the column sorted by (empty: the list's own order)
+    bool m_sortDescending = false;
     QString m_caption;
     QColor m_background;
     QColor m_footerColor;

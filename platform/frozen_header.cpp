@@ -47,9 +47,11 @@ int FrozenHeader::edgeAt(int x) const
 
 void FrozenHeader::mousePressEvent(QMouseEvent *event)
 {
-    m_resizing = event->button() == Qt::LeftButton ? edgeAt(event->position().toPoint().x()) : -1;
+    const int x = event->position().toPoint().x();
+    m_resizing = event->button() == Qt::LeftButton ? edgeAt(x) : -1;
+    m_pressed = event->button() == Qt::LeftButton && m_resizing < 0 ? m_grid->frozen().columnAt(x) : -1;
     if (m_resizing >= 0) {
-        m_from = event->position().toPoint().x();
+        m_from = x;
         m_width = m_grid->columnWidth(m_resizing);
     }
 }
@@ -68,9 +70,12 @@ void FrozenHeader::mouseMoveEvent(QMouseEvent *event)
         unsetCursor();
 }
 
-void FrozenHeader::mouseReleaseEvent(QMouseEvent *)
+void FrozenHeader::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_resizing = -1;
+    const int pressed = m_pressed;
+    m_resizing = m_pressed = -1;
+    if (pressed >= 0 && m_grid->frozen().columnAt(event->position().toPoint().x()) == pressed)
+        m_grid->sortByColumn(pressed);
 }
 
 void FrozenHeader::mouseDoubleClickEvent(QMouseEvent *event)

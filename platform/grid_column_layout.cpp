@@ -10,6 +10,9 @@ namespace {
 const QString kField = QStringLiteral("field");
 const QString kWidth = QStringLiteral("width");
 const QString kHidden = QStringLiteral("hidden");
+const QString kSort = QStringLiteral("sort");
+const QString kAscending = QStringLiteral("asc");
+const QString kDescending = QStringLiteral("desc");
 
 } // namespace
 
@@ -29,8 +32,12 @@ GridColumnLayout::Column *GridColumnLayout::find(const QString &field)
 QString GridColumnLayout::toText() const
 {
     QJsonArray array;
-    for (const Column &c : columns)
-        array.append(QJsonObject{{kField, c.field}, {kWidth, c.width}, {kHidden, c.hidden}});
+    for (const Column &c : columns) {
+        QJsonObject o{{kField, c.field}, {kWidth, c.width}, {kHidden, c.hidden}};
+        if (!sortField.isEmpty() && c.field.compare(sortField, Qt::CaseInsensitive) == 0)
+            o.insert(kSort, sortDescending ? kDescending : kAscending);
+        array.append(o);
+    }
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
@@ -49,6 +56,11 @@ GridColumnLayout GridColumnLayout::fromText(const QString &text)
         const int width = o.value(kWidth).toInt(0);
         c.width = width > 0 ? qBound(8, width, 2000) : 0;
         c.hidden = o.value(kHidden).toBool(false);
+        const QString sort = o.value(kSort).toString();
+        if (layout.sortField.isEmpty() && (sort == kAscending || sort == kDescending)) {
+            layout.sortField = c.field;
+            layout.sortDescending = sort == kDescending;
+        }
         layout.columns << c;
     }
     return layout;

@@ -40,6 +40,12 @@ plat::DbGrid *focusedGrid(TfrmSpShelfAssign &window)
     return nullptr;
 }
 
+// The row a command acts on is the one the user sees as current: scrolled into view first.
+void showCurrent(plat::DbGrid *grid)
+{
+    grid->scrollTo(grid->currentIndex());
+}
+
 // The shelf–goods report until a template of it is designed: the current shelf above the
 // table, its goods below, each code wide enough to print whole.
 ReportDefaults shelfReportDefaults()
@@ -83,6 +89,7 @@ void EditShelf(TfrmSpShelfAssign &window)
 {
     if (!granted(window.grant().editRight()) || window.QueryShelf->isEmpty())
         return;
+    showCurrent(window.DBGrid1);
     TfrmAddShelf dialog(window.shelfRegister());
     dialog.ShelfEditorMode = 2;
     dialog.exec();
@@ -92,6 +99,7 @@ void DeleteShelf(TfrmSpShelfAssign &window)
 {
     if (!granted(window.grant().deleteRight()) || window.QueryShelf->isEmpty())
         return;
+    showCurrent(window.DBGrid1);
     ShelfRegister *shelves = window.shelfRegister();
     if (!ConfirmBox(QStringLiteral("确定删除货架") + shelves->currentShelfCode() + QStringLiteral("吗？")))
         return;
@@ -102,6 +110,7 @@ void RemoveAllGoods(TfrmSpShelfAssign &window)
 {
     if (!granted(window.grant().deleteRight()) || window.QueryShelf->isEmpty())
         return;
+    showCurrent(window.DBGrid1);
     ShelfRegister *shelves = window.shelfRegister();
     if (!ConfirmBox(QStringLiteral("确定删除货架") + shelves->currentShelfCode() + QStringLiteral("的所有商品吗？")))
         return;
@@ -133,7 +142,7 @@ void RemoveGoods(TfrmSpShelfAssign &window)
         // One goods: the row marked (or, with none marked, the current one), shown as current.
         if (rows.size() == 1 && rows.first() != goods->currentRow())
             goods->moveTo(rows.first());
-        grid->scrollTo(grid->currentIndex());
+        showCurrent(grid);
         if (!ConfirmBox(QStringLiteral("确定从该货架删除商品") + shelves->currentGoodsCode() + QStringLiteral("吗？"), 0,
                         goods->fieldValue(QStringLiteral("fname")).toString()))
             return;

@@ -7,10 +7,12 @@
 
 #include "platform/data_list.h"
 #include "platform/db_grid.h"
+#include "platform/application.h"
 #include "platform/db_navigator.h"
 #include "shelf/add_shelf_sp.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -153,6 +155,35 @@ private slots:
             return;
         if (view->selectionMode() == QAbstractItemView::SingleSelection)
             QVERIFY(view->selectionModel()->isRowSelected(lastRow, QModelIndex()));
+    }
+
+    // A command asks about the row the user sees as current: a current row scrolled out of
+    // sight is brought back into view before the question.
+    void aCommandShowsTheRowItActsOn_data() { addDriverRows(); }
+    void aCommandShowsTheRowItActsOn()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        QVERIFY(f.setUp(driver, rowsFor(300)));
+        TfrmSpShelfAssign *w = f.openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QList<QPair<plat::DbGrid *, QPushButton *>> commands{
+            {w->DBGrid1, w->btnDelShelf}, {w->DBGrid1, w->dxButton1}, {w->DBGrid2, w->btnDelSp}};
+        for (const auto &[grid, button] : commands) {
+            QTRY_VERIFY(grid->verticalScrollBar()->maximum() > 0); // laid out
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+            QCoreApplication::processEvents();
+            const int current = grid->currentIndex().row();
+            QVERIFY(grid->rowAt(0) > current); // out of sight
+            bool shown = false;
+            const auto connection = QObject::connect(f.app.get(), &RecordingApplication::boxShown, [&] {
+                const QRect cell = grid->visualRect(grid->model()->index(current, 0));
+                shown = cell.top() >= 0 && cell.bottom() < grid->viewport()->height();
+            });
+            f.app->queueAnswer(plat::IDNO);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QObject::disconnect(connection);
+            QVERIFY2(shown, qPrintable(button->text()));
+        }
     }
 
     // A goods pane narrower than its frozen columns and its name together, as a splitter kept
