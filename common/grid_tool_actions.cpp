@@ -1,7 +1,7 @@
 #include "grid_tool_actions.h"
 
 #include "bridges.h"
-#include "host_link/current_application.h"
+#include "failure_report.h"
 #include "platform/db_grid.h"
 
 #include <QAction>
