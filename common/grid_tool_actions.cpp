@@ -25,6 +25,11 @@ void AddGridTools(plat::DbGrid *grid)
     grid->addMenuAction(Group::Search, toolAction(grid, "actGridLocate", QStringLiteral("定位(&O)…"),
                                                   [](plat::DbGrid *g) { GridLocate(g); }),
                         grid->clearFilterAction());
+    QAction *next = toolAction(grid, "actGridLocateNext", QStringLiteral("查找下一个"), [](plat::DbGrid *g) { GridLocateNext(g); });
+    next->setShortcut(QKeySequence(Qt::Key_F3));
+    next->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    grid->addAction(next);
+    grid->addMenuAction(Group::Search, next, grid->clearFilterAction());
     grid->addMenuAction(Group::Search, toolAction(grid, "actGridFilter", QStringLiteral("过滤(&T)…"), &GridFilter),
                         grid->clearFilterAction());
     grid->addMenuAction(Group::Columns, toolAction(grid, "actGridColumns", QStringLiteral("选择列(&Z)…"), &GridColumns),

@@ -969,27 +969,32 @@ void DataList::setFiltered(bool on)
     }
 }
 
-bool DataList::locate(const QString &field, const QVariant &value, bool caseInsensitive, bool partial)
+bool DataList::locate(const QString &field, const QVariant &value, bool caseInsensitive, bool partial, int from)
 {
     requireOpen();
     const int f = requireField(field);
     const FilterView::Match match = FilterView::matcher(m_fields.at(f), value, caseInsensitive, partial);
     // In the order the rows show: the rows read, the rows still to be read (page by page),
-    // then the rows appended here.
+    // then the rows appended here, each from row `from` on.
     const auto found = [&](int row) {
         if (row < 0)
             return false;
         moveTo(row);
         return true;
     };
-    if (found(m_view.find(f, match, 0, m_view.size(), true)))
+    from = qMax(0, from);
+    if (found(m_view.find(f, match, from, m_view.size(), true)))
         return true;
+    // Pages come in ahead of the rows appended here: where those are searched from moves on.
+    int appendedFrom = from;
     while (m_reader.canFetchMore()) {
         const auto [first, count] = fetchVisible();
-        if (found(m_view.find(f, match, first, first + count, true)))
+        if (from <= first && found(m_view.find(f, match, first, first + count, true)))
             return true;
+        if (from > first)
+            appendedFrom += count;
     }
-    return found(m_view.find(f, match, 0, m_view.size(), false));
+    return found(m_view.find(f, match, appendedFrom, m_view.size(), false));
 }
 
 } // namespace plat

@@ -225,12 +225,12 @@ public:
     QString filter() const { return m_view.filter().text(); }
     void setFiltered(bool on);
     bool isFiltered() const { return m_view.isFiltered(); }
-    // Searches the visible rows from the first (reading further pages while none matches) for
-    // the first one whose field matches and makes it current; false (nothing moved) when none
-    // does. Text fields: equal, or beginning with the value when partial; blind to case when
+    // Searches the visible rows from row `from` on (the first by default; further pages are
+    // read while none matches) for the first one whose field matches and makes it current;
+    // false (nothing moved) when none does. Text fields: equal, or beginning with the value when partial; blind to case when
     // caseInsensitive. Number fields: equal numbers; a value that does not read as a number
     // raises plat::Error.
-    bool locate(const QString &field, const QVariant &value, bool caseInsensitive, bool partial);
+    bool locate(const QString &field, const QVariant &value, bool caseInsensitive, bool partial, int from = 0);
 
 signals:
     void dataChanged();

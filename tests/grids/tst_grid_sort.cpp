@@ -6,6 +6,7 @@
 #include "driver_window_fixture.h"
 #include "test_schema.h"
 
+#include "common/bridges.h"
 #include "host_link/library_connection.h"
 #include "platform/data_list.h"
 #include "platform/db_grid.h"
@@ -174,6 +175,30 @@ private slots:
         QApplication::sendEvent(grid, &commit);
         QCOMPARE(shelves->fieldValue(QStringLiteral("ShelfName")).toString(), QStringLiteral("货架3"));
         QCOMPARE(grid->currentIndex().row(), shelves->currentRow());
+    }
+
+    // "查找下一个" (F3) walks the matches of the last search in the list's order, on into rows
+    // not read yet, and stops at the last one.
+    void findNextWalksEveryMatchAcrossPages_data() { addDriverRows(); }
+    void findNextWalksEveryMatchAcrossPages()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        QVERIFY(open(driver));
+        plat::DbGrid *grid = f.window->DBGrid1;
+        plat::DataList *shelves = f.window->QueryShelf;
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        // As the locate dialog's "确定" left it: 货架名称 begins with 货架3.
+        grid->setProperty(kLastLocateProperty, QStringLiteral("L|ShelfName|货架3|0|1"));
+        QTest::keyClick(grid, Qt::Key_F3);
+        QStringList walked;
+        for (int i = 0; i < 60 && f.app->texts().isEmpty(); ++i) {
+            walked << shelves->fieldValue(QStringLiteral("ShelfCode")).toString();
+            QTest::keyClick(grid, Qt::Key_F3);
+        }
+        QCOMPARE(f.app->texts(), QStringList{QStringLiteral("没有找到相应的数据行！")});
+        QCOMPARE(walked, f.db.rows(QStringLiteral("select ShelfCode from shelf where ShelfName = '货架3' order by ShelfCode")));
+        QCOMPARE(shelves->fieldValue(QStringLiteral("ShelfCode")).toString(), walked.last());
     }
 };
 

@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QPushButton>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -157,7 +159,8 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         f.window->shelfRegister()->searchGoods(*dialog.Query1, QStringLiteral("C10001"), QString());
-        const QStringList expected{"复制(&C)", "-", "定位(&O)…", "过滤(&T)…", "清除过滤(&L)", "-", "选择列(&Z)…", "恢复默认列(&D)"};
+        const QStringList expected{"复制(&C)", "-", "定位(&O)…", "查找下一个", "过滤(&T)…", "清除过滤(&L)", "-", "选择列(&Z)…",
+                                   "恢复默认列(&D)"};
         for (plat::DbGrid *grid : {f.window->DBGrid1, f.window->DBGrid2, dialog.DBGridEh1}) {
             grid->window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(grid->window()));
@@ -222,6 +225,50 @@ private slots:
         QVERIFY(!f.window->QueryBody->isFiltered());
         goods->defaultColumnsAction()->trigger();
         QVERIFY(goods->isColumnVisible(3));
+    }
+
+    // "定位" then "查找下一个" (F3 in the grid, or the dialog's own button) go on from the row
+    // after the current one; past the last match the current row stays and the user is told.
+    void findNextGoesOnFromTheCurrentRow_data() { addDriverRows(); }
+    void findNextGoesOnFromTheCurrentRow()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        QVERIFY(f.setUp(driver, kRows + QStringList{
+            "insert into shelf (ShelfCode, ShelfName, ShelfType, ShelfSpecs, FzPep) values ('A1','甲一','立式','4层','张伟'), "
+            "('A2','甲二','立式','4层','张伟'), ('B1','乙','立式','4层','张伟'), ('B2','甲三','立式','4层','张伟')"}));
+        f.openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window));
+        plat::DbGrid *shelves = f.window->DBGrid1;
+        clickCell(shelves, 0, 1);
+        const auto shelf = [&] { return f.window->QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString(); };
+        const auto locate = [&](const char *button) {
+            const auto watch = onNextModal([button](QDialog &d) {
+                // The value box has the focus: Chinese as an input method commits it.
+                QInputMethodEvent commit;
+                commit.setCommitString(QStringLiteral("甲"));
+                QApplication::sendEvent(d.focusWidget(), &commit);
+                QTest::mouseClick(d.findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+            });
+            QTest::mouseClick(f.window->TBtnPoint, Qt::LeftButton);
+            settle();
+            QVERIFY(watch->shown);
+            f.main->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+            QTRY_VERIFY(shelves->hasFocus());
+        };
+        locate("btnOK");
+        QCOMPARE(shelf(), QStringLiteral("A1"));
+        QTest::keyClick(shelves, Qt::Key_F3);
+        QCOMPARE(shelf(), QStringLiteral("A2"));
+        QTest::keyClick(shelves, Qt::Key_F3);
+        QCOMPARE(shelf(), QStringLiteral("B2"));
+        QTest::keyClick(shelves, Qt::Key_F3);
+        QCOMPARE(shelf(), QStringLiteral("B2"));
+        QCOMPARE(f.app->texts().last(), QStringLiteral("没有找到相应的数据行！"));
+        // From the dialog: the next after the current row.
+        clickCell(shelves, 0, 1);
+        locate("btnNext");
+        QCOMPARE(shelf(), QStringLiteral("A2"));
     }
 
     // Ctrl+C puts the selected rows on the clipboard under the titles of the columns shown, in

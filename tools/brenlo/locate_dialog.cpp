@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 
 namespace brenlo {
 
@@ -50,6 +51,10 @@ LocateDialog::LocateDialog(const plat::DbGrid &grid, QWidget *parent) : QDialog(
     btnOK = new QPushButton(text("确定"), this);
     btnOK->setObjectName(text("btnOK"));
     btnOK->setEnabled(cbxField->count() > 0);
+    btnNext = new QPushButton(text("查找下一个"), this);
+    btnNext->setObjectName(text("btnNext"));
+    btnNext->setEnabled(cbxField->count() > 0);
+    btnNext->setToolTip(text("F3"));
     btnCancel = new QPushButton(text("取消"), this);
     btnCancel->setObjectName(text("btnCancel"));
 
@@ -65,6 +70,7 @@ LocateDialog::LocateDialog(const plat::DbGrid &grid, QWidget *parent) : QDialog(
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);
+    buttons->addWidget(btnNext);
     buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -75,18 +81,25 @@ LocateDialog::LocateDialog(const plat::DbGrid &grid, QWidget *parent) : QDialog(
     setTabOrder(edtValue, chkCase);
     setTabOrder(chkCase, chkPartial);
     setTabOrder(chkPartial, btnOK);
-    setTabOrder(btnOK, btnCancel);
+    setTabOrder(btnOK, btnNext);
+    setTabOrder(btnNext, btnCancel);
 
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { finish("L"); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { finish("N"); });
+    auto *f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(f3, &QShortcut::activated, btnNext, [this] {
+        if (btnNext->isEnabled())
+            btnNext->click();
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     plat::EnterAsTab::install(this);
     edtValue->setFocus();
 }
 
-void LocateDialog::btnOKClick()
+void LocateDialog::finish(const char *lead)
 {
     const auto flag = [](bool on) { return on ? text("1") : text("0"); };
-    m_result = QStringList{text("L"), cbxField->currentData().toString(), edtValue->text(),
+    m_result = QStringList{text(lead), cbxField->currentData().toString(), edtValue->text(),
                            flag(chkCase->isChecked()), flag(chkPartial->isChecked())}
                    .join(QLatin1Char('|'));
     accept();
