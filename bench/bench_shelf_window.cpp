@@ -6,7 +6,10 @@
 //     row;
 //  2. the export call until the window is painted, 5,000 shelves, against a QTableView over a
 //     QSqlQueryModel of the shelves statement, painted;
-//  3. the add-goods search over 1,000,000 goods, as "执行&E" with no condition and the first
+//  3. sorting the big shelf's goods by a title click, and removing 10, 1,000 and all of its
+//     goods at once, against bare prepared statements of the same work, with the statements
+//     each sends (they must not grow with the number of goods);
+//  4. the add-goods search over 1,000,000 goods, as "执行&E" with no condition and the first
 //     sort item runs it: statement opened until the first rows are painted, against the raw
 //     statement's first 256 rows; with the dialog's resident memory before and after.
 // Prints the best of several runs, the ratios, and the statements each action sends.
@@ -212,6 +215,89 @@ bool openBare(const QString &where)
     return true;
 }
 
+// Sorting the big shelf's goods by a click on the name's title, and removing goods from it
+// at once (10, 1,000, all 10,000), each with the statements it sends; the goods removed are put
+// back after each run, outside the clock. Returns the lines to print.
+QString sortAndRemove(vorbel::TfrmSpShelfAssign *w, int bigRow, int runs)
+{
+    QString lines;
+    w->QueryShelf->moveTo(bigRow);
+    plat::DbGrid *grid = w->DBGrid2;
+    const int nameColumn = 2; // 商品名称
+    bool descending = false;
+    quint64 sortStatements = 0;
+    const QString sortedJoin = QStringLiteral(
+        "select b.ShelfCode, b.InCode, b.Qty, g.fname, g.barcode, g.specs, g.snprc "
+        "from shelfspdz b left join goods g on g.incode = b.InCode where b.ShelfCode = ? order by g.fname, b.InCode");
+    const auto [sorted, bareSorted] = bestOfBoth(
+        runs,
+        [&] {
+            descending = !descending;
+            const quint64 before = statements();
+            grid->sortByColumn(nameColumn, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+            sortStatements = statements() - before;
+        },
+        [&] { barePrepared(QStringLiteral("bare"), sortedJoin, kBigShelf, 256); });
+    grid->resetLayout(); // the list's own order again
+    lines += QString::asprintf("sorting the 10,000 goods by name (a title click, first page read): %7.2f ms (%d rows, %llu statements)"
+                               "  bare prepared sorted LEFT JOIN, first 256 rows %7.2f ms  ratio %.2f\n",
+                               sorted, w->QueryBody->recordCount(), (unsigned long long)sortStatements, bareSorted,
+                               sorted / bareSorted);
+
+    QSqlDatabase bare = QSqlDatabase::database(QStringLiteral("bare"));
+    for (int n : {10, 1000, 10000}) {
+        QSqlQuery q(bare);
+        q.prepare(QStringLiteral("select b.InCode, g.fname, g.barcode, g.specs, g.snprc from shelfspdz b "
+                                 "left join goods g on g.incode = b.InCode where b.ShelfCode = ? order by b.InCode"));
+        q.addBindValue(kBigShelf);
+        q.exec();
+        QStringList codes;
+        QVector<vorbel::GoodsToAdd> back;
+        while (codes.size() < n && q.next()) {
+            codes << q.value(0).toString();
+            back.append({codes.last(), q.value(1), q.value(2), q.value(3), q.value(4)});
+        }
+        q.finish();
+        quint64 removeStatements = 0;
+        bool gone = false;
+        // Back on the shelf, and the list read again as a user would find it.
+        const auto putBack = [&] {
+            if (gone) {
+                w->shelfRegister()->addGoods(kBigShelf, back);
+                w->shelfRegister()->rereadGoods();
+            }
+            gone = false;
+        };
+        const auto [removed, bareRemoved] = bestOfBoth(
+            runs,
+            [&] {
+                const quint64 before = statements();
+                w->shelfRegister()->removeGoods(codes);
+                removeStatements = statements() - before;
+                gone = true;
+            },
+            [&] {
+                // The same goods one statement each, in one committed transaction.
+                bare.transaction();
+                QSqlQuery d(bare);
+                d.prepare(QStringLiteral("delete from shelfspdz where ShelfCode = ? and InCode = ?"));
+                for (const QString &code : std::as_const(codes)) {
+                    d.bindValue(0, kBigShelf);
+                    d.bindValue(1, code);
+                    d.exec();
+                }
+                bare.commit();
+                gone = true;
+            },
+            putBack);
+        putBack();
+        lines += QString::asprintf("removing %5d goods from the shelf at once: %8.2f ms (%llu statements)"
+                                   "  bare prepared delete, one a goods, in one transaction %8.2f ms (%d statements)  ratio %.2f\n",
+                                   n, removed, (unsigned long long)removeStatements, bareRemoved, n + 2, removed / bareRemoved);
+    }
+    return lines;
+}
+
 int windowPart(const QString &file, int runs)
 {
     Host host;
@@ -308,6 +394,7 @@ int windowPart(const QString &file, int runs)
             allStatements = statements() - before;
         },
         [&] { w->QueryShelf->moveTo(other); });
+    const QString sortAndRemoveLines = sortAndRemove(w, bigRow, runs);
     delete w;
 
     std::printf("shelf click, 10,000 goods on the shelf: list read %7.2f ms (%d rows, %llu statements)"
@@ -321,6 +408,7 @@ int windowPart(const QString &file, int runs)
     std::printf("export call to window painted:      %7.2f ms (%llu statements)"
                 "  QTableView over QSqlQueryModel %7.2f ms  ratio %.2f  (goal <= 1.5)\n",
                 windowPainted, (unsigned long long)openStatements, viewPainted, windowPainted / viewPainted);
+    std::printf("%s", qPrintable(sortAndRemoveLines));
     return 0;
 }
 
