@@ -4,6 +4,7 @@
 // the scroll bar, and that row is current. One body per grid, a row per driver and list length.
 
 #include "driver_window_fixture.h"
+#include "numbered_rows.h"
 
 #include "platform/data_list.h"
 #include "platform/db_grid.h"
@@ -28,13 +29,12 @@ namespace {
 // search for it finds the other n.
 QStringList rowsFor(int n)
 {
-    const QString numbers = QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) ");
     return {
-        numbers.arg(2 * n) + QStringLiteral("insert into goods (incode, barcode, fname, specs, snprc) "
+        numbersUpTo(2 * n) + QStringLiteral("insert into goods (incode, barcode, fname, specs, snprc) "
                                             "select 'G' || (100000 + i), '69' || (100000 + i), '商品' || i, '1L', i from n"),
-        numbers.arg(n) + QStringLiteral("insert into shelf (ShelfCode, ShelfName, ShelfType, ShelfSpecs, FzPep) "
+        numbersUpTo(n) + QStringLiteral("insert into shelf (ShelfCode, ShelfName, ShelfType, ShelfSpecs, FzPep) "
                                         "select 'C' || (10000 + i), '货架' || i, '立式', '4层', '张伟' from n"),
-        numbers.arg(n) + QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select 'C10001', 'G' || (100000 + i) from n"),
+        numbersUpTo(n) + QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select 'C10001', 'G' || (100000 + i) from n"),
     };
 }
 

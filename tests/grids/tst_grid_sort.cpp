@@ -4,6 +4,7 @@
 // with the layout until "恢复默认列"; type-ahead jumps along the sorted column. A row per driver.
 
 #include "driver_window_fixture.h"
+#include "numbered_rows.h"
 #include "test_schema.h"
 
 #include "common/bridges.h"
@@ -24,10 +25,9 @@ namespace {
 // shelf C10001 holds five goods.
 QStringList rows()
 {
-    const QString numbers = QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) ");
     return {
         importantRow(1, 0, 2),
-        numbers.arg(300) + QStringLiteral("insert into shelf (ShelfCode, ShelfName, ShelfType, ShelfSpecs, GrpNo, FzPep) "
+        numbersUpTo(300) + QStringLiteral("insert into shelf (ShelfCode, ShelfName, ShelfType, ShelfSpecs, GrpNo, FzPep) "
                                           "select 'C' || (10000 + i), '货架' || (i % 7), '立式', '4层', "
                                           "case when i % 5 = 0 then null else '0' || (i % 3) end, '张伟' from n"),
         "insert into goods (incode, barcode, fname, specs, snprc) values ('G1','6901','可乐','330ml',2.5), "

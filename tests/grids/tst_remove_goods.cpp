@@ -5,6 +5,7 @@
 // conflict with another workstation. A row per driver.
 
 #include "driver_window_fixture.h"
+#include "numbered_rows.h"
 #include "test_schema.h"
 
 #include "host_link/library_connection.h"
@@ -26,14 +27,13 @@ namespace {
 // Shelf C10001 holds `n` goods G100001 ... (named 商品1 ...), shelf C10002 one goods.
 QStringList rowsFor(int n)
 {
-    const QString numbers = QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) ");
     return {
         importantRow(1, 0, 2),
-        numbers.arg(n + 1) + QStringLiteral("insert into goods (incode, barcode, fname, specs, snprc) "
+        numbersUpTo(n + 1) + QStringLiteral("insert into goods (incode, barcode, fname, specs, snprc) "
                                             "select 'G' || (100000 + i), '69' || (100000 + i), '商品' || i, '1L', i from n"),
         "insert into shelf (ShelfCode, ShelfName, ShelfType, ShelfSpecs, FzPep) values ('C10001','饮料','立式','4层','张伟'), "
         "('C10002','零食','卧式','3层','李娜')",
-        numbers.arg(n) + QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select 'C10001', 'G' || (100000 + i) from n"),
+        numbersUpTo(n) + QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select 'C10001', 'G' || (100000 + i) from n"),
         QStringLiteral("insert into shelfspdz (ShelfCode, InCode) values ('C10002', 'G%1')").arg(100001 + n),
     };
 }

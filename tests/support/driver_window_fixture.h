@@ -6,6 +6,7 @@
 #include "driver_rows.h"
 #include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
+#include "host_main_window.h"
 #include "recording_application.h"
 #include "shelf/shelf_register.h"
 #include "shelf/sp_shelf_assign.h"
@@ -33,25 +34,12 @@ public:
         db.setUp(driver, rows);
         block = std::make_unique<HostBlock>(db.connection.aliasName(), QString(), QStringLiteral("Z01"));
         vorbel::OpenHostShareBlock();
-        main = std::make_unique<QMainWindow>();
-        auto *area = new QMdiArea;
-        main->setCentralWidget(area);
-        main->resize(mainSize);
-        main->show();
-        main->activateWindow();
-        if (!QTest::qWaitForWindowActive(main.get()))
-            return false;
-        app = std::make_unique<RecordingApplication>(QStringLiteral("host"), area);
-        vorbel::setCurrentApplication(app.get());
-        vorbel::LastShelfValues() = vorbel::TLastShelfValues();
-        return true;
+        return showHostMainWindow(main, app, mainSize);
     }
 
     void tearDown()
     {
-        app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
+        closeHostMainWindow(main, app);
         vorbel::CloseHostShareBlock();
         block.reset();
         db.tearDown();

@@ -5,6 +5,7 @@
 // application object as the host's.
 
 #include "host_link/current_application.h"
+#include "host_main_window.h"
 #include "host_link/host_share_block.h"
 #include "host_link/library_connection.h"
 #include "recording_application.h"
@@ -41,25 +42,12 @@ public:
         vorbel::setLibraryConnection(connection.get());
         block = std::make_unique<HostBlock>(alias, QString(), userCode);
         vorbel::OpenHostShareBlock();
-        main = std::make_unique<QMainWindow>();
-        auto *area = new QMdiArea;
-        main->setCentralWidget(area);
-        main->resize(1100, 700);
-        main->show();
-        main->activateWindow();
-        if (!QTest::qWaitForWindowActive(main.get()))
-            return false;
-        app = std::make_unique<RecordingApplication>(QStringLiteral("host"), area);
-        vorbel::setCurrentApplication(app.get());
-        vorbel::LastShelfValues() = vorbel::TLastShelfValues();
-        return true;
+        return showHostMainWindow(main, app);
     }
 
     void tearDown()
     {
-        app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
+        closeHostMainWindow(main, app);
         vorbel::CloseHostShareBlock();
         block.reset();
         vorbel::setLibraryConnection(nullptr);
