@@ -11,10 +11,18 @@
 // colour.
 //
 // Columns can be widened and narrowed by the user, frozen ones too, and moved (the frozen ones
-// stay in front); the last column takes the width that is left over. A value that its cell
-// cuts shows its whole text as a tool tip. Tab and Shift+Tab leave the grid (the arrow keys
-// move within it). The user's layout (widths, order, hidden columns) can be saved as text and
-// restored, and the designed layout brought back.
+// stay in front, while the pane leaves room beside them); the last column takes the width that
+// is left over. A value that its cell cuts shows its whole text as a tool tip. Tab and
+// Shift+Tab leave the grid (the arrow keys move within it; Ctrl+End goes to the list's last
+// row). A click on a title sorts the list by that column on the server; typing jumps along
+// the sorted column; Ctrl+C copies rows for a spreadsheet; a right click opens the grid's
+// menu. The grid with the focus shows tinted titles. The user's layout (widths, order, hidden
+// columns, the sort) can be saved as text and restored, and the designed layout brought back.
+//
+// Its parts: the list-to-model adapter (data_list_model.h), the cell delegate
+// (cell_delegate.h), the frozen columns (frozen_columns.h, frozen_header.h), the footer row
+// (grid_footer.h), the menu (grid_menu.h), the user's layout (grid_column_layout.h) and the
+// rows as text (grid_text.h).
 //
 // DbGrid is its own type so that a window can tell these grids from plain table views (they
 // take a footer colour as well as a background colour).

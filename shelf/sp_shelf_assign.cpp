@@ -14,7 +14,10 @@
 #include "platform/db_navigator.h"
 #include "platform/enter_as_tab.h"
 
+#include <QAction>
+#include <QFileInfo>
 #include <QFrame>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -77,6 +80,8 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     setToolItemVisible(TBtnSep8, false);
     TBtnRpt = addToolButton(QStringLiteral("TBtnRpt"), QStringLiteral("设计&R"), QString(), 21, true);
     ToolButton2 = addToolSeparator(QStringLiteral("ToolButton2"));
+    pmnuLabels = pExpMenus->addAction(QStringLiteral("标签…"));
+    pmnuLabels->setObjectName(QStringLiteral("pmnuLabels"));
     setStatusPanel(1, QStringLiteral("未分配销售部门的商品"), 100);
 
     m_register = new ShelfRegister(this);
@@ -134,7 +139,10 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid1->setDataSource(SourceShelf);
     DBGrid1->setReadOnly(true);
     DBGrid1->setFrozenColumns(1);
+    DBGrid1->setMultiSelect(true); // labels for several shelves at once
+    DBGrid1->setSelectionFollowsList(true); // the current shelf is the one marked
     AddGridTools(DBGrid1);
+    DBGrid1->addMenuAction(plat::GridMenu::Group::More, pmnuExpExcel); // the grid clicked is the one written
     left->addWidget(DBGrid1, 1);
     Panel3 = sunkenStrip(Panel2, QStringLiteral("Panel3"));
     btnAddShelf = stripButton(Panel3, QStringLiteral("btnAddShelf"), QStringLiteral("增加货架"), 9);
@@ -171,6 +179,7 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid2->setFrozenColumns(2);
     DBGrid2->setFooterVisible(true);
     AddGridTools(DBGrid2);
+    DBGrid2->addMenuAction(plat::GridMenu::Group::More, pmnuExpExcel);
     right->addWidget(DBGrid2, 1);
     Panel4 = sunkenStrip(Panel1, QStringLiteral("Panel4"));
     btnAddSp = stripButton(Panel4, QStringLiteral("btnAddSp"), QStringLiteral("增加商品"), 9);
@@ -226,6 +235,7 @@ void TfrmSpShelfAssign::bindCommands()
     bind(TBtnPoint, &commands::Locate);          // TBtnPointClick
     bind(TBtnFilter, &commands::Filter);         // TBtnFilterClick
     bind(TBtnSet, &commands::ChooseColumns);     // TBtnSetClick
+    connect(pmnuLabels, &QAction::triggered, this, [this] { guarded([this] { commands::Labels(*this); }); });
 }
 
 void TfrmSpShelfAssign::takeDestroyCallback()
@@ -267,6 +277,20 @@ void TfrmSpShelfAssign::TBtnQueryClick()
 QString TfrmSpShelfAssign::hintText() const
 {
     return m_hint->text();
+}
+
+void TfrmSpShelfAssign::pmnuExpExcelClick()
+{
+    const GridExported done = exportLastGrid();
+    if (done.rows >= 0)
+        m_hint->setText(QStringLiteral("已输出%1行到%2").arg(done.rows).arg(QFileInfo(done.path).fileName()));
+}
+
+QString TfrmSpShelfAssign::exportSheetName(const plat::DbGrid *grid) const
+{
+    if (grid == DBGrid2)
+        return QStringLiteral("货架%1的商品").arg(m_register->currentShelfCode());
+    return QStringLiteral("货架");
 }
 
 void TfrmSpShelfAssign::goodsAdded(int added, int skipped, int missing)

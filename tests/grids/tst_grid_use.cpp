@@ -160,7 +160,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         f.window->shelfRegister()->searchGoods(*dialog.Query1, QStringLiteral("C10001"), QString());
         const QStringList expected{"复制(&C)", "-", "定位(&O)…", "查找下一个", "过滤(&T)…", "清除过滤(&L)", "-", "选择列(&Z)…",
-                                   "恢复默认列(&D)"};
+                                   "恢复默认列(&D)", "-", "输出EXCEL文件"};
         for (plat::DbGrid *grid : {f.window->DBGrid1, f.window->DBGrid2, dialog.DBGridEh1}) {
             grid->window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(grid->window()));
