@@ -288,8 +288,14 @@ void DataList::bindParams(Query &query) const
             query.setParam(m_paramNames.at(i), m_paramValues.at(i));
 }
 
-void DataList::setUpFields(const Query &query, const QVector<QVector<QVariant>> &rows)
+void DataList::setUpFields(const QStringList &columns, const QVector<QVector<QVariant>> &rows)
 {
+    const auto columnOf = [&columns](const QString &name) {
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    };
     bool declaredStored = false;
     for (const FieldDef &d : std::as_const(m_declared))
         declaredStored = declaredStored || !d.calculated;
@@ -298,7 +304,7 @@ void DataList::setUpFields(const Query &query, const QVector<QVector<QVariant>> 
     if (declaredStored) {
         fields = m_declared;
         for (const FieldDef &d : std::as_const(fields)) {
-            const int column = query.fieldIndex(d.name);
+            const int column = columnOf(d.name);
             if (!d.calculated && column < 0)
                 throw Error(QStringLiteral("Field '%1' not found").arg(d.name));
             source << column;
@@ -307,9 +313,9 @@ void DataList::setUpFields(const Query &query, const QVector<QVector<QVariant>> 
         // A column named as a declared calculated field is that field, read with the row.
         QSet<int> lookedUp;
         for (const FieldDef &d : std::as_const(m_declared))
-            if (query.fieldIndex(d.name) >= 0)
-                lookedUp.insert(query.fieldIndex(d.name));
-        const QStringList names = query.fieldNames();
+            if (columnOf(d.name) >= 0)
+                lookedUp.insert(columnOf(d.name));
+        const QStringList &names = columns;
         for (int c = 0; c < names.size(); ++c) {
             if (lookedUp.contains(c))
                 continue;
@@ -326,7 +332,7 @@ void DataList::setUpFields(const Query &query, const QVector<QVector<QVariant>> 
         }
         for (const FieldDef &d : std::as_const(m_declared)) {
             fields << d;
-            source << query.fieldIndex(d.name);
+            source << columnOf(d.name);
         }
     }
     m_fields = fields;
@@ -338,7 +344,7 @@ void DataList::setUpFields(const Query &query, const QVector<QVector<QVariant>> 
     m_afterSource.clear();
     if (m_page)
         for (const QString &column : m_page->afterColumns())
-            m_afterSource << query.fieldIndex(column);
+            m_afterSource << columnOf(column);
 }
 
 bool DataList::calculatedFromResult() const
@@ -439,6 +445,19 @@ std::vector<std::unique_ptr<DataList::Row>> DataList::readPage(bool rest)
 
 void DataList::open()
 {
+    openUsing([this] { openRows(); });
+}
+
+void DataList::openOnRows(const QStringList &columns, QVector<QVector<QVariant>> rows)
+{
+    openUsing([&] {
+        resetReading();
+        takeOpened(columns, std::move(rows));
+    });
+}
+
+void DataList::openUsing(const std::function<void()> &fill)
+{
     // Closed without telling the views: they hear of the new rows, or of the closed list when
     // opening fails, once.
     const bool wasOpen = isOpen();
@@ -447,7 +466,7 @@ void DataList::open()
         close();
     }
     try {
-        openRows();
+        fill();
     } catch (...) {
         const bool told = isOpen();
         close(); // tells the views when rows had come in
@@ -467,13 +486,18 @@ void DataList::open()
     emit afterOpen();
 }
 
-void DataList::openRows()
+void DataList::resetReading()
 {
     m_serverCount = -1;
     m_countBase = m_erasedFetched = 0;
     m_page.reset();
     m_more = false;
     m_last.clear();
+}
+
+void DataList::openRows()
+{
+    resetReading();
     Query query;
     query.setDatabaseName(m_databaseName);
     bool paged = false;
@@ -499,8 +523,12 @@ void DataList::openRows()
             query.setParam(m_paramNames.at(i), m_paramValues.at(i));
         query.open();
     }
-    QVector<QVector<QVariant>> rows = query.takeRows();
-    setUpFields(query, rows);
+    takeOpened(query.fieldNames(), query.takeRows());
+}
+
+void DataList::takeOpened(const QStringList &columns, QVector<QVector<QVariant>> &&rows)
+{
+    setUpFields(columns, rows);
     rememberLast(rows);
     std::vector<std::unique_ptr<Row>> read = takeRows(std::move(rows));
     for (auto &r : read)

@@ -142,6 +142,10 @@ public:
     // result does not hold, makes the first row current. A failure (also in the calculated-fields
     // handler) leaves the list closed.
     void open();
+    // Opens the list on rows the caller holds (made in memory, or read by its own statement):
+    // no statement is sent. `columns` names the values of each row, in order, as a result's
+    // columns would; fields, calculated fields and the filter are set up as for rows read.
+    void openOnRows(const QStringList &columns, QVector<QVector<QVariant>> rows);
     // Drops the rows and any pending changes.
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
@@ -286,9 +290,12 @@ private:
     void removeRow(Row *row);
     bool hasChange(const Row *row) const;
     void send(const Change &change);
+    void openUsing(const std::function<void()> &fill);
+    void resetReading();
     void openRows();
+    void takeOpened(const QStringList &columns, QVector<QVector<QVariant>> &&rows);
     void bindParams(Query &query) const;
-    void setUpFields(const Query &query, const QVector<QVector<QVariant>> &rows);
+    void setUpFields(const QStringList &columns, const QVector<QVector<QVariant>> &rows);
     // Makes list rows of result rows, skipping rows the list wrote itself; returns them.
     std::vector<std::unique_ptr<Row>> takeRows(QVector<QVector<QVariant>> &&rows);
     void rememberLast(const QVector<QVector<QVariant>> &rows);

@@ -46,6 +46,45 @@ struct GoodsToAdd {
     QVariant snprc;
 };
 
+// A goods code as the database compares it: without regard to case, trailing blanks left out.
+// Two codes name the same goods exactly when their keys are equal.
+QString CodeKey(const QString &code);
+
+// A goods as a shelf check knows it, with the shelves that hold it (the checked one left out).
+struct CheckGoods {
+    QString inCode;
+    QString fname;
+    QString barcode;
+    QString specs;
+    QVariant snprc;
+    QStringList shelves;
+};
+
+// What a shelf check reads of its shelf when it starts.
+struct CheckShelfRead {
+    bool exists = false;
+    QString name;
+    QVector<CheckGoods> goods; // in the order of their codes
+};
+
+// The changes that end a shelf check, written together or not at all.
+struct ShelfCheckFix {
+    QString shelfCode;
+    QStringList expected; // the shelf's goods as the check last read them
+    QStringList remove;   // of `expected`: goods to take off the shelf
+    QStringList add;      // goods to put on it
+    // Of `add`: goods to take off the other shelves that hold them, with those shelves as the
+    // check read them ("shelf|goods" each).
+    QStringList move;
+    QStringList moveRows;
+    bool isEmpty() const { return remove.isEmpty() && add.isEmpty(); }
+};
+struct ShelfCheckFixed {
+    int removed = 0;
+    int added = 0;
+    int moved = 0; // rows taken off other shelves
+};
+
 // What adding goods did: goods written onto the shelf, and goods left out because the shelf
 // held them already (or the selection named them twice).
 struct GoodsAdded {
@@ -145,7 +184,23 @@ public:
     // The statement searchGoods sends for a condition text.
     static QString goodsSearchStatement(const QString &condition);
 
+    // ---- The shelf check (shelf_register_check.cpp) ----
+    // The shelf and its goods with their looked-up columns, in one statement.
+    CheckShelfRead readCheckShelf(const QString &shelfCode);
+    // The goods whose code or bar code is one of `codes`, each with the shelves other than
+    // `shelfCode` that hold it: one statement for any number of codes where the server splits
+    // a list, else one per 500 codes.
+    QVector<CheckGoods> lookUpCodes(const QString &shelfCode, const QStringList &codes);
+    // Writes the changes of a finished check in one transaction. Inside it the shelf is locked
+    // and tested, and what it holds, and the other shelves' rows to move, are compared with
+    // what the check read: anything another workstation changed meanwhile fails the whole fix
+    // with a message that names it, and nothing is written. The goods list is read again
+    // after it, whether it failed or not. Emits shelfChecked on success.
+    ShelfCheckFixed fixShelfCheck(const ShelfCheckFix &fix);
+
 signals:
+    // After a committed check fix: what it changed.
+    void shelfChecked(const QString &shelfCode, int removed, int added, int moved);
     // After a committed add: how many goods went onto which shelf, how many were skipped.
     void goodsAdded(const QString &shelfCode, int added, int skipped);
 

@@ -1,5 +1,6 @@
 #include "sp_shelf_assign.h"
 
+#include "shelf_check_dialog.h"
 #include "shelf_commands.h"
 
 #include "framework/list_status.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -87,6 +89,11 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     setToolItemVisible(TBtnSep8, false);
     TBtnRpt = addToolButton(QStringLiteral("TBtnRpt"), QStringLiteral("设计&R"), QString(), 21, true);
     ToolButton2 = addToolSeparator(QStringLiteral("ToolButton2"));
+    // The caption as it is, without an accelerator letter in it: Alt+K is the window's own.
+    TBtnCheck = addToolButton(QStringLiteral("TBtnCheck"), QStringLiteral("盘点货架…"), QStringLiteral("盘点货架Alt+K"), 18, true);
+    auto *checkKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_K), this);
+    checkKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(checkKey, &QShortcut::activated, TBtnCheck, &QToolButton::click);
     setStatusPanel(1, QStringLiteral("未分配销售部门的商品"), 100);
 
     m_register = new ShelfRegister(this);
@@ -98,6 +105,9 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     // A bound control's failure (a grid move, a typed value) reaches the general error report.
     ReportBoundErrors(SourceShelf);
     ReportBoundErrors(SourceBody);
+    connect(m_register, &ShelfRegister::shelfChecked, this, [this](const QString &shelf, int removed, int added, int moved) {
+        m_hint->setText(QStringLiteral("货架%1盘点完成：移除商品%2个，增加商品%3个，从原货架移走%4个").arg(shelf).arg(removed).arg(added).arg(moved));
+    });
     connect(m_register, &ShelfRegister::goodsAdded, this,
             [this](const QString &, int added, int skipped) { goodsAdded(added, skipped); });
     buildLayout();
@@ -229,6 +239,7 @@ void TfrmSpShelfAssign::bindCommands()
     bind(TBtnPoint, &commands::Locate);          // TBtnPointClick
     bind(TBtnFilter, &commands::Filter);         // TBtnFilterClick
     bind(TBtnSet, &commands::ChooseColumns);     // TBtnSetClick
+    bind(TBtnCheck, &commands::CheckShelf);
 }
 
 void TfrmSpShelfAssign::takeDestroyCallback()

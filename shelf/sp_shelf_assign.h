@@ -53,6 +53,7 @@ public:
     QString hintText() const;
 
     QToolButton *TBtnRpt = nullptr;
+    QToolButton *TBtnCheck = nullptr; // "盘点货架…" (Alt+K)
     QWidget *ToolButton2 = nullptr;
     QFrame *Panel1 = nullptr;
     QFrame *Panel2 = nullptr;
