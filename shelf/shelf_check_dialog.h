@@ -80,6 +80,8 @@ public:
     void scanCode(const QString &code);
     // Keeps the check for later.
     void saveCheck();
+    // Esc or the close box: the check is paused, kept for later.
+    void reject() override;
 
     QLineEdit *edtScan = nullptr;
     QLabel *lblResult = nullptr;
@@ -104,7 +106,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void reject() override; // Esc or the close box: paused, kept
 
 private:
     void buildWindow();
