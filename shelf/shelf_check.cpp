@@ -82,6 +82,12 @@ bool isMisreadEan13(const QString &code)
     return (10 - sum % 10) % 10 != code.at(12).unicode() - '0';
 }
 
+namespace {
+// m_known of a code that names no goods, and of a misread.
+constexpr int kNoGoods = -1;
+constexpr int kMisread = -2;
+} // namespace
+
 ShelfCheck::ShelfCheck(ShelfRegister *shelves, QObject *parent) : QObject(parent), m_shelves(shelves) {}
 
 ShelfCheck::~ShelfCheck() = default;
@@ -116,6 +122,7 @@ void ShelfCheck::clearGroups()
     m_scannedCodes.clear();
     m_foundGoods.clear();
     m_pending.clear();
+    m_misreadUnlessFound.clear();
     m_checked.clear();
     m_missing.resize(m_expected.size());
     std::iota(m_missing.begin(), m_missing.end(), 0);
@@ -200,9 +207,10 @@ ScanResult ShelfCheck::take(const QString &code, const QDateTime &at, bool repla
         return result;
     const QString key = CodeKey(code);
     const auto expected = m_expectedByCode.constFind(key);
-    // A goods code of the shelf is taken as it is: the check digit test is for bar codes.
-    const bool ownCode = expected != m_expectedByCode.cend() && CodeKey(m_expected.at(*expected).inCode) == key;
-    if (!ownCode && isMisreadEan13(code)) {
+    // Thirteen digits with a wrong check digit are a misread unless a goods has that code:
+    // goods codes of thirteen digits are common, and they carry no check digit.
+    const bool badCheckDigit = expected == m_expectedByCode.cend() && isMisreadEan13(code);
+    if (badCheckDigit && m_known.value(key, 0) == kMisread) {
         result.kind = ScanKind::Misread;
         return result;
     }
@@ -210,7 +218,7 @@ ScanResult ShelfCheck::take(const QString &code, const QDateTime &at, bool repla
         result.kind = ScanKind::Duplicate;
         if (expected != m_expectedByCode.cend())
             result.goods = m_expected.at(*expected);
-        else if (const int known = m_known.value(key, -1); known >= 0)
+        else if (const int known = m_known.value(key, kNoGoods); known >= 0)
             result.goods = m_lookedUp.at(known);
         return result;
     }
@@ -247,6 +255,8 @@ ScanResult ShelfCheck::take(const QString &code, const QDateTime &at, bool repla
         return result;
     }
     m_pending.append(int(m_scans.size()) - 1);
+    if (badCheckDigit)
+        m_misreadUnlessFound.insert(key);
     result.kind = ScanKind::Pending;
     return result;
 }
@@ -300,15 +310,21 @@ void ShelfCheck::resolve(const QVector<CheckGoods> &found, bool replaying)
         if (!found.at(i).barcode.isEmpty() && !byBarcode.contains(CodeKey(found.at(i).barcode)))
             byBarcode.insert(CodeKey(found.at(i).barcode), i);
     }
-    QVector<int> twice; // scans of a goods found before by its other code
+    QVector<int> dropped; // misreads, and scans of a goods found before by its other code
     const QVector<int> pending = std::exchange(m_pending, {});
     for (int scan : pending) {
         ScanResult result;
         result.code = m_scans.at(scan).code;
         const QString key = CodeKey(result.code);
         const int index = byCode.value(key, byBarcode.value(key, -1));
-        if (index < 0) {
-            m_known.insert(key, -1);
+        if (index < 0 && m_misreadUnlessFound.contains(key)) {
+            // Not scanned after all: the next scan of it is refused from memory.
+            m_known.insert(key, kMisread);
+            m_scannedCodes.remove(key);
+            dropped << scan;
+            result.kind = ScanKind::Misread;
+        } else if (index < 0) {
+            m_known.insert(key, kNoGoods);
             addUnknown(m_scans.at(scan), replaying);
             result.kind = ScanKind::Unknown;
         } else {
@@ -317,7 +333,7 @@ void ShelfCheck::resolve(const QVector<CheckGoods> &found, bool replaying)
             m_lookedUp.append(result.goods);
             const QString goodsKey = CodeKey(result.goods.inCode);
             if (m_foundGoods.contains(goodsKey)) {
-                twice << scan;
+                dropped << scan;
                 result.kind = ScanKind::Duplicate;
             } else {
                 m_foundGoods.insert(goodsKey);
@@ -325,11 +341,12 @@ void ShelfCheck::resolve(const QVector<CheckGoods> &found, bool replaying)
                 result.kind = ScanKind::Foreign;
             }
         }
+        m_misreadUnlessFound.remove(key);
         if (!replaying)
             emit pendingResolved(result);
     }
-    // Such a scan counts once: the first code stays.
-    for (auto it = twice.crbegin(); it != twice.crend(); ++it)
+    // A goods counts once: the first code of it stays.
+    for (auto it = dropped.crbegin(); it != dropped.crend(); ++it)
         m_scans.remove(*it);
 }
 

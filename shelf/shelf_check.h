@@ -30,7 +30,7 @@ namespace vorbel {
 // What a scanned code turned out to be.
 enum class ScanKind {
     Ignored,   // nothing but blanks: no scan
-    Misread,   // thirteen digits whose check digit is wrong: refused, not looked up
+    Misread,   // thirteen digits whose check digit is wrong, and no goods has that code: refused
     Checked,   // one of the shelf's goods, found now
     Duplicate, // a code (or goods) found before: counts once
     Foreign,   // a goods that the register puts on another shelf, or on none
@@ -158,7 +158,8 @@ private:
     QVector<CheckScan> m_scans;             // each code once, in scan order
     QSet<QString> m_scannedCodes;           // their keys
     QSet<QString> m_foundGoods;             // keys of the goods codes found, any group
-    QHash<QString, int> m_known;            // looked-up code key -> m_lookedUp index, -1: no goods
+    QHash<QString, int> m_known;            // looked-up code key -> m_lookedUp index, or none
+    QSet<QString> m_misreadUnlessFound;     // keys waiting: thirteen digits, wrong check digit
     QVector<CheckGoods> m_lookedUp;
     QVector<int> m_pending;                 // m_scans indexes waiting for their look-up
 

@@ -17,16 +17,18 @@ using namespace testing_support;
 using namespace vorbel;
 
 namespace {
-// A01 holds G1, G2, G3; G4 stands on A02 and B01, G6 on A02; G5 on no shelf.
+// A01 holds G1, G2, G3; G4 stands on A02 and B01, G6 on A02; G5 on no shelf. The goods code
+// 1100000000001 has thirteen digits that are no EAN-13.
 const QStringList kRows = {
     "insert into goods (incode, barcode, fname, specs, snprc) values "
     "('G1','6901000000011','可乐','330ml',2.5), ('G2','6901000000028','雪碧','500ml',3), "
     "('G3','6901000000035','矿泉水','550ml',1), ('G4','6901000000042','橙汁','1L',8.8), "
-    "('G5','6901000000059','绿茶','500ml',4), ('G6','6901000000066','奶茶','400ml',6)",
+    "('G5','6901000000059','绿茶','500ml',4), ('G6','6901000000066','奶茶','400ml',6), "
+    "('1100000000001','','酸奶','200ml',5)",
     "insert into shelf values ('A01','饮料一号','立式','4层','01','张伟',''), ('A02','饮料二号','立式','5层','01','李娜',''), "
     "('B01','零食','卧式','3层','02','张伟','')",
     "insert into shelfspdz (ShelfCode, InCode) values ('A01','G1'), ('A01','G2'), ('A01','G3'), ('A02','G4'), "
-    "('B01','G4'), ('A02','G6')",
+    "('B01','G4'), ('A02','G6'), ('B01','1100000000001')",
 };
 
 struct Counts {
@@ -159,7 +161,9 @@ private slots:
             {"unknown", {}, "X99", ScanKind::Unknown, "未知条码：X99", {0, 3, 0, 1}, 1, 1},
             {"unknown, a valid EAN-13", {}, "1234567890128", ScanKind::Unknown, "未知条码：1234567890128", {0, 3, 0, 1}, 1, 1},
             {"unknown again", {"X99"}, "x99", ScanKind::Duplicate, "重复扫描：x99", {0, 3, 0, 1}, 1, 0},
-            {"EAN-13 with a wrong check digit", {"G1"}, "6901000000012", ScanKind::Misread, "条码有误，请重新扫描：6901000000012", {1, 2, 0, 0}, 1, 0},
+            {"EAN-13 with a wrong check digit", {"G1"}, "6901000000012", ScanKind::Misread, "条码有误，请重新扫描：6901000000012", {1, 2, 0, 0}, 1, 1},
+            {"the same misread again", {"6901000000012"}, "6901000000012", ScanKind::Misread, "条码有误，请重新扫描：6901000000012", {0, 3, 0, 0}, 0, 0},
+            {"a goods code of thirteen digits", {}, "1100000000001", ScanKind::Foreign, "不属于本货架：1100000000001 酸奶（在货架 B01）", {0, 3, 1, 0}, 1, 1},
             {"an empty Enter", {"G1"}, "   ", ScanKind::Ignored, "", {1, 2, 0, 0}, 1, 0},
         };
         for (const Row &r : rows)
@@ -227,7 +231,7 @@ private slots:
         QCOMPARE(QList<int>({fixed.removed, fixed.added, fixed.moved}), QList<int>({2, 2, 2}));
         QCOMPARE(held("A01"), (QStringList{"G1", "G4", "G5"}));
         QCOMPARE(held("A02"), QStringList{"G6"});
-        QCOMPARE(held("B01"), QStringList());
+        QCOMPARE(held("B01"), QStringList{"1100000000001"});
         QCOMPARE(checked.count(), 1);
         goodsListMatchesTheDatabase();
     }
@@ -248,14 +252,14 @@ private slots:
         QVERIFY2(message.contains(QStringLiteral("绿茶已停售")), qPrintable(message));
         QCOMPARE(held("A01"), (QStringList{"G1", "G2", "G3"}));
         QCOMPARE(held("A02"), (QStringList{"G4", "G6"}));
-        QCOMPARE(held("B01"), QStringList{"G4"});
+        QCOMPARE(held("B01"), (QStringList{"1100000000001", "G4"}));
         QCOMPARE(checked.count(), 0);
         goodsListMatchesTheDatabase();
 
         db.allow(QStringLiteral("shelfspdz"), QStringLiteral("insert"));
         shelves->fixShelfCheck(wholeFix(false));
         QCOMPARE(held("A01"), (QStringList{"G1", "G4", "G5"}));
-        QCOMPARE(held("B01"), QStringList{"G4"}); // not moved this time
+        QCOMPARE(held("B01"), (QStringList{"1100000000001", "G4"})); // not moved this time
         goodsListMatchesTheDatabase();
     }
 
