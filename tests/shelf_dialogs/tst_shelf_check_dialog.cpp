@@ -5,13 +5,17 @@
 
 #include "dialog_fixture.h"
 
+#include "common/report_chooser.h"
 #include "host_link/grant.h"
+#include "host_link/system_params.h"
 #include "shelf/check_diff_dialog.h"
 #include "shelf/check_resume_dialog.h"
 #include "shelf/shelf_check_dialog.h"
 #include "shelf/shelf_check_store.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -313,6 +317,63 @@ private slots:
         QTest::mouseClick(f.window->TBtnCheck, Qt::LeftButton);
         QVERIFY(offered);
         QCOMPARE(found, QStringList{"0"});
+    }
+
+    // "打印&P" prints the four groups with their counts, the user and the time through the
+    // report library (here to a PDF file); without the printing parameter it is disabled.
+    void resultIsPrinted()
+    {
+        f.db->exec(QStringLiteral("insert into xtprnreport (RptName) values ('货架盘点结果01')"));
+        f.db->exec(QStringLiteral("update Important set PrtRptMode = 2"));
+        LoadSystemParams();
+        auto d = openCheck();
+        QVERIFY(d->btnPrint->isEnabled());
+        for (const char *code : {"G1", "G3", "Z9"})
+            scan(d->edtScan, QLatin1String(code));
+        const QString path = settings.filePath(QStringLiteral("check-result"));
+        bool chosen = false, saved = false;
+        QStringList offered;
+        whenModal<TfrmSelfrRpt>(
+            [&](TfrmSelfrRpt *chooser) {
+                offered = chooser->entries();
+                whenModal<QFileDialog>(
+                    [&](QFileDialog *files) {
+                        files->selectFile(path);
+                        QMetaObject::invokeMethod(files, "accept");
+                    },
+                    &saved);
+                QTest::mouseClick(chooser->dxButton1, Qt::LeftButton);
+            },
+            &chosen);
+        QTest::mouseClick(d->btnPrint, Qt::LeftButton);
+        QVERIFY(chosen);
+        QVERIFY(saved);
+        QCOMPARE(offered, QStringList{"货架盘点结果01"});
+        QVERIFY(QFileInfo(path + QStringLiteral(".pdf")).size() > 0);
+        QCOMPARE(f.app->texts(), QStringList());
+        QCOMPARE(d->focusWidget(), d->edtScan); // the box has it again once the check is active
+
+        f.db->exec(QStringLiteral("update Important set PrintRpt = 0"));
+        LoadSystemParams();
+        auto off = openCheck();
+        QVERIFY(!off->btnPrint->isEnabled());
+        QCOMPARE(off->btnPrint->toolTip(), QStringLiteral("系统参数不允许打印"));
+    }
+
+    // The window freed while its check is open: what was scanned is kept, the user is told, and
+    // the check closes at its next step.
+    void windowFreedUnderTheCheck()
+    {
+        auto d = openCheck();
+        scan(d->edtScan, QStringLiteral("G1"));
+        delete f.window.data();
+        QVERIFY(!f.window);
+        scan(d->edtScan, QStringLiteral("G2"));
+        QCOMPARE(f.app->texts(), QStringList{"货架－商品对照窗口已关闭"});
+        QTRY_VERIFY(!d->isVisible());
+        const std::optional<SavedCheck> kept = d->store().load(QStringLiteral("A01"));
+        QVERIFY(kept);
+        QCOMPARE(kept->scans.size(), 1);
     }
 };
 
