@@ -17,6 +17,7 @@
 #include "host_link/system_params.h"
 #include "platform/data_list.h"
 #include "platform/error.h"
+#include "platform/window_layout.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,7 +49,7 @@ QPushButton *makeButton(const QString &name, const QString &caption, QWidget *pa
     return button;
 }
 
-QTableView *makeGrid(const QString &name, const QString &title, QAbstractItemModel *model, QWidget *parent)
+QTableView *makeGrid(const QString &name, const QString &title, CheckGroupModel *model, QWidget *parent)
 {
     auto *view = new QTableView(parent);
     view->setObjectName(name);
@@ -62,6 +63,13 @@ QTableView *makeGrid(const QString &name, const QString &title, QAbstractItemMod
     view->horizontalHeader()->setDefaultSectionSize(96);
     view->verticalHeader()->setDefaultSectionSize(22);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Codes of thirteen digits are read whole.
+    const QStringList fields = model->fields();
+    for (int c = 0; c < fields.size(); ++c) {
+        const QString &field = fields.at(c);
+        const bool code = field == QLatin1String("InCode") || field == QLatin1String("barcode") || field == QLatin1String("Scanned");
+        view->horizontalHeader()->resizeSection(c, code ? 124 : field == QLatin1String("fname") ? 150 : 80);
+    }
     QPalette palette = view->palette();
     palette.setColor(QPalette::Base, kGridColor);
     view->setPalette(palette);
@@ -124,7 +132,7 @@ TfrmShelfCheck::TfrmShelfCheck(ShelfRegister *shelves, const GrantCopy &grant, c
     setObjectName(QStringLiteral("frmShelfCheck"));
     setWindowTitle(QStringLiteral("盘点货架"));
     setFont(WindowFont(14));
-    resize(960, 640);
+    resize(1100, 680);
     m_check = new ShelfCheck(shelves, this);
     m_sound = new ScanSound(this);
     m_sound->setEnabled(m_store.soundOn());
@@ -300,6 +308,7 @@ void TfrmShelfCheck::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    plat::WindowLayout::restore(*this, m_user); // its size as this user left it
     if (plat::Application *app = currentApplication()) {
         if (QWidget *main = app->mainWindow()) {
             QRect frame = frameGeometry();
@@ -427,6 +436,12 @@ void TfrmShelfCheck::btnDropClick()
     m_store.drop(m_check->shelfCode());
     m_closing = true;
     QDialog::reject();
+}
+
+void TfrmShelfCheck::done(int result)
+{
+    plat::WindowLayout::save(*this, m_user);
+    QDialog::done(result);
 }
 
 void TfrmShelfCheck::reject()

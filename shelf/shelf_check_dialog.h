@@ -106,6 +106,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Every way out keeps the dialog's size for the next opening.
+    void done(int result) override;
 
 private:
     void buildWindow();
