@@ -8,7 +8,7 @@ struct Column {
     const char *title;
 };
 
-// Goods by their code, name, bar code and specification; those found out of place with the
+// Goods by their code, name, bar code and specs; those found out of place with the
 // shelves that hold them; unknown codes as scanned.
 const QList<Column> &columnsOf(CheckGroup group)
 {
