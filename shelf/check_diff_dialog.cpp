@@ -5,6 +5,7 @@
 
 #include "common/message_boxes.h"
 #include "common/window_font.h"
+#include "platform/enter_as_tab.h"
 #include "host_link/current_application.h"
 #include "platform/error.h"
 
@@ -67,6 +68,7 @@ TfrmCheckDiff::TfrmCheckDiff(ShelfCheck *check, ShelfRegister *shelves, const Gr
     setFont(WindowFont(14));
     resize(760, 480);
     build();
+    plat::EnterAsTab::install(this); // Enter moves on, as in every dialog
 }
 
 void TfrmCheckDiff::build()

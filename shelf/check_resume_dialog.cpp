@@ -1,6 +1,7 @@
 #include "check_resume_dialog.h"
 
 #include "common/window_font.h"
+#include "platform/enter_as_tab.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,6 @@ TfrmCheckResume::TfrmCheckResume(const SavedCheck &saved, QWidget *parent) : QDi
     btnAnew->setObjectName(QStringLiteral("btnAnew"));
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnResume->setDefault(true);
     buttons->addWidget(btnResume);
     buttons->addWidget(btnAnew);
     buttons->addWidget(btnCancel);
@@ -41,6 +41,7 @@ TfrmCheckResume::TfrmCheckResume(const SavedCheck &saved, QWidget *parent) : QDi
         accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    plat::EnterAsTab::install(this); // Enter moves on, as in every dialog
 }
 
 } // namespace vorbel

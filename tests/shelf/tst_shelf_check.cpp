@@ -4,6 +4,7 @@
 
 #include "driver_rows.h"
 
+#include "host_link/library_connection.h"
 #include "platform/data_list.h"
 #include "platform/error.h"
 #include "shelf/shelf_check.h"
@@ -316,6 +317,39 @@ private slots:
             shelves->fixShelfCheck(fix);
             QCOMPARE(held("A01"), (QStringList{"G1", "G4", "G5", "G6"}));
         }
+    }
+
+    // Another workstation holds the shelf: the fix waits its lock time, then fails with the
+    // server's words below its own and writes nothing.
+    void fixMeetingAHeldLockWritesNothing_data() { addDriverRows(); }
+    void fixMeetingAHeldLockWritesNothing()
+    {
+        QFETCH(Driver, driver);
+        if (!open(driver))
+            return;
+        scanTypicalShelf();
+        db.connection.close();
+        db.connection.setLockTimeoutMs(300);
+        db.connection.open();
+        // The other workstation: a session of its own on the same database.
+        const QString otherAlias = db.connection.aliasName() + QStringLiteral("B");
+        plat::aliases::define(otherAlias, *plat::aliases::find(db.connection.aliasName()));
+        plat::Connection other;
+        ConnectDatabase(other, otherAlias, QString());
+        other.beginTransaction();
+        plat::Query hold;
+        hold.setDatabaseName(other.databaseName());
+        hold.setSql(QStringLiteral("update shelf set ShelfName = ShelfName where ShelfCode = 'A01'"));
+        hold.execSql();
+        const QString message = failureOf([this] { shelves->fixShelfCheck(wholeFix(true)); });
+        other.rollbackTransaction();
+        QCOMPARE(message.section(QLatin1Char('\n'), 0, 0), QStringLiteral("盘点结果未写入，货架未做任何修改！"));
+        QVERIFY2(!message.section(QLatin1Char('\n'), 1).isEmpty(), qPrintable(message));
+        QCOMPARE(held("A01"), (QStringList{"G1", "G2", "G3"}));
+        QCOMPARE(held("A02"), (QStringList{"G4", "G6"}));
+        goodsListMatchesTheDatabase();
+        shelves->fixShelfCheck(wholeFix(true)); // free again
+        QCOMPARE(held("A01"), (QStringList{"G1", "G4", "G5"}));
     }
 
     // A paused check put back: the shelf is read anew, what changed since it began is told,
