@@ -111,6 +111,7 @@ Window around(const std::vector<double> &times, int at, int half)
 
 struct Run {
     Window at10, at5000;
+    double pausedAnswerMs = 0; // a code of another shelf, answered after the scanner paused
     double statementsPer1000 = 0;
     int checked = 0, foreign = 0, unknown = 0;
 };
@@ -149,7 +150,34 @@ Run measureOnce(const QString &alias, const QStringList &codes)
             times.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         dialog.check()->lookUpPending();
-        run.statementsPer1000 = double(connection.statementCount() - before) * 1000.0 / double(codes.size());
+        const quint64 sent = connection.statementCount() - before;
+        run.checked = dialog.check()->count(vorbel::CheckGroup::Checked);
+        run.foreign = dialog.check()->count(vorbel::CheckGroup::Foreign);
+        run.unknown = dialog.check()->count(vorbel::CheckGroup::Unknown);
+        // A scanner that pauses after a code of another shelf: from its first key until the
+        // paint that shows the look-up's answer.
+        std::vector<double> paused;
+        for (int i = 0; i < 21; ++i) {
+            bool resolved = false;
+            const auto c = QObject::connect(dialog.check(), &vorbel::ShelfCheck::pendingResolved, [&] { resolved = true; });
+            t.start();
+            for (const QChar ch : QStringLiteral("PAUSED%1").arg(i)) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QCoreApplication::sendEvent(dialog.edtScan, &press);
+            }
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QCoreApplication::sendEvent(dialog.edtScan, &enter);
+            while (!resolved)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            const quint64 painted = stamps.count;
+            while (stamps.count == painted)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            paused.push_back(double(t.nsecsElapsed()) / 1e6);
+            QObject::disconnect(c);
+        }
+        std::nth_element(paused.begin(), paused.begin() + 10, paused.end());
+        run.pausedAnswerMs = paused[10];
+        run.statementsPer1000 = double(sent) * 1000.0 / double(codes.size());
         run.at10 = around(times, 10, 5);
         run.at5000 = around(times, 5000, 5);
         // Around 5,000 the batches of look-ups are part of the wait: a window of 200 scans
@@ -157,9 +185,6 @@ Run measureOnce(const QString &alias, const QStringList &codes)
         const Window wide = around(times, 5000, 100);
         run.at5000.meanMs = wide.meanMs;
         run.at5000.maxMs = wide.maxMs;
-        run.checked = dialog.check()->count(vorbel::CheckGroup::Checked);
-        run.foreign = dialog.check()->count(vorbel::CheckGroup::Foreign);
-        run.unknown = dialog.check()->count(vorbel::CheckGroup::Unknown);
         dialog.close();
         delete window;
     }
@@ -179,9 +204,11 @@ void measure(const QString &name, const QString &alias, const QStringList &codes
     });
     std::printf("%-13s per scan around scan 10: median %6.3f ms  around scan 5,000: median %6.3f ms  ratio %.2f"
                 "  (mean of scans 4,900-5,100 with their look-ups %6.3f ms, slowest %6.2f ms)  %.1f statements per 1,000 scans"
-                "  [checked %d, out of place %d, unknown %d]\n",
+                "  [checked %d, out of place %d, unknown %d]\n"
+                "%-13s a code not on the shelf, answered after the scanner paused: median %6.1f ms (the pause waited for: %d ms)\n",
                 qPrintable(name), best.at10.medianMs, best.at5000.medianMs, best.at5000.medianMs / best.at10.medianMs,
-                best.at5000.meanMs, best.at5000.maxMs, best.statementsPer1000, best.checked, best.foreign, best.unknown);
+                best.at5000.meanMs, best.at5000.maxMs, best.statementsPer1000, best.checked, best.foreign, best.unknown, "",
+                best.pausedAnswerMs, vorbel::TfrmShelfCheck::kLookUpDelayMs);
     std::fflush(stdout);
 }
 

@@ -27,6 +27,8 @@ const QString kCheckLookUp = QStringLiteral(
     "where g.incode in (%1) or g.barcode in (%1) order by g.incode, b.ShelfCode");
 // Locks the shelf's row until the transaction ends, and tells whether it is there.
 const QString kCheckLock = QStringLiteral("update shelf set ShelfCode = ShelfCode where ShelfCode=:ShelfCode ");
+// What the shelf holds now, to compare with what the check read.
+const QString kCheckHeld = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
 const QString kCheckOtherRows =
     QStringLiteral("select ShelfCode, InCode from shelfspdz where ShelfCode <> :ShelfCode and InCode in (%1)");
 const QString kCheckMoveAway = QStringLiteral("delete from shelfspdz where ShelfCode <> :ShelfCode and InCode in (%1)");
@@ -181,7 +183,7 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
                     throw conflict(QStringLiteral("货架%1已被其他用户删除，盘点结果未写入！").arg(shelf), QString());
 
                 // The shelf must hold what the check compared the scans with.
-                PrepareQuery(m_temp, kShelfGoodsCodes);
+                PrepareQuery(m_temp, kCheckHeld);
                 m_temp.setParam(QStringLiteral("ShelfCode"), shelf);
                 m_temp.open();
                 QSet<QString> held;
