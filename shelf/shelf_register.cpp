@@ -13,6 +13,16 @@ namespace {
 
 TLastShelfValues lastShelfValues;
 
+// Goods codes compare as the database compares them: without regard to case, trailing blanks
+// of a fixed-width value left out.
+QString codeKey(const QString &code)
+{
+    qsizetype end = code.size();
+    while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return code.left(end).toCaseFolded();
+}
+
 QString libraryDatabase()
 {
     return LibraryConnection() ? LibraryConnection()->databaseName() : QString();
@@ -64,14 +74,6 @@ const QRegularExpression &orderClause()
 } // namespace
 
 TLastShelfValues &LastShelfValues() { return lastShelfValues; }
-
-QString CodeKey(const QString &code)
-{
-    qsizetype end = code.size();
-    while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return code.left(end).toCaseFolded();
-}
 
 const QString ShelfRegister::kShelfSelect = QStringLiteral("select * from shelf order by shelfcode ");
 // The goods of a shelf with their looked-up name, bar code, specs and price joined in: one
@@ -229,7 +231,7 @@ QString ShelfRegister::currentGoodsCode() const
 
 bool ShelfRegister::isCurrentShelf(const QString &code) const
 {
-    return m_shelves->isOpen() && !m_shelves->isEmpty() && CodeKey(currentShelfCode()) == CodeKey(code);
+    return m_shelves->isOpen() && !m_shelves->isEmpty() && codeKey(currentShelfCode()) == codeKey(code);
 }
 
 void ShelfRegister::calcGoodsRow(plat::DataList &list, int row)
@@ -415,10 +417,10 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             held.reserve(m_temp.recordCount() + goods.size());
             const int column = m_temp.fieldIndex(QStringLiteral("InCode"));
             for (const auto &row : m_temp.rows())
-                held.insert(CodeKey(row.at(column).toString()));
+                held.insert(codeKey(row.at(column).toString()));
             m_temp.close();
             for (const GoodsToAdd &g : goods) {
-                const QString key = CodeKey(g.inCode);
+                const QString key = codeKey(g.inCode);
                 if (held.contains(key))
                     continue;
                 held.insert(key); // named twice in the selection: once

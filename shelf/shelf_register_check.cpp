@@ -120,6 +120,14 @@ QString joined(QStringList codes)
 
 } // namespace
 
+QString CodeKey(const QString &code)
+{
+    qsizetype end = code.size();
+    while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return code.left(end).toCaseFolded();
+}
+
 CheckShelfRead ShelfRegister::readCheckShelf(const QString &shelfCode)
 {
     CheckShelfRead read;
