@@ -3,6 +3,7 @@
 #include "check_group_model.h"
 #include "shelf_check.h"
 
+#include "common/failure_report.h"
 #include "common/message_boxes.h"
 #include "common/window_font.h"
 #include "platform/enter_as_tab.h"

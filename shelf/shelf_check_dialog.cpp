@@ -2,13 +2,12 @@
 
 #include "check_diff_dialog.h"
 #include "check_group_model.h"
-#include "check_resume_dialog.h"
 #include "shelf_dialogs.h"
 #include "shelf_register.h"
-#include "sp_shelf_assign.h"
 
 #include "common/bridges.h"
 #include "common/html_help.h"
+#include "common/failure_report.h"
 #include "common/message_boxes.h"
 #include "common/window_font.h"
 #include "framework/template_fx.h"
@@ -511,47 +510,4 @@ void TfrmShelfCheck::btnPrintClick()
     edtScan->setFocus();
 }
 
-// ---- The command ----
-
-namespace commands {
-
-void CheckShelf(TfrmSpShelfAssign &window)
-{
-    if (window.QueryShelf->isEmpty())
-        return;
-    ShelfRegister *shelves = window.shelfRegister();
-    const QString shelf = shelves->currentShelfCode();
-    TfrmShelfCheck dialog(shelves, window.grant(), window.userCode());
-    std::optional<SavedCheck> saved = dialog.store().load(shelf);
-    bool started = false;
-    if (saved) {
-        TfrmCheckResume choice(*saved);
-        choice.exec();
-        switch (choice.choice()) {
-        case TfrmCheckResume::Choice::Resume:
-            if (!RunOperation([&] { started = dialog.resume(*saved); }, kFailed))
-                return;
-            if (!started) {
-                InfoBox(QStringLiteral("货架%1已被删除，上次的盘点已作废。").arg(shelf));
-                shelves->reread();
-                return;
-            }
-            break;
-        case TfrmCheckResume::Choice::Anew: break;
-        case TfrmCheckResume::Choice::Cancel: return;
-        }
-    }
-    if (!started) {
-        if (!RunOperation([&] { started = dialog.startNew(shelf); }, kFailed))
-            return;
-        if (!started) {
-            InfoBox(QStringLiteral("货架%1已被删除！").arg(shelf));
-            shelves->reread();
-            return;
-        }
-    }
-    dialog.exec();
-}
-
-} // namespace commands
 } // namespace vorbel

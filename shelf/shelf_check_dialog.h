@@ -29,7 +29,6 @@ namespace vorbel {
 
 class CheckGroupModel;
 class ShelfRegister;
-class TfrmSpShelfAssign;
 
 // The signal of a scan in sound: one short beep for a goods checked, two for a repeated scan,
 // three for anything that needs a look (out of place, unknown, misread), none while a code is
@@ -139,11 +138,5 @@ private:
     QTimer m_flashTimer;
     bool m_closing = false;
 };
-
-// "盘点货架…": opens the check of the window's current shelf, offering to go on with a check
-// of it that this user paused.
-namespace commands {
-void CheckShelf(TfrmSpShelfAssign &window);
-}
 
 } // namespace vorbel

@@ -1,10 +1,11 @@
 #include "shelf_dialogs.h"
 
 #include "common/message_boxes.h"
-#include "platform/error.h"
+#include "host_link/back_office_tables.h"
 #include "shelf_register.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QWidget>
@@ -40,6 +41,12 @@ void TrimBoxText(QLineEdit &box)
     box.setCursorPosition(cursor);
 }
 
+void FillUserList(QComboBox &box)
+{
+    box.clear();
+    box.addItems(BackOfficeTables::userDescriptions());
+}
+
 ShelfRegister *LiveRegister(QDialog &dialog, const QPointer<ShelfRegister> &shelves, bool later)
 {
     if (shelves)
@@ -50,17 +57,6 @@ ShelfRegister *LiveRegister(QDialog &dialog, const QPointer<ShelfRegister> &shel
     else
         dialog.done(QDialog::Rejected);
     return nullptr;
-}
-
-bool RunOperation(const std::function<void()> &operation, const QString &lead)
-{
-    try {
-        operation();
-        return true;
-    } catch (...) {
-        ErrorBox(lead + plat::messageOf(std::current_exception()));
-        return false;
-    }
 }
 
 } // namespace vorbel

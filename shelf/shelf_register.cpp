@@ -63,6 +63,18 @@ QString insertStatement(int rows)
     return insertStatement(codes.join(QStringLiteral(", ")));
 }
 
+// The statement that adds every goods a search statement finds (its ordering dropped): the
+// search's own parameters, and :vtarget for the shelf the goods go onto. The search's rows are
+// a derived table, where an ordering has no meaning (and SQL Server refuses one).
+QString addFoundStatement(const QString &searchStatement)
+{
+    const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
+    return QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode from (%1) vfound "
+                          "where not exists (select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget "
+                          "and vheld.InCode = vfound.incode)")
+        .arg(search.body());
+}
+
 // The ordering that the query-condition dialog puts at the end of its text.
 const QRegularExpression &orderClause()
 {
@@ -189,6 +201,40 @@ void ShelfRegister::buildLists()
 void ShelfRegister::setPriceFormat(const QString &format)
 {
     m_goods->setDisplayFormat(QStringLiteral("snprc"), format);
+}
+
+QString ShelfRegister::PriceFormat(int decimals)
+{
+    if (decimals == 0)
+        return QStringLiteral(",0");
+    return QStringLiteral(",0.") + QString(qMax(0, decimals), QLatin1Char('0'));
+}
+
+RowPicker ShelfRegister::departmentPicker()
+{
+    // Food (S) and general goods (C).
+    return {QStringLiteral("dept where dtype in (\"S\",\"C\") order by code "), QStringLiteral("code|describ"),
+            QStringLiteral("部门编码|部门名称")};
+}
+
+RowPicker ShelfRegister::shelfPicker()
+{
+    return {QStringLiteral("shelf order by ShelfCode "), QStringLiteral("ShelfCode|ShelfName"),
+            QStringLiteral("货架编码|货架名称")};
+}
+
+plat::DataList *ShelfRegister::newGoodsSearch(QObject *owner)
+{
+    auto *found = new plat::DataList(owner);
+    found->setObjectName(QStringLiteral("Query1"));
+    found->addTextField(QStringLiteral("incode"), 13);
+    found->addTextField(QStringLiteral("barcode"), 30);
+    found->addTextField(QStringLiteral("fname"), 30);
+    found->addTextField(QStringLiteral("specs"), 12);
+    found->addNumberField(QStringLiteral("snprc"));
+    found->setSql(QStringLiteral("select * from goods where 1=2")); // never run: empty until the first search
+    found->setKeyFields({QStringLiteral("incode")}); // read a page at a time
+    return found;
 }
 
 void ShelfRegister::reread()
@@ -473,16 +519,6 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
     const GoodsAdded result{int(fresh.size()), int(goods.size() - fresh.size())};
     emit goodsAdded(shelfCode, result.added, result.skipped);
     return result;
-}
-
-QString ShelfRegister::addFoundStatement(const QString &searchStatement)
-{
-    // The search's rows as a derived table: its ordering has no meaning for a set.
-    const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
-    return QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode from (%1) vfound "
-                          "where not exists (select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget "
-                          "and vheld.InCode = vfound.incode)")
-        .arg(search.body());
 }
 
 GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount)

@@ -48,20 +48,14 @@ class DataListPagingTest : public QObject {
     DataList items;
     plat::DataSource itemSource{&items};
 
-    bool on(Driver driver)
+    void on(Driver driver)
     {
-        QString why;
-        if (!testing_support::driverAvailable(driver, &why)) {
-            qInfo("%s", qPrintable(why));
-            return false;
-        }
         db = std::make_unique<TestDatabase>(driver, itemStatements());
         db->defineAlias(QLatin1String(kAlias));
         connection = std::make_unique<plat::Connection>();
         connection->setAliasName(QLatin1String(kAlias));
         connection->setDatabaseName(QLatin1String(kAlias));
         connection->open();
-        return true;
     }
 
     static void setUp(DataList &list, const QString &statement)
@@ -96,12 +90,10 @@ class DataListPagingTest : public QObject {
         return codes;
     }
 
-    bool itemsOnEmbedded()
+    void itemsOnEmbedded()
     {
-        if (!on(Driver::Embedded))
-            return false;
+        on(Driver::Embedded);
         setUp(items, QStringLiteral("select * from pageitem order by code"));
-        return true;
     }
 
 private slots:
@@ -132,11 +124,10 @@ private slots:
     }
     void pagesFollowTheStatementsOrder()
     {
-        QFETCH(Driver, driver);
+        VORBEL_FETCH_DRIVER(driver);
         QFETCH(QString, order);
         QFETCH(QString, expected);
-        if (!on(driver))
-            QSKIP("driver not available");
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem where code <> :skip ") + order);
         list.setParam(QStringLiteral("skip"), QStringLiteral("1002"));
@@ -160,9 +151,8 @@ private slots:
     void movingSearchingAndCountingReadWhatTheyNeed_data() { testing_support::addDriverRows(); }
     void movingSearchingAndCountingReadWhatTheyNeed()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem order by code"));
         list.open();
@@ -199,9 +189,8 @@ private slots:
     void cachedChangesAcrossPages_data() { testing_support::addDriverRows(); }
     void cachedChangesAcrossPages()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem order by code"));
         list.open();
@@ -247,9 +236,8 @@ private slots:
     void noResultStaysOpenBetweenPages_data() { testing_support::addDriverRows(); }
     void noResultStaysOpenBetweenPages()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem order by code"));
         list.open();
@@ -265,9 +253,8 @@ private slots:
     void statementsThatCannotBePaged_data() { testing_support::addDriverRows(); }
     void statementsThatCannotBePaged()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem order by upper(name), code"));
         list.open();
@@ -296,8 +283,8 @@ private slots:
     // The grid shows the first page and asks for the next one when it is scrolled to its end.
     void gridFetchesAsItScrolls()
     {
-        if (!itemsOnEmbedded())
-            QSKIP("driver not available");
+        VORBEL_REQUIRE_DRIVER(Driver::Embedded);
+        itemsOnEmbedded();
         DataList &list = items;
         plat::DataSource &source = itemSource;
         plat::DbGrid grid;
@@ -316,8 +303,8 @@ private slots:
     // The navigator goes on past the rows held: "下一条" reads the next page, "最后一条" the rest.
     void navigatorReadsOn()
     {
-        if (!itemsOnEmbedded())
-            QSKIP("driver not available");
+        VORBEL_REQUIRE_DRIVER(Driver::Embedded);
+        itemsOnEmbedded();
         DataList &list = items;
         plat::DataSource &source = itemSource;
         plat::DbNavigator nav;
@@ -337,8 +324,8 @@ private slots:
     // change of the selection ends it.
     void selectAllSelectsTheWholeResult()
     {
-        if (!itemsOnEmbedded())
-            QSKIP("driver not available");
+        VORBEL_REQUIRE_DRIVER(Driver::Embedded);
+        itemsOnEmbedded();
         DataList &list = items;
         plat::DataSource &source = itemSource;
         plat::DbGrid grid;

@@ -46,12 +46,17 @@ QString driverName(Driver driver);
 // PostgreSQL row needs the private server that CTest starts, see tests/support/pg_cluster.sh).
 bool driverAvailable(Driver driver, QString *why = nullptr);
 
+// The one way a test leaves a driver out: it skips the running test, with the reason, when the
+// driver cannot be used here.
+#define VORBEL_REQUIRE_DRIVER(driver)                                                              \
+    if (QString why_; !testing_support::driverAvailable(driver, &why_))                            \
+    QSKIP(qPrintable(why_))
+
 // In a data-driven test body: fetches the row's driver into `name`, and skips the row when the
 // driver cannot be used here.
 #define VORBEL_FETCH_DRIVER(name)                                                                  \
     QFETCH(testing_support::Driver, name);                                                         \
-    if (QString why_; !testing_support::driverAvailable(name, &why_))                              \
-    QSKIP(qPrintable(why_))
+    VORBEL_REQUIRE_DRIVER(name)
 
 // A fresh, empty database on one driver, with the statements run on it; removed at the end.
 // Statements are plain SQL of that server, sent outside the platform layer.
