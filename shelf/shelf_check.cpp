@@ -1,5 +1,6 @@
 #include "shelf_check.h"
 
+#include "platform/code_key.h"
 #include "platform/error.h"
 
 #include <algorithm>
@@ -109,9 +110,9 @@ bool ShelfCheck::readShelf(const QString &shelfCode)
     // A bar code names a goods only where no goods code of the shelf is the same text.
     for (int i = 0; i < m_expected.size(); ++i)
         if (!m_expected.at(i).barcode.isEmpty())
-            m_expectedByCode.insert(CodeKey(m_expected.at(i).barcode), i);
+            m_expectedByCode.insert(plat::codeKey(m_expected.at(i).barcode), i);
     for (int i = 0; i < m_expected.size(); ++i)
-        m_expectedByCode.insert(CodeKey(m_expected.at(i).inCode), i);
+        m_expectedByCode.insert(plat::codeKey(m_expected.at(i).inCode), i);
     return read.exists;
 }
 
@@ -150,15 +151,15 @@ ShelfChange ShelfCheck::resume(const SavedCheck &saved)
     m_started = saved.started;
     QSet<QString> now;
     for (const CheckGoods &g : std::as_const(m_expected))
-        now.insert(CodeKey(g.inCode));
+        now.insert(plat::codeKey(g.inCode));
     QSet<QString> then;
     for (const QString &code : saved.expected) {
-        then.insert(CodeKey(code));
-        if (!now.contains(CodeKey(code)))
+        then.insert(plat::codeKey(code));
+        if (!now.contains(plat::codeKey(code)))
             change.removed << code;
     }
     for (const CheckGoods &g : std::as_const(m_expected))
-        if (!then.contains(CodeKey(g.inCode)))
+        if (!then.contains(plat::codeKey(g.inCode)))
             change.added << g.inCode;
     if (change.shelfGone) {
         change.removed.clear();
@@ -205,7 +206,7 @@ ScanResult ShelfCheck::take(const QString &code, const QDateTime &at, bool repla
     result.code = code;
     if (code.isEmpty())
         return result;
-    const QString key = CodeKey(code);
+    const QString key = plat::codeKey(code);
     const auto expected = m_expectedByCode.constFind(key);
     // Thirteen digits with a wrong check digit are a misread unless a goods has that code:
     // goods codes of thirteen digits are common, and they carry no check digit.
@@ -229,7 +230,7 @@ ScanResult ShelfCheck::take(const QString &code, const QDateTime &at, bool repla
         return result;
     }
     if (const auto known = m_known.constFind(key); known != m_known.cend() && *known >= 0
-        && m_foundGoods.contains(CodeKey(m_lookedUp.at(*known).inCode))) {
+        && m_foundGoods.contains(plat::codeKey(m_lookedUp.at(*known).inCode))) {
         result.kind = ScanKind::Duplicate;
         result.goods = m_lookedUp.at(*known);
         return result;
@@ -249,7 +250,7 @@ ScanResult ShelfCheck::take(const QString &code, const QDateTime &at, bool repla
             return result;
         }
         result.goods = m_lookedUp.at(*known);
-        m_foundGoods.insert(CodeKey(result.goods.inCode));
+        m_foundGoods.insert(plat::codeKey(result.goods.inCode));
         addForeign(result.goods, replaying);
         result.kind = ScanKind::Foreign;
         return result;
@@ -264,7 +265,7 @@ ScanResult ShelfCheck::take(const QString &code, const QDateTime &at, bool repla
 void ShelfCheck::markFound(int expectedIndex, bool replaying)
 {
     m_found[expectedIndex] = true;
-    m_foundGoods.insert(CodeKey(m_expected.at(expectedIndex).inCode));
+    m_foundGoods.insert(plat::codeKey(m_expected.at(expectedIndex).inCode));
     m_checked.append(expectedIndex);
     // The missing goods stay in code order: found by halving.
     const auto at = std::lower_bound(m_missing.begin(), m_missing.end(), expectedIndex);
@@ -306,16 +307,16 @@ void ShelfCheck::resolve(const QVector<CheckGoods> &found, bool replaying)
     // A code names the goods of that goods code, else the goods of that bar code.
     QHash<QString, int> byCode, byBarcode;
     for (int i = 0; i < found.size(); ++i) {
-        byCode.insert(CodeKey(found.at(i).inCode), i);
-        if (!found.at(i).barcode.isEmpty() && !byBarcode.contains(CodeKey(found.at(i).barcode)))
-            byBarcode.insert(CodeKey(found.at(i).barcode), i);
+        byCode.insert(plat::codeKey(found.at(i).inCode), i);
+        if (!found.at(i).barcode.isEmpty() && !byBarcode.contains(plat::codeKey(found.at(i).barcode)))
+            byBarcode.insert(plat::codeKey(found.at(i).barcode), i);
     }
     QVector<int> dropped; // misreads, and scans of a goods found before by its other code
     const QVector<int> pending = std::exchange(m_pending, {});
     for (int scan : pending) {
         ScanResult result;
         result.code = m_scans.at(scan).code;
-        const QString key = CodeKey(result.code);
+        const QString key = plat::codeKey(result.code);
         const int index = byCode.value(key, byBarcode.value(key, -1));
         if (index < 0 && m_misreadUnlessFound.contains(key)) {
             // Not scanned after all: the next scan of it is refused from memory.
@@ -331,7 +332,7 @@ void ShelfCheck::resolve(const QVector<CheckGoods> &found, bool replaying)
             result.goods = found.at(index);
             m_known.insert(key, int(m_lookedUp.size()));
             m_lookedUp.append(result.goods);
-            const QString goodsKey = CodeKey(result.goods.inCode);
+            const QString goodsKey = plat::codeKey(result.goods.inCode);
             if (m_foundGoods.contains(goodsKey)) {
                 dropped << scan;
                 result.kind = ScanKind::Duplicate;

@@ -14,6 +14,7 @@
 #include "host_link/current_application.h"
 #include "host_link/library_connection.h"
 #include "host_link/system_params.h"
+#include "platform/code_key.h"
 #include "platform/data_list.h"
 #include "platform/error.h"
 #include "platform/window_layout.h"
@@ -365,7 +366,7 @@ void TfrmShelfCheck::signalResult(const ScanResult &result, bool sounded)
 void TfrmShelfCheck::pendingResolved(const ScanResult &result)
 {
     // The answer of the last scan is signalled as it comes; earlier ones only join their list.
-    if (m_last.kind == ScanKind::Pending && CodeKey(result.code) == CodeKey(m_last.code))
+    if (m_last.kind == ScanKind::Pending && plat::codeKey(result.code) == plat::codeKey(m_last.code))
         signalResult(result, true);
 }
 

@@ -1,5 +1,6 @@
 #include "shelf_check_store.h"
 
+#include "platform/code_key.h"
 #include "platform/window_layout.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ QString ShelfCheckStore::group(const QString &shelfCode) const
 {
     // Shelf codes compare without regard to case, as the database compares them.
     return escaped(m_database.toUpper()) + QLatin1Char('/') + escaped(m_user) + QLatin1Char('/')
-        + escaped(CodeKey(shelfCode));
+        + escaped(plat::codeKey(shelfCode));
 }
 
 std::optional<SavedCheck> ShelfCheckStore::load(const QString &shelfCode) const

@@ -1,6 +1,7 @@
 #include "shelf_register.h"
 
 #include "host_link/library_connection.h"
+#include "platform/code_key.h"
 #include "platform/error.h"
 #include "platform/page_statement.h"
 
@@ -12,16 +13,6 @@ namespace vorbel {
 namespace {
 
 TLastShelfValues lastShelfValues;
-
-// Goods codes compare as the database compares them: without regard to case, trailing blanks
-// of a fixed-width value left out.
-QString codeKey(const QString &code)
-{
-    qsizetype end = code.size();
-    while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return code.left(end).toCaseFolded();
-}
 
 QString libraryDatabase()
 {
@@ -277,7 +268,7 @@ QString ShelfRegister::currentGoodsCode() const
 
 bool ShelfRegister::isCurrentShelf(const QString &code) const
 {
-    return m_shelves->isOpen() && !m_shelves->isEmpty() && codeKey(currentShelfCode()) == codeKey(code);
+    return m_shelves->isOpen() && !m_shelves->isEmpty() && plat::sameCode(currentShelfCode(), code);
 }
 
 void ShelfRegister::calcGoodsRow(plat::DataList &list, int row)
@@ -463,10 +454,10 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             held.reserve(m_temp.recordCount() + goods.size());
             const int column = m_temp.fieldIndex(QStringLiteral("InCode"));
             for (const auto &row : m_temp.rows())
-                held.insert(codeKey(row.at(column).toString()));
+                held.insert(plat::codeKey(row.at(column).toString()));
             m_temp.close();
             for (const GoodsToAdd &g : goods) {
-                const QString key = codeKey(g.inCode);
+                const QString key = plat::codeKey(g.inCode);
                 if (held.contains(key))
                     continue;
                 held.insert(key); // named twice in the selection: once
@@ -531,9 +522,7 @@ GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &
             if (total < 0)
                 total = found.totalCount();
             PrepareQuery(m_temp, addFoundStatement(found.sql()));
-            for (const QString &name : m_temp.paramNames())
-                if (name.compare(QLatin1String("vtarget"), Qt::CaseInsensitive) != 0)
-                    m_temp.setParam(name, found.param(name));
+            m_temp.setParams(found.parameters());
             m_temp.setParam(QStringLiteral("vtarget"), shelfCode);
             added = m_temp.execSql();
             if (added < 0)

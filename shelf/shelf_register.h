@@ -46,10 +46,6 @@ struct GoodsToAdd {
     QVariant snprc;
 };
 
-// A goods code as the database compares it: without regard to case, trailing blanks left out.
-// Two codes name the same goods exactly when their keys are equal.
-QString CodeKey(const QString &code);
-
 // A goods as a shelf check knows it, with the shelves that hold it (the checked one left out).
 struct CheckGoods {
     QString inCode;

@@ -4,6 +4,7 @@
 #include "shelf_register.h"
 
 #include "host_link/library_connection.h"
+#include "platform/code_key.h"
 #include "platform/error.h"
 
 #include <QHash>
@@ -97,14 +98,14 @@ QStringList keysOf(const QStringList &codes)
     QStringList keys;
     keys.reserve(codes.size());
     for (const QString &code : codes)
-        keys << CodeKey(code);
+        keys << plat::codeKey(code);
     return keys;
 }
 
 // "shelf|goods" as the database compares both.
 QString rowKey(const QString &shelf, const QString &goods)
 {
-    return CodeKey(shelf) + QLatin1Char('|') + CodeKey(goods);
+    return plat::codeKey(shelf) + QLatin1Char('|') + plat::codeKey(goods);
 }
 
 QString joined(QStringList codes)
@@ -119,14 +120,6 @@ QString joined(QStringList codes)
 }
 
 } // namespace
-
-QString CodeKey(const QString &code)
-{
-    qsizetype end = code.size();
-    while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return code.left(end).toCaseFolded();
-}
 
 CheckShelfRead ShelfRegister::readCheckShelf(const QString &shelfCode)
 {
@@ -156,7 +149,7 @@ QVector<CheckGoods> ShelfRegister::lookUpCodes(const QString &shelfCode, const Q
     forCodes(m_temp, kCheckLookUp, shelfCode, codes, true, [&](plat::Query &query) {
         for (const auto &row : query.rows()) {
             const QString code = textOf(row.at(0));
-            const QString key = CodeKey(code);
+            const QString key = plat::codeKey(code);
             auto at = byCode.find(key);
             if (at == byCode.end()) {
                 at = byCode.insert(key, int(found.size()));
@@ -198,17 +191,17 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
                 QStringList heldCodes;
                 for (const auto &row : m_temp.rows()) {
                     heldCodes << textOf(row.at(0));
-                    held.insert(CodeKey(heldCodes.last()));
+                    held.insert(plat::codeKey(heldCodes.last()));
                 }
                 m_temp.close();
                 const QStringList expectedKeys = keysOf(fix.expected);
                 const QSet<QString> expected(expectedKeys.cbegin(), expectedKeys.cend());
                 QStringList added, removed;
                 for (const QString &code : std::as_const(heldCodes))
-                    if (!expected.contains(CodeKey(code)))
+                    if (!expected.contains(plat::codeKey(code)))
                         added << code;
                 for (const QString &code : fix.expected)
-                    if (!held.contains(CodeKey(code)))
+                    if (!held.contains(plat::codeKey(code)))
                         removed << code;
                 if (!added.isEmpty() || !removed.isEmpty()) {
                     QStringList detail;

@@ -3,6 +3,7 @@
 // database on each driver the product supports (the driver rows); and the host's share block
 // as a host would publish it.
 
+#include "platform/database.h"
 #include "platform/shared_memory.h"
 
 #include <QMetaType>
@@ -89,6 +90,15 @@ private:
     QString m_pgDatabase;
     QString m_connection;
     QStringList m_logins;
+};
+
+// A TestDatabase with a platform connection opened on it under `alias`, which is also the name
+// that lists and query objects find the connection by.
+class ConnectedDatabase {
+public:
+    ConnectedDatabase(Driver driver, const QStringList &statements, const QString &alias);
+    TestDatabase db;
+    plat::Connection connection;
 };
 
 // The host's side of the share block: creates it and writes the fields, as a host does.
