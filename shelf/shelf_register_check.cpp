@@ -26,8 +26,6 @@ const QString kCheckLookUp = QStringLiteral(
     "select g.incode, g.barcode, g.fname, g.specs, g.snprc, b.ShelfCode from goods g "
     "left join shelfspdz b on b.InCode = g.incode and b.ShelfCode <> :ShelfCode "
     "where g.incode in (%1) or g.barcode in (%1) order by g.incode, b.ShelfCode");
-// Locks the shelf's row until the transaction ends, and tells whether it is there.
-const QString kCheckLock = QStringLiteral("update shelf set ShelfCode = ShelfCode where ShelfCode=:ShelfCode ");
 // What the shelf holds now, to compare with what the check read.
 const QString kCheckHeld = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
 const QString kCheckOtherRows =
@@ -169,6 +167,7 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
     ShelfCheckFixed fixed;
     const QString &shelf = fix.shelfCode;
     // A change of another workstation that the fix met: what it is in words, what it met below.
+    const QString changedLead = QStringLiteral("盘点期间货架%1上的商品已被其他用户修改，盘点结果未写入！").arg(shelf);
     bool conflicted = false;
     const auto conflict = [&conflicted](const QString &lead, const QString &detail) {
         conflicted = true;
@@ -177,11 +176,17 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
     try {
         inTransaction(
             [&] {
-                // First the shelf, locked: nobody deletes it or checks it at the same time.
-                PrepareQuery(m_temp, kCheckLock);
+                // First the shelf, held until the end as a delete holds it: no add, delete or
+                // other check of it comes in between, and one that came first has finished.
+                PrepareQuery(m_temp, LibraryConnection()->server().lockingSelect(
+                                         QStringLiteral("ShelfCode"), QStringLiteral("shelf"),
+                                         QStringLiteral("ShelfCode = :ShelfCode"), plat::RowLock::Update));
                 m_temp.setParam(QStringLiteral("ShelfCode"), shelf);
-                if (m_temp.execSql() != 1)
-                    throw conflict(QStringLiteral("货架%1已被其他用户删除，盘点结果未写入！").arg(shelf), QString());
+                m_temp.open();
+                const bool gone = m_temp.isEmpty();
+                m_temp.close();
+                if (gone)
+                    throw conflict(kShelfDeletedMessage, QString());
 
                 // The shelf must hold what the check compared the scans with.
                 PrepareQuery(m_temp, kCheckHeld);
@@ -209,8 +214,7 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
                         detail << QStringLiteral("新增 ") + joined(added);
                     if (!removed.isEmpty())
                         detail << QStringLiteral("移走 ") + joined(removed);
-                    throw conflict(QStringLiteral("盘点期间货架%1上的商品已被其他用户修改，盘点结果未写入！").arg(shelf),
-                                        detail.join(QStringLiteral("；")));
+                    throw conflict(changedLead, detail.join(QStringLiteral("；")));
                 }
 
                 if (!fix.move.isEmpty()) {
@@ -251,12 +255,16 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
                         throw conflict(QStringLiteral("要增加的商品已从商品资料中删除，盘点结果未写入！"), joined(fix.add));
                 }
             },
-            [this] { rereadGoods(); }); // another workstation changed the shelf: show it as it is
+            [this] { rereadGoods(); }, // another workstation changed the shelf: show it as it is
+            changedLead);
     } catch (...) {
-        if (conflicted)
+        // A conflict the fix met, or one the server told (a lock held, a key taken), is said in
+        // its words already.
+        const QString message = plat::messageOf(std::current_exception());
+        if (conflicted || message.startsWith(kShelfBusyMessage) || message.startsWith(changedLead))
             throw;
         // The server refused a statement (a lock held too long, a key taken): its own words below.
-        throw plat::Error(QStringLiteral("盘点结果未写入，货架未做任何修改！\n") + plat::messageOf(std::current_exception()));
+        throw plat::Error(QStringLiteral("盘点结果未写入，货架未做任何修改！\n") + message);
     }
     rereadGoods();
     emit shelfChecked(shelf, fixed.removed, fixed.added, fixed.moved);

@@ -97,7 +97,7 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
         m_hint->setText(QStringLiteral("货架%1盘点完成：移除商品%2个，增加商品%3个，从原货架移走%4个").arg(shelf).arg(removed).arg(added).arg(moved));
     });
     connect(m_register, &ShelfRegister::goodsAdded, this,
-            [this](const QString &, int added, int skipped) { goodsAdded(added, skipped); });
+            [this](const QString &, int added, int skipped, int missing) { goodsAdded(added, skipped, missing); });
     buildLayout();
     connect(TBtnQuery, &QToolButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
     bindCommands();
@@ -271,9 +271,12 @@ QString TfrmSpShelfAssign::hintText() const
     return m_hint->text();
 }
 
-void TfrmSpShelfAssign::goodsAdded(int added, int skipped)
+void TfrmSpShelfAssign::goodsAdded(int added, int skipped, int missing)
 {
-    m_hint->setText(QStringLiteral("已增加商品%1个，跳过已在货架上的商品%2个").arg(added).arg(skipped));
+    QString hint = QStringLiteral("已增加商品%1个，跳过已在货架上的商品%2个").arg(added).arg(skipped);
+    if (missing > 0) // removed from the catalogue since the search
+        hint += QStringLiteral("，%1个商品已不在商品资料中").arg(missing);
+    m_hint->setText(hint);
 }
 
 TfrmSpShelfAssign *CreateSpShelfAssign(plat::Application *owner)

@@ -81,7 +81,7 @@ private:
     void takeDestroyCallback();
     void bindCommands();
     void TBtnQueryClick();
-    void goodsAdded(int added, int skipped);
+    void goodsAdded(int added, int skipped, int missing);
 
     ShelfRegister *m_register = nullptr;
     QLabel *m_hint = nullptr;

@@ -281,7 +281,7 @@ private slots:
              "盘点期间货架A01上的商品已被其他用户修改，盘点结果未写入！", "移走 G2"},
             {"goods to move moved meanwhile", "delete from shelfspdz where ShelfCode='B01' and InCode='G4'",
              "盘点期间要移走的商品所在的货架已被其他用户修改，盘点结果未写入！", "G4"},
-            {"shelf deleted", "delete from shelf where ShelfCode='A01'", "货架A01已被其他用户删除，盘点结果未写入！", ""},
+            {"shelf deleted", "delete from shelf where ShelfCode='A01'", "该货架已被其他用户删除！", ""},
         };
         for (const auto &r : rows)
             for (Driver d : {Driver::Embedded, Driver::SqliteOdbc, Driver::PostgreSql})
@@ -343,7 +343,7 @@ private slots:
         hold.execSql();
         const QString message = failureOf([this] { shelves->fixShelfCheck(wholeFix(true)); });
         other.rollbackTransaction();
-        QCOMPARE(message.section(QLatin1Char('\n'), 0, 0), QStringLiteral("盘点结果未写入，货架未做任何修改！"));
+        QCOMPARE(message.section(QLatin1Char('\n'), 0, 0), ShelfRegister::kShelfBusyMessage);
         QVERIFY2(!message.section(QLatin1Char('\n'), 1).isEmpty(), qPrintable(message));
         QCOMPARE(held("A01"), (QStringList{"G1", "G2", "G3"}));
         QCOMPARE(held("A02"), (QStringList{"G4", "G6"}));
