@@ -1,10 +1,12 @@
 #include "add_shelf_sp.h"
 #include "common/window_font.h"
 
+#include "goods_list_commands.h"
 #include "shelf_dialogs.h"
 #include "shelf_register.h"
 
 #include "common/bridges.h"
+#include "common/export_grid.h"
 #include "common/html_help.h"
 #include "common/message_boxes.h"
 #include "framework/list_status.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 
 namespace vorbel {
@@ -108,6 +111,13 @@ void TfrmAddShelfSp::buildWindow()
     // Clicking "取消&C" does not take the focus from the shelf-code box: a click that ran the
     // box's test first could never get past a wrong code.
     dxButton2->setFocusPolicy(Qt::TabFocus);
+    // Goods lists in and out, above the grid. Clicked, they leave the focus where it was, as
+    // "取消&C" does.
+    btnPaste = makeButton(QStringLiteral("btnPaste"), QStringLiteral("粘贴"), {298, 14, 75, 24}, this);
+    btnImport = makeButton(QStringLiteral("btnImport"), QStringLiteral("导入…"), {386, 14, 75, 24}, this);
+    btnExport = makeButton(QStringLiteral("btnExport"), QStringLiteral("输出&E"), {474, 14, 75, 24}, this);
+    for (QPushButton *button : {btnPaste, btnImport, btnExport})
+        button->setFocusPolicy(Qt::TabFocus);
 
     // Below the grid: how many goods were found, and how many of them are selected.
     GoodsCounts = new ListStatus(this);
@@ -118,6 +128,9 @@ void TfrmAddShelfSp::buildWindow()
     setTabOrder(DBGridEh1, dxButton3);
     setTabOrder(dxButton3, dxButton1);
     setTabOrder(dxButton1, dxButton2);
+    setTabOrder(dxButton2, btnPaste);
+    setTabOrder(btnPaste, btnImport);
+    setTabOrder(btnImport, btnExport);
 
     connect(edtShelfCode, &QLineEdit::textChanged, this, [this] { guarded([this] { edtShelfCodeChange(); }); });
     new FocusExitWatcher(edtShelfCode, [this] { guarded([this] { edtShelfCodeExit(); }); });
@@ -125,6 +138,12 @@ void TfrmAddShelfSp::buildWindow()
     connect(dxButton3, &QPushButton::clicked, this, [this] { guarded([this] { dxButton3Click(); }); });
     connect(dxButton1, &QPushButton::clicked, this, [this] { guarded([this] { dxButton1Click(); }); });
     connect(dxButton2, &QPushButton::clicked, this, [this] { guarded([this] { dxButton2Click(); }); });
+    connect(btnPaste, &QPushButton::clicked, this, [this] { guarded([this] { goods_list::Paste(*this); }); });
+    auto *paste = new QShortcut(QKeySequence::Paste, DBGridEh1, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(paste, &QShortcut::activated, this, [this] { guarded([this] { goods_list::Paste(*this); }); });
+    connect(btnImport, &QPushButton::clicked, this, [this] { guarded([this] { goods_list::Import(*this); }); });
+    connect(btnExport, &QPushButton::clicked, this,
+            [this] { guarded([this] { ExportGrid(DBGridEh1, QStringLiteral("商品查询结果"), this); }); });
 }
 
 ShelfRegister *TfrmAddShelfSp::liveRegister()

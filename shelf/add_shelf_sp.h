@@ -38,6 +38,8 @@ public:
     // The shelf the dialog works for: set by the caller before the dialog is shown (it fills
     // the shelf-code box), and again from the box by "增加&A".
     QString TargetShelfCode;
+    // Whether the user may add goods: "粘贴" and "导入…" need it (the caller sets it).
+    bool AddRight = false;
 
     // The register while its window lives; nullptr once the window was freed.
     ShelfRegister *shelfRegister() const { return m_register; }
@@ -57,6 +59,9 @@ public:
     QPushButton *dxButton3 = nullptr; // 查询&Q
     QPushButton *dxButton1 = nullptr; // 增加&A
     QPushButton *dxButton2 = nullptr; // 取消&C
+    QPushButton *btnPaste = nullptr;  // 粘贴: a goods list from the clipboard (also Ctrl+V in the grid)
+    QPushButton *btnImport = nullptr; // 导入…: a goods list from a workbook or text file
+    QPushButton *btnExport = nullptr; // 输出&E: the goods found, to a workbook or .csv file
     plat::DataList *Query1 = nullptr;
     plat::DataSource *DataSource1 = nullptr;
     ListStatus *GoodsCounts = nullptr; // goods found and selected, below the grid

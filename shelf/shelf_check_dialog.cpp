@@ -6,6 +6,7 @@
 #include "shelf_register.h"
 
 #include "common/bridges.h"
+#include "common/export_grid.h"
 #include "common/html_help.h"
 #include "common/failure_report.h"
 #include "common/message_boxes.h"
@@ -225,10 +226,12 @@ void TfrmShelfCheck::buildWindow()
 
     auto *buttons = new QHBoxLayout;
     btnPrint = makeButton(QStringLiteral("btnPrint"), QStringLiteral("打印&P"), this);
+    btnExport = makeButton(QStringLiteral("btnExport"), QStringLiteral("输出&E"), this);
     btnDrop = makeButton(QStringLiteral("btnDrop"), QStringLiteral("放弃&D"), this);
     btnPause = makeButton(QStringLiteral("btnPause"), QStringLiteral("暂停&S"), this);
     btnFinish = makeButton(QStringLiteral("btnFinish"), QStringLiteral("完成&F"), this);
     buttons->addWidget(btnPrint);
+    buttons->addWidget(btnExport);
     buttons->addWidget(btnDrop);
     buttons->addStretch(1);
     buttons->addWidget(btnPause);
@@ -248,6 +251,7 @@ void TfrmShelfCheck::buildWindow()
     connect(btnPause, &QPushButton::clicked, this, [this] { guarded([this] { btnPauseClick(); }); });
     connect(btnDrop, &QPushButton::clicked, this, [this] { guarded([this] { btnDropClick(); }); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { guarded([this] { btnPrintClick(); }); });
+    connect(btnExport, &QPushButton::clicked, this, [this] { guarded([this] { btnExportClick(); }); });
     updateCounts();
 }
 
@@ -460,6 +464,48 @@ void TfrmShelfCheck::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
+void TfrmShelfCheck::fillResult(plat::DataList &head, plat::DataList &rows) const
+{
+    const QString database = LibraryConnection() ? LibraryConnection()->databaseName() : QString();
+    head.setDatabaseName(database);
+    rows.setDatabaseName(database);
+    const QString started = m_check->started().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    QStringList counts;
+    for (CheckGroup group : kCheckGroups)
+        counts << QStringLiteral("%1 %2").arg(checkGroupCaption(group)).arg(m_check->count(group));
+    head.openOnRows({QStringLiteral("ShelfCode"), QStringLiteral("ShelfName"), QStringLiteral("CheckUser"),
+                     QStringLiteral("Started"), QStringLiteral("Printed"), QStringLiteral("Counts")},
+                    {{m_check->shelfCode(), m_check->shelfName(), m_user, started,
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), counts.join(QStringLiteral("，"))}});
+    QVector<QVector<QVariant>> table;
+    for (CheckGroup group : kCheckGroups) {
+        for (int r = 0; r < m_check->count(group); ++r) {
+            if (group == CheckGroup::Unknown) {
+                table.append({checkGroupCaption(group), m_check->unknownAt(r).code, QString(), QString(), QString(), QString(),
+                              m_user, started});
+                continue;
+            }
+            const CheckGoods &g = m_check->goodsAt(group, r);
+            table.append({checkGroupCaption(group), g.inCode, g.fname, g.barcode, g.specs,
+                          group == CheckGroup::Foreign ? CheckGroupModel::goodsText(g, QStringLiteral("Shelves")) : QString(),
+                          m_user, started});
+        }
+    }
+    rows.openOnRows(resultFields(), std::move(table));
+}
+
+QStringList TfrmShelfCheck::resultFields()
+{
+    return {QStringLiteral("GroupName"), QStringLiteral("InCode"), QStringLiteral("fname"), QStringLiteral("barcode"),
+            QStringLiteral("specs"), QStringLiteral("Shelves"), QStringLiteral("CheckUser"), QStringLiteral("Started")};
+}
+
+QStringList TfrmShelfCheck::resultTitles()
+{
+    return {QStringLiteral("分组"), QStringLiteral("商品编码/条码"), QStringLiteral("商品名称"), QStringLiteral("商品条码"),
+            QStringLiteral("规格"), QStringLiteral("所在货架"), QStringLiteral("盘点人"), QStringLiteral("开始时间")};
+}
+
 void TfrmShelfCheck::btnPrintClick()
 {
     if (!liveRegister() || SystemParams().PrintRpt != 1)
@@ -470,44 +516,36 @@ void TfrmShelfCheck::btnPrintClick()
         return;
     if (!RunOperation([this] { m_check->lookUpPending(); }, kFailed))
         return;
-
     // The result as two data sets: the check above the table, the four groups in it.
-    const QString database = LibraryConnection() ? LibraryConnection()->databaseName() : QString();
     plat::DataList head, rows;
-    head.setDatabaseName(database);
-    rows.setDatabaseName(database);
-    QStringList counts;
-    for (CheckGroup group : kCheckGroups)
-        counts << QStringLiteral("%1 %2").arg(checkGroupCaption(group)).arg(m_check->count(group));
-    head.openOnRows({QStringLiteral("ShelfCode"), QStringLiteral("ShelfName"), QStringLiteral("CheckUser"),
-                     QStringLiteral("Started"), QStringLiteral("Printed"), QStringLiteral("Counts")},
-                    {{m_check->shelfCode(), m_check->shelfName(), m_user,
-                      m_check->started().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), counts.join(QStringLiteral("，"))}});
-    QVector<QVector<QVariant>> table;
-    for (CheckGroup group : kCheckGroups) {
-        for (int r = 0; r < m_check->count(group); ++r) {
-            if (group == CheckGroup::Unknown) {
-                table.append({checkGroupCaption(group), m_check->unknownAt(r).code, QString(), QString(), QString(), QString()});
-                continue;
-            }
-            const CheckGoods &g = m_check->goodsAt(group, r);
-            table.append({checkGroupCaption(group), g.inCode, g.fname, g.barcode, g.specs,
-                          group == CheckGroup::Foreign ? CheckGroupModel::goodsText(g, QStringLiteral("Shelves")) : QString()});
-        }
-    }
-    rows.openOnRows({QStringLiteral("GroupName"), QStringLiteral("InCode"), QStringLiteral("fname"), QStringLiteral("barcode"),
-                     QStringLiteral("specs"), QStringLiteral("Shelves")},
-                    std::move(table));
+    fillResult(head, rows);
+    const QStringList fields = resultFields(), titles = resultTitles();
     ReportDefaults d;
     d.title = kReportBaseName;
     d.header = {{QStringLiteral("ShelfCode"), QStringLiteral("货架编号")}, {QStringLiteral("ShelfName"), QStringLiteral("货架名称")},
                 {QStringLiteral("CheckUser"), QStringLiteral("盘点人")},  {QStringLiteral("Started"), QStringLiteral("开始时间")},
                 {QStringLiteral("Printed"), QStringLiteral("打印时间")},  {QStringLiteral("Counts"), QStringLiteral("数量")}};
-    d.columns = {{QStringLiteral("GroupName"), QStringLiteral("分组"), 28},  {QStringLiteral("InCode"), QStringLiteral("商品编码/条码"), 34},
-                 {QStringLiteral("fname"), QStringLiteral("商品名称"), 50},  {QStringLiteral("barcode"), QStringLiteral("商品条码"), 34},
-                 {QStringLiteral("specs"), QStringLiteral("规格"), 20},      {QStringLiteral("Shelves"), QStringLiteral("所在货架"), 24}};
+    const double widths[] = {28, 34, 50, 34, 20, 24};
+    for (int c = 0; c < 6; ++c)
+        d.columns.append({fields.at(c), titles.at(c), widths[c]});
     RunReport(kinds[mode], QStringLiteral("0"), kReportBaseName, 0, &head, &rows, {}, d);
+    edtScan->setFocus();
+}
+
+void TfrmShelfCheck::btnExportClick()
+{
+    if (!liveRegister() || !RunOperation([this] { m_check->lookUpPending(); }, kFailed))
+        return;
+    plat::DataList head, rows;
+    fillResult(head, rows);
+    ExportSource source;
+    source.list = &rows;
+    const QStringList titles = resultTitles();
+    for (int c = 0; c < titles.size(); ++c) {
+        source.columns.append({titles.at(c)});
+        source.fields.append(c);
+    }
+    ExportRows(source, QStringLiteral("%1 %2").arg(kReportBaseName, m_check->shelfCode()), this);
     edtScan->setFocus();
 }
 

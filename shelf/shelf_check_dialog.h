@@ -7,8 +7,9 @@
 //
 // "完成&F" shows the differences and fixes the shelf in one register operation; "暂停&S" (or
 // closing the dialog) keeps the check for later, per user and shelf; "放弃&D" drops it;
-// "打印&P" prints the result through the report library. Enter scans here: the dialog does not
-// move the focus on Enter as the other dialogs do. User-interface thread only.
+// "打印&P" prints the result through the report library, "输出&E" writes it to an .xlsx or
+// .csv file. Enter scans here: the dialog does not move the focus on Enter as the other
+// dialogs do. User-interface thread only.
 
 #include "host_link/grant.h"
 #include "shelf_check.h"
@@ -24,6 +25,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+
+namespace plat { class DataList; }
 
 namespace vorbel {
 
@@ -95,6 +98,7 @@ public:
     QLabel *lblForeign = nullptr;
     QLabel *lblUnknown = nullptr;
     QPushButton *btnPrint = nullptr;  // 打印&P
+    QPushButton *btnExport = nullptr; // 输出&E: the result to an .xlsx or .csv file
     QPushButton *btnDrop = nullptr;   // 放弃&D
     QPushButton *btnPause = nullptr;  // 暂停&S
     QPushButton *btnFinish = nullptr; // 完成&F
@@ -119,6 +123,11 @@ private:
     void btnPauseClick();
     void btnDropClick();
     void btnPrintClick();
+    void btnExportClick();
+    // The result as the printout and the export show it: the check (one row), the four groups.
+    void fillResult(plat::DataList &head, plat::DataList &rows) const;
+    static QStringList resultFields();
+    static QStringList resultTitles();
     // The register while its window lives; otherwise the check is kept, the user told and the
     // dialog closed.
     ShelfRegister *liveRegister();

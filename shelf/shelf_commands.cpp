@@ -8,6 +8,7 @@
 #include "platform/data_list.h"
 #include "platform/db_grid.h"
 #include "shelf_dialogs.h"
+#include "shelf_labels.h"
 #include "shelf_register.h"
 #include "sp_shelf_assign.h"
 
@@ -112,6 +113,7 @@ void AddGoods(TfrmSpShelfAssign &window)
         return;
     TfrmAddShelfSp dialog(window.shelfRegister());
     dialog.TargetShelfCode = window.shelfRegister()->currentShelfCode();
+    dialog.AddRight = window.grant().addRight();
     dialog.exec();
 }
 
@@ -158,6 +160,27 @@ void ChooseColumns(TfrmSpShelfAssign &window)
 {
     if (plat::DbGrid *grid = focusedGrid(window))
         GridColumns(grid);
+}
+
+void Labels(TfrmSpShelfAssign &window)
+{
+    const bool shelves = window.lastGrid() == window.DBGrid1;
+    plat::DbGrid *grid = shelves ? window.DBGrid1 : window.DBGrid2;
+    plat::DataList *list = grid->dataList();
+    if (!list || list->isEmpty())
+        return;
+    QList<int> rows;
+    if (grid->isWholeResultSelected()) {
+        list->fetchAll(); // the rows not read yet are selected too
+        for (int row = 0; row < list->recordCount(); ++row)
+            rows << row;
+    } else if (grid->isMultiSelect()) {
+        rows = grid->selectedRowsInOrder();
+    }
+    if (rows.isEmpty())
+        rows << list->currentRow();
+    RunOperation([&] { PrintLabels(shelves ? ShelfLabelTemplate() : PriceTagTemplate(), list, rows, window.userCode()); },
+                 kFailed);
 }
 
 } // namespace vorbel::commands

@@ -512,7 +512,7 @@ void ShelfRegister::removeAllGoods()
     rereadGoods(); // the goods grid shows what the shelf holds now: nothing
 }
 
-GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods)
+GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods, int skippedBefore)
 {
     // Each goods once, as the database compares codes; a second naming counts as skipped.
     QVector<const GoodsToAdd *> distinct;
@@ -605,7 +605,7 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
     // Counted before the insert: a goods that came back to the catalogue meanwhile and went in
     // is not told as missing.
     const int missing = qBound(0, int(distinct.size()) - found, int(distinct.size()) - added);
-    const GoodsAdded result{added, int(goods.size()) - added - missing, missing};
+    const GoodsAdded result{added, int(goods.size()) - added - missing + skippedBefore, missing};
     emit goodsAdded(shelfCode, result.added, result.skipped, result.missing);
     return result;
 }
@@ -710,6 +710,125 @@ void ShelfRegister::searchGoods(plat::DataList &found, const QString &shelfCode,
     found.setSql(goodsSearchStatement(condition));
     found.setParam(QStringLiteral("shelfcode"), shelfCode);
     found.open();
+}
+
+// ---- Goods lists ----
+
+QString ShelfRegister::goodsListStatement(const QString &codes)
+{
+    // By code and by bar code, each through its own index; whether the shelf holds the goods
+    // comes with it.
+    const QString part = QStringLiteral(
+        "select g.incode, g.barcode, g.fname, g.specs, g.snprc, h.InCode as vheld from goods g "
+        "left join shelfspdz h on h.ShelfCode = :ShelfCode and h.InCode = g.incode where g.%1 in (%2)");
+    return part.arg(QStringLiteral("incode"), codes) + QStringLiteral(" union ") + part.arg(QStringLiteral("barcode"), codes);
+}
+
+GoodsListPreview ShelfRegister::previewGoodsList(const QString &shelfCode, GoodsList list)
+{
+    // A bar code is the longest code a goods has (goods.barcode, 30 characters).
+    constexpr int kLongestCode = 30;
+    const QStringList texts = list.lookupTexts(kLongestCode, plat::codeKey);
+
+    struct Found {
+        GoodsToAdd goods;
+        bool held = false;
+    };
+    QVector<Found> found;
+    QHash<QString, int> byCode;
+    QHash<QString, QVector<int>> byBarcode;
+    const auto text = [](const QVariant &v) {
+        QString s = v.toString();
+        while (s.endsWith(QLatin1Char(' ')))
+            s.chop(1);
+        return s;
+    };
+    const auto take = [&] {
+        const int incode = m_temp.fieldIndex(QStringLiteral("incode"));
+        const int barcode = m_temp.fieldIndex(QStringLiteral("barcode"));
+        const int fname = m_temp.fieldIndex(QStringLiteral("fname"));
+        const int specs = m_temp.fieldIndex(QStringLiteral("specs"));
+        const int snprc = m_temp.fieldIndex(QStringLiteral("snprc"));
+        const int held = m_temp.fieldIndex(QStringLiteral("vheld"));
+        for (const auto &row : m_temp.rows()) {
+            const QString code = text(row.at(incode));
+            if (byCode.contains(plat::codeKey(code)))
+                continue; // found by its code and by its bar code
+            Found f;
+            f.goods = {code, text(row.at(fname)), text(row.at(barcode)), text(row.at(specs)), row.at(snprc)};
+            f.held = !row.at(held).isNull();
+            byCode.insert(plat::codeKey(code), int(found.size()));
+            if (!f.goods.barcode.toString().isEmpty())
+                byBarcode[plat::codeKey(f.goods.barcode.toString())].append(int(found.size()));
+            found.append(f);
+        }
+        m_temp.close();
+    };
+    if (!texts.isEmpty()) {
+        const QString codes = LibraryConnection()->server().listSelect(QStringLiteral("vcodes"), QStringLiteral("vcode"));
+        if (!codes.isEmpty()) {
+            PrepareQuery(m_temp, goodsListStatement(codes));
+            m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+            m_temp.setParam(QStringLiteral("vcodes"), plat::listParameter(texts));
+            m_temp.open();
+            take();
+        } else {
+            // Each code is bound twice; a statement takes fewer than 2,100 parameters.
+            for (qsizetype start = 0; start < texts.size(); start += kInsertChunk) {
+                const int n = int(qMin<qsizetype>(kInsertChunk, texts.size() - start));
+                QStringList names;
+                for (int i = 0; i < n; ++i)
+                    names << QStringLiteral(":vcode%1").arg(i);
+                PrepareQuery(m_temp, goodsListStatement(names.join(QStringLiteral(", "))));
+                m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+                for (int i = 0; i < n; ++i)
+                    m_temp.setParam(QStringLiteral("vcode%1").arg(i), texts.at(start + i));
+                m_temp.open();
+                take();
+            }
+        }
+    }
+
+    const auto named = [&](const QString &t) -> QVector<int> {
+        const QString key = plat::codeKey(t);
+        const auto code = byCode.constFind(key);
+        if (code != byCode.constEnd())
+            return {*code}; // a goods code names that goods alone
+        return byBarcode.value(key);
+    };
+    list.decide([&](const QString &t) { return !named(t).isEmpty(); });
+
+    GoodsListPreview preview;
+    preview.shelfCode = shelfCode;
+    preview.headerLine = list.headerLine();
+    QHash<int, int> firstLine; // goods (its place in `found`) -> the line that named it first
+    for (const GoodsListLine &line : list.lines()) {
+        const QVector<int> goods = line.text.size() > kLongestCode ? QVector<int>() : named(line.text);
+        if (goods.isEmpty()) {
+            preview.notFound.append({line.line, line.text, {}, 0});
+            continue;
+        }
+        for (int g : goods) {
+            const Found &f = found.at(g);
+            const auto first = firstLine.constFind(g);
+            if (first != firstLine.constEnd()) {
+                preview.repeated.append({line.line, line.text, f.goods, *first});
+                continue;
+            }
+            firstLine.insert(g, line.line);
+            (f.held ? preview.onShelf : preview.toAdd).append({line.line, line.text, f.goods, 0});
+        }
+    }
+    return preview;
+}
+
+GoodsAdded ShelfRegister::addGoodsList(const GoodsListPreview &preview)
+{
+    QVector<GoodsToAdd> goods;
+    goods.reserve(preview.toAdd.size());
+    for (const GoodsListEntry &entry : preview.toAdd)
+        goods.append(entry.goods);
+    return addGoods(preview.shelfCode, goods, int(preview.onShelf.size()));
 }
 
 } // namespace vorbel

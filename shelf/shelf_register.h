@@ -13,6 +13,7 @@
 // Statements go over LibraryConnection (as PrepareQuery points them); the register needs no
 // window, no share block and no application object. Runs on the user-interface thread only.
 
+#include "goods_list.h"
 #include "platform/data_list.h"
 #include "platform/data_source.h"
 #include "platform/database.h"
@@ -89,6 +90,23 @@ struct GoodsAdded {
     int added = 0;
     int skipped = 0;
     int missing = 0;
+};
+
+// A line of a goods list (goods_list.h) as its preview sorts it.
+struct GoodsListEntry {
+    int line = 0;
+    QString text;      // as read
+    GoodsToAdd goods;  // the goods it names; its code is empty when none
+    int firstLine = 0; // a repeated goods: the line that named it first
+};
+
+// A goods list sorted for a shelf before anything is written: the goods to add (found, not on
+// the shelf), the goods the shelf holds, the lines that name no goods, and the lines that name
+// a goods an earlier line named. A bar code that several goods carry names each of them.
+struct GoodsListPreview {
+    QString shelfCode;
+    int headerLine = 0; // the header row left out, 0 when none
+    QVector<GoodsListEntry> toAdd, onShelf, notFound, repeated;
 };
 
 // A row picker of the grid-tools library (SelectGridRow): the text after FROM, the fields it
@@ -187,8 +205,9 @@ public:
     // (the lists read again) when this register listed it, else "请输入正确的货架编号！". Goods
     // added to the current shelf enter the goods list as one batch. The statements sent do not
     // grow with the number of goods (one insert per 1,000 new goods where the server cannot
-    // take a list). Emits goodsAdded on success.
-    GoodsAdded addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods);
+    // take a list). Emits goodsAdded on success; `skippedBefore` goods that the caller left
+    // out because the shelf holds them count as skipped too.
+    GoodsAdded addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods, int skippedBefore = 0);
 
     // Puts every goods of the search result `found` (opened by searchGoods, whatever part of
     // it has been read) onto the shelf `shelfCode` with one set-based statement on the server,
@@ -209,6 +228,16 @@ public:
     // The statement searchGoods sends for a condition text.
     static QString goodsSearchStatement(const QString &condition);
 
+    // Sorts a goods list for shelf `shelfCode` (see GoodsListPreview), writing nothing. The
+    // goods are found by code or bar code with one statement whatever the number of lines (the
+    // codes travel as one parameter; where the server cannot split a list, one statement per
+    // 1,000 codes).
+    GoodsListPreview previewGoodsList(const QString &shelfCode, GoodsList list);
+    // The statement of that look-up, for the select of the codes (see ServerTraits::listSelect).
+    static QString goodsListStatement(const QString &codes);
+    // Adds the preview's goods to add, as addGoods does; the goods it found on the shelf count
+    // as skipped.
+    GoodsAdded addGoodsList(const GoodsListPreview &preview);
     // ---- The shelf check (shelf_register_check.cpp) ----
     // The shelf and its goods with their looked-up columns, in one statement.
     CheckShelfRead readCheckShelf(const QString &shelfCode);

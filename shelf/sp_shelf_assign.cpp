@@ -13,7 +13,10 @@
 #include "platform/db_navigator.h"
 #include "platform/enter_as_tab.h"
 
+#include <QAction>
+#include <QFileInfo>
 #include <QFrame>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -77,6 +80,8 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     setToolItemVisible(TBtnSep8, false);
     TBtnRpt = addToolButton(QStringLiteral("TBtnRpt"), QStringLiteral("设计&R"), QString(), 21, true);
     ToolButton2 = addToolSeparator(QStringLiteral("ToolButton2"));
+    pmnuLabels = pExpMenus->addAction(QStringLiteral("标签…"));
+    pmnuLabels->setObjectName(QStringLiteral("pmnuLabels"));
     // The caption as it is, without an accelerator letter in it: Alt+K is the window's own.
     TBtnCheck = addToolButton(QStringLiteral("TBtnCheck"), QStringLiteral("盘点货架…"), QStringLiteral("盘点货架Alt+K"), 18, true);
     auto *checkKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_K), this);
@@ -141,6 +146,7 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid1->setDataSource(SourceShelf);
     DBGrid1->setReadOnly(true);
     DBGrid1->setFrozenColumns(1);
+    DBGrid1->setMultiSelect(true); // labels for several shelves at once
     left->addWidget(DBGrid1, 1);
     Panel3 = sunkenStrip(Panel2, QStringLiteral("Panel3"));
     btnAddShelf = stripButton(Panel3, QStringLiteral("btnAddShelf"), QStringLiteral("增加货架"), 9);
@@ -227,6 +233,7 @@ void TfrmSpShelfAssign::bindCommands()
     bind(TBtnPoint, &commands::Locate);          // TBtnPointClick
     bind(TBtnFilter, &commands::Filter);         // TBtnFilterClick
     bind(TBtnSet, &commands::ChooseColumns);     // TBtnSetClick
+    connect(pmnuLabels, &QAction::triggered, this, [this] { guarded([this] { commands::Labels(*this); }); });
     bind(TBtnCheck, &commands::CheckShelf);
 }
 
@@ -269,6 +276,20 @@ void TfrmSpShelfAssign::TBtnQueryClick()
 QString TfrmSpShelfAssign::hintText() const
 {
     return m_hint->text();
+}
+
+void TfrmSpShelfAssign::pmnuExpExcelClick()
+{
+    const GridExported done = exportLastGrid();
+    if (done.rows >= 0)
+        m_hint->setText(QStringLiteral("已输出%1行到%2").arg(done.rows).arg(QFileInfo(done.path).fileName()));
+}
+
+QString TfrmSpShelfAssign::exportSheetName(const plat::DbGrid *grid) const
+{
+    if (grid == DBGrid2)
+        return QStringLiteral("货架%1的商品").arg(m_register->currentShelfCode());
+    return QStringLiteral("货架");
 }
 
 void TfrmSpShelfAssign::goodsAdded(int added, int skipped, int missing)

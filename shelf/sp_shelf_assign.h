@@ -50,6 +50,7 @@ public:
     QString hintText() const;
 
     QToolButton *TBtnRpt = nullptr;
+    QAction *pmnuLabels = nullptr; // "标签…" in the drop-down of "输出&E"
     QToolButton *TBtnCheck = nullptr; // "盘点货架…" (Alt+K)
     QWidget *ToolButton2 = nullptr;
     QFrame *Panel1 = nullptr;
@@ -75,6 +76,8 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    void pmnuExpExcelClick() override;
+    QString exportSheetName(const plat::DbGrid *grid) const override;
 
 private:
     void buildLayout();

@@ -360,6 +360,37 @@ private slots:
         QCOMPARE(off->btnPrint->toolTip(), QStringLiteral("系统参数不允许打印"));
     }
 
+    // "输出&E" writes the four groups with the user and the start time to the file chosen in
+    // the export's file dialog (here a .csv file, read back as text).
+    void resultIsExported()
+    {
+        auto d = openCheck();
+        for (const char *code : {"G1", "G3", "Z9"})
+            scan(d->edtScan, QLatin1String(code));
+        const QString path = settings.filePath(QStringLiteral("result.csv"));
+        bool asked = false;
+        whenModal<QFileDialog>(
+            [&](QFileDialog *files) {
+                files->selectFile(path);
+                QMetaObject::invokeMethod(files, "accept");
+            },
+            &asked);
+        QTest::mouseClick(d->btnExport, Qt::LeftButton);
+        QVERIFY(asked);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString started = d->check()->started().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        QStringList lines = QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines, (QStringList{
+            "分组,商品编码/条码,商品名称,商品条码,规格,所在货架,盘点人,开始时间",
+            "已核对,G1,可乐,6901,330ml,,Z01," + started,
+            "未扫到,G2,雪碧,6902,500ml,,Z01," + started,
+            "不属于本货架,G3,矿泉水,6903,550ml,A02,Z01," + started,
+            "未知条码,Z9,,,,,Z01," + started,
+        }));
+        QCOMPARE(f.app->texts(), QStringList());
+    }
+
     // The window freed while its check is open: what was scanned is kept, the user is told, and
     // the check closes at its next step.
     void windowFreedUnderTheCheck()
