@@ -1,6 +1,7 @@
 #include "shelf_check.h"
 
 #include "platform/code_key.h"
+#include "platform/ean13.h"
 #include "platform/error.h"
 
 #include <algorithm>
@@ -70,17 +71,7 @@ QString ShelfChange::inWords() const
 
 bool isMisreadEan13(const QString &code)
 {
-    if (code.size() != 13)
-        return false;
-    int sum = 0;
-    for (int i = 0; i < 13; ++i) {
-        const QChar c = code.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        if (i < 12)
-            sum += (c.unicode() - '0') * (i % 2 ? 3 : 1);
-    }
-    return (10 - sum % 10) % 10 != code.at(12).unicode() - '0';
+    return plat::hasEan13Form(code) && !plat::isValidEan13(code);
 }
 
 namespace {

@@ -22,10 +22,13 @@ const QString kCheckShelfSelect = QStringLiteral(
     "from shelf s left join shelfspdz b on b.ShelfCode = s.ShelfCode left join goods g on g.incode = b.InCode "
     "where s.ShelfCode = :ShelfCode order by b.InCode");
 // Goods by goods code or bar code, each with the other shelves that hold it. %1: the codes.
+// The two look-ups are joined by a union, so that each finds its goods through its own index
+// (an "or" of the two makes a server read the whole catalogue).
 const QString kCheckLookUp = QStringLiteral(
     "select g.incode, g.barcode, g.fname, g.specs, g.snprc, b.ShelfCode from goods g "
     "left join shelfspdz b on b.InCode = g.incode and b.ShelfCode <> :ShelfCode "
-    "where g.incode in (%1) or g.barcode in (%1) order by g.incode, b.ShelfCode");
+    "where g.incode in (select vbycode.incode from goods vbycode where vbycode.incode in (%1) "
+    "union select vbybar.incode from goods vbybar where vbybar.barcode in (%1)) order by g.incode, b.ShelfCode");
 // What the shelf holds now, to compare with what the check read.
 const QString kCheckHeld = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
 const QString kCheckOtherRows =

@@ -90,15 +90,6 @@ class TestShelfCheck : public QObject {
         listed.sort();
         QCOMPARE(listed, held(shelves->currentShelfCode()));
     }
-    QString failureOf(const std::function<void()> &operation)
-    {
-        try {
-            operation();
-        } catch (const plat::Error &e) {
-            return e.message();
-        }
-        return QStringLiteral("(no error)");
-    }
     // Scans G1 and G4 (on A02 and B01) and G5 (on no shelf): G2 and G3 are missing.
     void scanTypicalShelf()
     {
