@@ -13,6 +13,8 @@
 // Statements go over LibraryConnection (as PrepareQuery points them); the register needs no
 // window, no share block and no application object. Runs on the user-interface thread only.
 
+#include "undo_history.h"
+
 #include "goods_list.h"
 #include "platform/data_list.h"
 #include "platform/data_source.h"
@@ -129,6 +131,8 @@ public:
     static const QString kCalcSelect;      // the look-up of one goods
     static const QString kShelfTest;       // one shelf by code
     static const QString kDeleteShelfGoods;
+    static const QString kShelfGoodsCodes; // the goods codes a shelf holds
+    static const QString kShelfGoodsRows;  // the goods rows of a shelf, every stored column
     // What the operations tell when another workstation came first.
     static const QString kShelfDeletedMessage; // the shelf is gone
     static const QString kCodeTakenMessage;    // a new shelf's code was taken meanwhile
@@ -184,19 +188,35 @@ public:
     // the list holds the database's rows again and the shelf is back in editing with the
     // values as typed, so that saving again sends it anew, and cancelling drops it; the error
     // passes on. A shelf changed or removed by another workstation since it was read fails
-    // with "该记录已被其他用户修改或删除！".
+    // with ShelfConflictError ("该记录已被其他用户修改或删除！", shelf_conflict.h): the shelf is
+    // back in editing against the values now read, with the fields the user changed as typed
+    // and the others as the database holds them, so that saving again applies the user's
+    // changes over the other's; a shelf deleted meanwhile is back as a new shelf with every
+    // field as typed, so that saving again saves it as new.
     void saveShelf();
     // Drops the shelf being edited (a new row disappears, an edited one gets its values back).
     void cancelShelf();
+    // After a ShelfConflictError: drops what the user typed and edits the shelf again as the
+    // database holds it now.
+    void reloadShelf();
 
     // ---- Operations ----
+    // Each operation below that changed something is recorded in undoHistory() once it has
+    // committed, with exactly the rows it wrote or removed (every stored column).
+
     // Deletes the current shelf and every goods on it, in one transaction, the shelf held
     // first: goods another workstation is adding to it are removed with it, never left behind.
     // A shelf deleted meanwhile fails with kShelfDeletedMessage.
     void deleteShelf();
-    // Removes the current goods row from its shelf.
+    // Removes the current goods row from its shelf. A row that another workstation removed
+    // meanwhile is refused with OperationRefused ("该记录已被其他用户修改或删除！" and a line that
+    // says it is gone already); the goods list is read again.
     void removeGoods();
-    // Removes every goods of the current shelf; the goods list is read again (empty).
+    // Removes the goods rows `rows` of the goods list from the current shelf in one
+    // transaction, as one change to undo; a row gone already is refused as above.
+    void removeGoods(const QList<int> &rows);
+    // Removes every goods of the current shelf, the shelf held as by deleteShelf; the goods
+    // list is read again (empty).
     void removeAllGoods();
     // Puts goods onto the shelf `shelfCode` in one transaction, skipping those it holds (the
     // server decides, within its insert, also while another workstation adds the same goods);
@@ -228,6 +248,18 @@ public:
     // The statement searchGoods sends for a condition text.
     static QString goodsSearchStatement(const QString &condition);
 
+    // ---- Undo ----
+    // The changes that can be undone, newest first; they live as long as the register.
+    const UndoHistory &undoHistory() const { return m_undo; }
+    // Undoes the newest change in one transaction: removes exactly the rows it wrote, or writes
+    // back exactly the rows it removed, and reads the lists again where they show them. When
+    // the data changed since (one of those rows removed, changed or added again by another
+    // workstation, the shelf gone or its code taken) it changes nothing and raises
+    // OperationRefused naming what changed; the change can then no longer be undone and leaves
+    // the history. Any other failure rolls everything back, raises plat::Error and keeps the
+    // change in the history, to be tried again. The caller tests the right the change needed
+    // (UndoEntry::right).
+    void undoLast();
     // Sorts a goods list for shelf `shelfCode` (see GoodsListPreview), writing nothing. The
     // goods are found by code or bar code with one statement whatever the number of lines (the
     // codes travel as one parameter; where the server cannot split a list, one statement per
@@ -258,6 +290,10 @@ signals:
     // After a committed add: how many goods went onto which shelf, how many were skipped, and
     // how many the catalogue no longer holds.
     void goodsAdded(const QString &shelfCode, int added, int skipped, int missing);
+    // The undo history changed (a change recorded, undone or dropped).
+    void undoChanged();
+    // A change was undone; its description.
+    void undone(const QString &description);
 
 private:
     void buildLists();
@@ -265,15 +301,17 @@ private:
     void calcGoodsRow(plat::DataList &list, int row);
     // Runs `work` in one transaction. On any error the transaction is rolled back, then
     // `undo` puts the lists back as the database holds them, and one plat::Error with every
-    // message (the work's, a failing roll back's, a failing undo's) passes on.
+    // message (the work's, a failing roll back's, a failing undo's) passes on; an
+    // OperationRefused stays one.
     // The conflicts that another workstation causes are told in the register's words (a key
     // taken as `keyTaken`), the server's text as a detail line.
     void inTransaction(const std::function<void()> &work, const std::function<void()> &undo,
                        const QString &keyTaken = kShelfBusyMessage);
     static QString conflictMessage(const std::exception_ptr &error, const QString &keyTaken);
-    // The shelf held for an add (and the number of `list`'s goods the catalogue holds); false
-    // when no such shelf exists.
-    bool lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter = QString());
+    // The shelf held for an add (and the number of `list`'s goods the catalogue holds, and the
+    // shelf holds); false when no such shelf exists.
+    bool lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter = QString(),
+                            int *held = nullptr);
     bool wasListed(const QString &shelfCode) const;
     [[noreturn]] void shelfGone(const QString &shelfCode);
     // While one is alive, changes of the shelves list leave the goods list as it is.
@@ -282,8 +320,18 @@ private:
         ~GoodsHeld() { --count; }
         int &count;
     };
-    void exec(const QString &statement, const QString &shelfCode);
     bool isCurrentShelf(const QString &code) const;
+    void record(UndoEntry entry);
+    void recordAdd(const QString &shelfCode, const QStringList &codes);
+    // The codes an add wrote, of `candidates` (those it named that the shelf did not hold) and
+    // the number it wrote; none when another workstation's rows cannot be told apart.
+    std::optional<QStringList> writtenGoods(const QString &shelfCode, const QStringList &candidates, int added);
+    // The undo steps (shelf_register_undo.cpp).
+    void runUndo(const UndoEntry &entry);
+    void undoAddGoods(const UndoEntry &entry);
+    void restoreGoods(const UndoEntry &entry);
+    void restoreShelf(const UndoEntry &entry);
+    void showUndone(const UndoEntry &entry, bool failed);
 
     plat::DataList *m_shelves = nullptr;
     plat::DataList *m_goods = nullptr;
@@ -295,6 +343,7 @@ private:
     TLastShelfValues m_editedValues; // of the shelf row being edited
     std::optional<QString> m_goodsShelf; // the shelf (as compared) the goods list was read for
     int m_goodsHeld = 0;
+    UndoHistory m_undo;
 };
 
 } // namespace vorbel

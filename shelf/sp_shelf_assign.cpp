@@ -20,8 +20,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -104,6 +106,7 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     connect(m_register, &ShelfRegister::goodsAdded, this,
             [this](const QString &, int added, int skipped, int missing) { goodsAdded(added, skipped, missing); });
     buildLayout();
+    buildUndo();
     connect(TBtnQuery, &QToolButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
     bindCommands();
     plat::EnterAsTab::install(this);
@@ -235,6 +238,45 @@ void TfrmSpShelfAssign::bindCommands()
     bind(TBtnSet, &commands::ChooseColumns);     // TBtnSetClick
     connect(pmnuLabels, &QAction::triggered, this, [this] { guarded([this] { commands::Labels(*this); }); });
     bind(TBtnCheck, &commands::CheckShelf);
+}
+
+void TfrmSpShelfAssign::buildUndo()
+{
+    TBtnUndo = addToolButton(QStringLiteral("TBtnUndo"), QStringLiteral("撤销&U"), QStringLiteral("撤销Alt+U"), -1, true);
+    TBtnUndo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    UndoMenu = new QMenu(TBtnUndo);
+    UndoMenu->setObjectName(QStringLiteral("UndoMenu"));
+    TBtnUndo->setMenu(UndoMenu);
+    TBtnUndo->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(TBtnUndo, &QToolButton::clicked, this, [this] { guarded([this] { commands::Undo(*this); }); });
+    auto *undoKey = new QShortcut(QKeySequence::Undo, this);
+    undoKey->setObjectName(QStringLiteral("UndoKey"));
+    undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undoKey, &QShortcut::activated, TBtnUndo, [this] {
+        if (TBtnUndo->isEnabled())
+            TBtnUndo->click();
+    });
+    connect(m_register, &ShelfRegister::undoChanged, this, &TfrmSpShelfAssign::showUndoHistory);
+    connect(m_register, &ShelfRegister::undone, this,
+            [this](const QString &description) { m_hint->setText(QStringLiteral("已撤销：") + description); });
+    showUndoHistory();
+}
+
+void TfrmSpShelfAssign::showUndoHistory()
+{
+    const UndoHistory &history = m_register->undoHistory();
+    const QString tip = history.isEmpty() ? QStringLiteral("没有可撤销的操作") : history.newest().toolTip();
+    TBtnUndo->setEnabled(!history.isEmpty());
+    TBtnUndo->setToolTip(tip);
+    TBtnUndo->setAccessibleDescription(tip);
+    // Choosing an older change undoes it and every change after it, newest first: once the
+    // menu's own step is over, since undoing builds the menu anew.
+    UndoMenu->clear();
+    for (int i = 0; i < history.size(); ++i) {
+        QAction *item = UndoMenu->addAction(history.at(i).description());
+        connect(item, &QAction::triggered, this, [this, i] { guarded([this, i] { commands::Undo(*this, i + 1); }); },
+                Qt::QueuedConnection);
+    }
 }
 
 void TfrmSpShelfAssign::takeDestroyCallback()
