@@ -260,19 +260,26 @@ QString sortAndRemove(vorbel::TfrmSpShelfAssign *w, int bigRow, int runs)
         q.finish();
         quint64 removeStatements = 0;
         bool gone = false;
-        // Back on the shelf, and the list read again as a user would find it.
+        // Back on the shelf, and the list read again as a user would find it, down to the
+        // goods to remove (the user scrolled to them, Ctrl+A reads them all).
+        QList<int> rows;
+        for (int r = 0; r < codes.size(); ++r)
+            rows << r;
         const auto putBack = [&] {
             if (gone) {
                 w->shelfRegister()->addGoods(kBigShelf, back);
                 w->shelfRegister()->rereadGoods();
             }
             gone = false;
+            while (w->QueryBody->recordCount() < rows.size() && w->QueryBody->canFetchMore())
+                w->QueryBody->fetchMore();
         };
+        putBack();
         const auto [removed, bareRemoved] = bestOfBoth(
             runs,
             [&] {
                 const quint64 before = statements();
-                w->shelfRegister()->removeGoods(codes);
+                w->shelfRegister()->removeGoods(rows);
                 removeStatements = statements() - before;
                 gone = true;
             },

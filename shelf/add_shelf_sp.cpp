@@ -12,6 +12,7 @@
 #include "common/message_boxes.h"
 #include "framework/list_status.h"
 #include "framework/query_pas.h"
+#include "framework/saved_search_store.h"
 #include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
 #include "host_link/system_params.h"
@@ -20,6 +21,7 @@
 #include "platform/data_source.h"
 #include "platform/db_grid.h"
 #include "platform/enter_as_tab.h"
+#include "platform/error.h"
 #include "platform/window_layout.h"
 
 #include <QAction>
@@ -122,10 +124,16 @@ void TfrmAddShelfSp::buildWindow()
     btnExport = makeButton(QStringLiteral("btnExport"), QStringLiteral("输出&E"), {474, 14, 75, 24}, this);
     for (QPushButton *button : {btnPaste, btnImport, btnExport})
         button->setFocusPolicy(Qt::TabFocus);
+    // The last search, again: beside "查询&Q", where the counts below the grid leave room.
+    btnLastSearch = makeButton(QStringLiteral("btnLastSearch"), QStringLiteral("上次的查询(&R)"), {196, 290, 98, 25}, this);
+    btnLastSearch->setEnabled(false);
+    // Reached by Alt+R, outside the focus order, as the shelf picker is: pressing it leaves the
+    // focus where it was.
+    btnLastSearch->setFocusPolicy(Qt::NoFocus);
 
     // Below the grid: how many goods were found, and how many of them are selected.
     GoodsCounts = new ListStatus(this);
-    GoodsCounts->setGeometry(20, 290, 270, 25);
+    GoodsCounts->setGeometry(20, 290, 174, 25);
     GoodsCounts->addList(DBGridEh1, QStringLiteral("商品"), QStringLiteral("种"), true);
 
     setTabOrder(edtShelfCode, DBGridEh1);
@@ -152,6 +160,8 @@ void TfrmAddShelfSp::buildWindow()
     exportEntry->setObjectName(QStringLiteral("actExport"));
     connect(exportEntry, &QAction::triggered, this, exportFound);
     DBGridEh1->addMenuAction(plat::GridMenu::Group::More, exportEntry);
+    connect(btnLastSearch, &QPushButton::clicked, this,
+            [this] { guarded([this] { search(SavedSearchStore::kLastName); }); });
 }
 
 ShelfRegister *TfrmAddShelfSp::liveRegister()
@@ -188,6 +198,21 @@ void TfrmAddShelfSp::FormShow()
     // Prices as the shelf–goods window shows them.
     Query1->setDisplayFormat(QStringLiteral("snprc"), ShelfRegister::PriceFormat(SystemParams().Rprecision));
     edtShelfCode->setFocus();
+    offerLastSearch();
+}
+
+void TfrmAddShelfSp::offerLastSearch()
+{
+    // Only a question: a database without the saved searches' table offers none.
+    bool last = false;
+    QString why;
+    try {
+        last = SavedSearchStore(ReadHostShareField(kUserCodeOffset, kUserCodeWidth), QStringLiteral("goods")).hasLast();
+    } catch (...) {
+        why = QStringLiteral("常用查询不可用：") + plat::messageOf(std::current_exception());
+    }
+    btnLastSearch->setEnabled(last);
+    btnLastSearch->setToolTip(why);
 }
 
 void TfrmAddShelfSp::edtShelfCodeChange()
@@ -216,10 +241,18 @@ void TfrmAddShelfSp::btnSelDeptClick()
 
 void TfrmAddShelfSp::dxButton3Click()
 {
+    search(std::nullopt);
+}
+
+void TfrmAddShelfSp::search(const std::optional<QString> &startWith)
+{
     try {
         QString condition;
-        if (!ExecuteQueryPAS(QStringLiteral("goods"), condition))
+        const bool executed = startWith ? ExecuteQueryPAS(QStringLiteral("goods"), condition, *startWith)
+                                        : ExecuteQueryPAS(QStringLiteral("goods"), condition);
+        if (!executed)
             return;
+        offerLastSearch(); // the condition dialog kept it as the last one
         repaint(); // the condition dialog has just closed over this one
         ShelfRegister *shelves = liveRegister();
         if (!shelves)

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -59,6 +60,9 @@ public:
     QPushButton *dxButton3 = nullptr; // 查询&Q
     QPushButton *dxButton1 = nullptr; // 增加&A
     QPushButton *dxButton2 = nullptr; // 取消&C
+    // "上次的查询(&R)": the query-condition dialog opens with the search this user ran last
+    // (kept per user, SavedSearchStore); enabled while there is one.
+    QPushButton *btnLastSearch = nullptr;
     QPushButton *btnPaste = nullptr;  // 粘贴: a goods list from the clipboard (also Ctrl+V in the grid)
     QPushButton *btnImport = nullptr; // 导入…: a goods list from a workbook or text file
     QPushButton *btnExport = nullptr; // 输出&E: the goods found, to a workbook or .csv file
@@ -82,6 +86,9 @@ private:
     void edtShelfCodeExit();
     void btnSelDeptClick();
     void dxButton3Click();
+    // The search of "查询&Q"; `startWith`: the saved search the condition dialog opens with.
+    void search(const std::optional<QString> &startWith);
+    void offerLastSearch();
     void Query1AfterOpen();
     void dxButton1Click();
     void dxButton2Click();

@@ -160,7 +160,31 @@ void RemoveGoods(TfrmSpShelfAssign &window)
     if (!ConfirmBox(QStringLiteral("确定从该货架删除选中的%1种商品吗？").arg(codes.size()), plat::MB_DEFBUTTON2,
                     GoodsListText(named, int(named.size()))))
         return;
-    RunOperation([&] { shelves->removeGoods(codes); }, kFailed);
+    RunOperation([&] { shelves->removeGoods(rows); }, kFailed);
+}
+
+void Undo(TfrmSpShelfAssign &window, int count)
+{
+    ShelfRegister *shelves = window.shelfRegister();
+    const UndoHistory &history = shelves->undoHistory();
+    count = qMin(count, history.size());
+    if (count <= 0)
+        return;
+    QStringList changes;
+    for (int i = 0; i < count; ++i) {
+        const UndoEntry &entry = history.at(i);
+        if (!granted(entry.right() == UndoEntry::Right::Add ? window.grant().addRight() : window.grant().deleteRight()))
+            return;
+        changes << entry.description();
+    }
+    const bool yes = count == 1
+        ? ConfirmBox(QStringLiteral("确定撤销“%1”吗？").arg(changes.constFirst()))
+        : ConfirmBox(QStringLiteral("确定撤销最近的%1项操作吗？").arg(count), 0, changes.join(QLatin1Char('\n')));
+    if (!yes)
+        return;
+    for (int i = 0; i < count; ++i)
+        if (!RunOperation([shelves] { shelves->undoLast(); }, kFailed))
+            return;
 }
 
 void Print(TfrmSpShelfAssign &window)

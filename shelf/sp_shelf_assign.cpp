@@ -21,7 +21,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -82,6 +85,11 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     ToolButton2 = addToolSeparator(QStringLiteral("ToolButton2"));
     pmnuLabels = pExpMenus->addAction(QStringLiteral("标签…"));
     pmnuLabels->setObjectName(QStringLiteral("pmnuLabels"));
+    // The caption as it is, without an accelerator letter in it: Alt+K is the window's own.
+    TBtnCheck = addToolButton(QStringLiteral("TBtnCheck"), QStringLiteral("盘点货架…"), QStringLiteral("盘点货架Alt+K"), 18, true);
+    auto *checkKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_K), this);
+    checkKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(checkKey, &QShortcut::activated, TBtnCheck, &QToolButton::click);
     setStatusPanel(1, QStringLiteral("未分配销售部门的商品"), 100);
 
     m_register = new ShelfRegister(this);
@@ -93,9 +101,13 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     // A bound control's failure (a grid move, a typed value) reaches the general error report.
     ReportBoundErrors(SourceShelf);
     ReportBoundErrors(SourceBody);
+    connect(m_register, &ShelfRegister::shelfChecked, this, [this](const QString &shelf, int removed, int added, int moved) {
+        m_hint->setText(QStringLiteral("货架%1盘点完成：移除商品%2个，增加商品%3个，从原货架移走%4个").arg(shelf).arg(removed).arg(added).arg(moved));
+    });
     connect(m_register, &ShelfRegister::goodsAdded, this,
             [this](const QString &, int added, int skipped, int missing) { goodsAdded(added, skipped, missing); });
     buildLayout();
+    buildUndo();
     connect(TBtnQuery, &QToolButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
     bindCommands();
     plat::EnterAsTab::install(this);
@@ -236,6 +248,46 @@ void TfrmSpShelfAssign::bindCommands()
     bind(TBtnFilter, &commands::Filter);         // TBtnFilterClick
     bind(TBtnSet, &commands::ChooseColumns);     // TBtnSetClick
     connect(pmnuLabels, &QAction::triggered, this, [this] { guarded([this] { commands::Labels(*this); }); });
+    bind(TBtnCheck, &commands::CheckShelf);
+}
+
+void TfrmSpShelfAssign::buildUndo()
+{
+    TBtnUndo = addToolButton(QStringLiteral("TBtnUndo"), QStringLiteral("撤销&U"), QStringLiteral("撤销Alt+U"), -1, true);
+    TBtnUndo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    UndoMenu = new QMenu(TBtnUndo);
+    UndoMenu->setObjectName(QStringLiteral("UndoMenu"));
+    TBtnUndo->setMenu(UndoMenu);
+    TBtnUndo->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(TBtnUndo, &QToolButton::clicked, this, [this] { guarded([this] { commands::Undo(*this); }); });
+    auto *undoKey = new QShortcut(QKeySequence::Undo, this);
+    undoKey->setObjectName(QStringLiteral("UndoKey"));
+    undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undoKey, &QShortcut::activated, TBtnUndo, [this] {
+        if (TBtnUndo->isEnabled())
+            TBtnUndo->click();
+    });
+    connect(m_register, &ShelfRegister::undoChanged, this, &TfrmSpShelfAssign::showUndoHistory);
+    connect(m_register, &ShelfRegister::undone, this,
+            [this](const QString &description) { m_hint->setText(QStringLiteral("已撤销：") + description); });
+    showUndoHistory();
+}
+
+void TfrmSpShelfAssign::showUndoHistory()
+{
+    const UndoHistory &history = m_register->undoHistory();
+    const QString tip = history.isEmpty() ? QStringLiteral("没有可撤销的操作") : history.newest().toolTip();
+    TBtnUndo->setEnabled(!history.isEmpty());
+    TBtnUndo->setToolTip(tip);
+    TBtnUndo->setAccessibleDescription(tip);
+    // Choosing an older change undoes it and every change after it, newest first: once the
+    // menu's own step is over, since undoing builds the menu anew.
+    UndoMenu->clear();
+    for (int i = 0; i < history.size(); ++i) {
+        QAction *item = UndoMenu->addAction(history.at(i).description());
+        connect(item, &QAction::triggered, this, [this, i] { guarded([this, i] { commands::Undo(*this, i + 1); }); },
+                Qt::QueuedConnection);
+    }
 }
 
 void TfrmSpShelfAssign::takeDestroyCallback()

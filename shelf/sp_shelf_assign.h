@@ -14,6 +14,7 @@
 
 class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSplitter;
 
@@ -51,7 +52,12 @@ public:
 
     QToolButton *TBtnRpt = nullptr;
     QAction *pmnuLabels = nullptr; // "标签…" in the drop-down of "输出&E"
+    QToolButton *TBtnCheck = nullptr; // "盘点货架…" (Alt+K)
     QWidget *ToolButton2 = nullptr;
+    // "撤销&U" (also Ctrl+Z): undoes the newest change of the window's register; its tool tip
+    // names it, its menu lists the history, newest first.
+    QToolButton *TBtnUndo = nullptr;
+    QMenu *UndoMenu = nullptr;
     QFrame *Panel1 = nullptr;
     QFrame *Panel2 = nullptr;
     QFrame *Panel3 = nullptr;
@@ -84,6 +90,8 @@ private:
     void bindCommands();
     void TBtnQueryClick();
     void goodsAdded(int added, int skipped, int missing);
+    void buildUndo();
+    void showUndoHistory();
 
     ShelfRegister *m_register = nullptr;
     QLabel *m_hint = nullptr;

@@ -3,7 +3,7 @@
 // shows its list's last database row whole, inside the rows' area and clear of the footer and
 // the scroll bar, and that row is current. One body per grid, a row per driver and list length.
 
-#include "driver_window_fixture.h"
+#include "every_right.h"
 #include "numbered_rows.h"
 
 #include "platform/data_list.h"
@@ -97,7 +97,7 @@ private slots:
         QFETCH(Grid, grid);
         QFETCH(Way, way);
         QVERIFY(f.setUp(driver, rowsFor(rows)));
-        TfrmSpShelfAssign *w = f.openWindow();
+        TfrmSpShelfAssign *w = withEveryRight(f);
         QVERIFY(QTest::qWaitForWindowExposed(w));
 
         std::unique_ptr<TfrmAddShelfSp> dialog;
@@ -164,7 +164,7 @@ private slots:
     {
         VORBEL_FETCH_DRIVER(driver);
         QVERIFY(f.setUp(driver, rowsFor(300)));
-        TfrmSpShelfAssign *w = f.openWindow();
+        TfrmSpShelfAssign *w = withEveryRight(f);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         const QList<QPair<plat::DbGrid *, QPushButton *>> commands{
             {w->DBGrid1, w->btnDelShelf}, {w->DBGrid1, w->dxButton1}, {w->DBGrid2, w->btnDelSp}};
@@ -195,7 +195,7 @@ private slots:
         VORBEL_FETCH_DRIVER(driver);
         QVERIFY(f.setUp(driver, rowsFor(30) + QStringList{
             "insert into shelfspdz (ShelfCode, InCode) select 'C10002', incode from goods where incode > 'G100048'"}));
-        TfrmSpShelfAssign *w = f.openWindow();
+        TfrmSpShelfAssign *w = withEveryRight(f);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         plat::DbGrid *goods = w->DBGrid2;
         // Too narrow for the frozen columns to stay, and wide enough.

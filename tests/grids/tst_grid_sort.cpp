@@ -3,7 +3,7 @@
 // the arrow shows it, a second click turns it round, it outlives a re-read and is remembered
 // with the layout until "恢复默认列"; type-ahead jumps along the sorted column. A row per driver.
 
-#include "driver_window_fixture.h"
+#include "every_right.h"
 #include "numbered_rows.h"
 #include "test_schema.h"
 
@@ -63,7 +63,7 @@ class TestGridSort : public QObject {
     {
         if (!f.setUp(driver, rows()))
             return false;
-        f.openWindow();
+        withEveryRight(f);
         return QTest::qWaitForWindowExposed(f.window);
     }
     quint64 statements() const { return LibraryConnection()->statementCount(); }

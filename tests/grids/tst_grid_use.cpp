@@ -3,7 +3,7 @@
 // grid, every grid's own menu, and copying rows for a spreadsheet. A row per driver where
 // data is read.
 
-#include "driver_window_fixture.h"
+#include "every_right.h"
 #include "test_schema.h"
 #include "tests/bridges/modal_driver.h"
 
@@ -92,7 +92,7 @@ class TestGridUse : public QObject {
     {
         if (!f.setUp(driver, kRows))
             return false;
-        f.openWindow();
+        withEveryRight(f);
         return QTest::qWaitForWindowExposed(f.window);
     }
 
@@ -236,7 +236,7 @@ private slots:
         QVERIFY(f.setUp(driver, kRows + QStringList{
             "insert into shelf (ShelfCode, ShelfName, ShelfType, ShelfSpecs, FzPep) values ('A1','甲一','立式','4层','张伟'), "
             "('A2','甲二','立式','4层','张伟'), ('B1','乙','立式','4层','张伟'), ('B2','甲三','立式','4层','张伟')"}));
-        f.openWindow();
+        withEveryRight(f);
         QVERIFY(QTest::qWaitForWindowExposed(f.window));
         plat::DbGrid *shelves = f.window->DBGrid1;
         clickCell(shelves, 0, 1);

@@ -1,10 +1,11 @@
 // "删除商品" on several goods at once, marked in the goods grid with the mouse and keys: the
 // question names their number and the first of them, "否" is its default, and they go in one
-// transaction with one statement whatever their number; one goods keeps its own question
+// transaction with one statement whatever their number (and one that reads them for undoing);
+// one goods keeps its own question
 // with its name below. Afterwards the goods list is what the database holds, also after a
 // conflict with another workstation. A row per driver.
 
-#include "driver_window_fixture.h"
+#include "every_right.h"
 #include "numbered_rows.h"
 #include "test_schema.h"
 
@@ -54,7 +55,7 @@ class TestRemoveGoods : public QObject {
     {
         if (!f.setUp(driver, rowsFor(goods)))
             return false;
-        f.openWindow();
+        withEveryRight(f);
         if (!QTest::qWaitForWindowExposed(f.window))
             return false;
         f.app->clear();
@@ -133,8 +134,8 @@ private slots:
         QSignalSpy removed(f.window->shelfRegister(), &ShelfRegister::goodsRemoved);
         const quint64 before = statements();
         QTest::mouseClick(f.window->btnDelSp, Qt::LeftButton);
-        // Begin, the delete, commit, and the goods list read again.
-        QCOMPARE(statements() - before, quint64(4));
+        // Begin, the rows read for undoing, the delete, commit, and the goods list read again.
+        QCOMPARE(statements() - before, quint64(5));
         QCOMPARE(onShelf(), (QStringList{"G100001", "G100005", "G100006", "G100007", "G100008", "G100009", "G100010", "G100012"}));
         QCOMPARE(removed.size(), 1);
         QCOMPARE(removed.first().at(0).toString(), QStringLiteral("C10001"));
@@ -142,6 +143,11 @@ private slots:
         // The row where the first of them stood is current, and marked.
         QCOMPARE(f.window->QueryBody->currentRow(), 1);
         QCOMPARE(grid->selectedRowsInOrder(), QList<int>{1});
+        listMatchesTheDatabase();
+
+        // One change to undo: the four are back.
+        f.window->shelfRegister()->undoLast();
+        QCOMPARE(onShelf().size(), 12);
         listMatchesTheDatabase();
     }
 
@@ -160,8 +166,8 @@ private slots:
         QTest::mouseClick(f.window->btnDelSp, Qt::LeftButton);
         QCOMPARE(f.app->texts(), QStringList{QStringLiteral("确定从该货架删除选中的600种商品吗？")});
         QVERIFY(f.app->boxes.first().details.endsWith(QStringLiteral("……另有 592 种")));
-        // The rest read (one statement), begin, the delete, commit, the list read again.
-        QCOMPARE(statements() - before, quint64(5));
+        // The rest read (one statement), then as for a few goods.
+        QCOMPARE(statements() - before, quint64(6));
         QCOMPARE(onShelf(), QStringList());
         QCOMPARE(f.db.count(QStringLiteral("select count(*) from shelfspdz")), 1); // the other shelf's
         listMatchesTheDatabase();
@@ -180,7 +186,8 @@ private slots:
         f.db.exec(QStringLiteral("delete from shelfspdz where ShelfCode = 'C10001' and InCode = 'G100002'"));
         QTest::mouseClick(f.window->btnDelSp, Qt::LeftButton);
         QCOMPARE(f.app->texts(), (QStringList{QStringLiteral("确定从该货架删除选中的3种商品吗？"),
-                                              QStringLiteral("操作失败！该记录已被其他用户修改或删除！")}));
+                                              QStringLiteral("该记录已被其他用户修改或删除！\n"
+                                                             "商品G100002已不在货架C10001上：已被其他用户删除。")}));
         QCOMPARE(onShelf(), (QStringList{"G100001", "G100003", "G100004", "G100005"}));
         listMatchesTheDatabase();
     }

@@ -4,8 +4,8 @@
 // multiple-document interface (shown and active, so shortcuts work) and a recording
 // application object as the host's.
 
+#include "host_fixture.h"
 #include "host_link/current_application.h"
-#include "host_main_window.h"
 #include "host_link/host_share_block.h"
 #include "host_link/library_connection.h"
 #include "recording_application.h"
@@ -21,13 +21,10 @@
 
 namespace testing_support {
 
-class ShelfWindowFixture {
+class ShelfWindowFixture : public HostFixture {
 public:
     std::unique_ptr<TempSqlite> db;
     std::unique_ptr<plat::Connection> connection;
-    std::unique_ptr<HostBlock> block;
-    std::unique_ptr<QMainWindow> main;
-    std::unique_ptr<RecordingApplication> app;
     QPointer<vorbel::TfrmSpShelfAssign> window;
 
     // Returns false when the main window could not be made active.
@@ -40,16 +37,12 @@ public:
         connection = std::make_unique<plat::Connection>();
         vorbel::ConnectDatabase(*connection, alias, QString());
         vorbel::setLibraryConnection(connection.get());
-        block = std::make_unique<HostBlock>(alias, QString(), userCode);
-        vorbel::OpenHostShareBlock();
-        return showHostMainWindow(main, app);
+        return openHost(alias, userCode);
     }
 
     void tearDown()
     {
-        closeHostMainWindow(main, app);
-        vorbel::CloseHostShareBlock();
-        block.reset();
+        closeHost();
         vorbel::setLibraryConnection(nullptr);
         connection.reset();
         db.reset();
