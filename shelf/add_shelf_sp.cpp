@@ -14,6 +14,7 @@
 #include "host_link/host_share_block.h"
 #include "host_link/library_connection.h"
 #include "host_link/system_params.h"
+#include "platform/after_paint.h"
 #include "platform/code_page_width.h"
 #include "platform/data_list.h"
 #include "platform/data_source.h"
@@ -227,20 +228,16 @@ void TfrmAddShelfSp::Query1AfterOpen()
         setWindowTitle(QStringLiteral("增加商品(记录数:%1)").arg(m_foundCount));
     };
     if (!Query1->canFetchMore()) {
-        caption(); // read whole: counted as it stands
+        caption(); // read whole: counted from its rows
         return;
     }
-    // The caption counts the whole result, which costs a pass over it on the server: the
-    // first rows are painted before it is asked for.
-    QMetaObject::invokeMethod(
-        this,
-        [this, search, caption] {
-            if (search != m_searches || !Query1->isOpen())
-                return; // searched again, or the search failed, meanwhile
-            DBGridEh1->viewport()->repaint();
-            guarded(caption);
-        },
-        Qt::QueuedConnection);
+    // The caption counts the whole result, which costs a pass over it on the server: it comes
+    // once the grid has painted the first rows.
+    plat::runAfterPaint(DBGridEh1->viewport(), this, [this, search, caption] {
+        if (search != m_searches || !Query1->isOpen())
+            return; // searched again, or the search failed, meanwhile
+        guarded(caption);
+    });
 }
 
 void TfrmAddShelfSp::dxButton1Click()
@@ -269,10 +266,18 @@ void TfrmAddShelfSp::dxButton1Click()
     // The selection is read once for the question and the add: the box is modal, so it
     // cannot change meanwhile.
     const QList<int> selected = DBGridEh1->selectedRowsInOrder();
+    // The question states the number that will be added: for the whole result, its count.
+    if (wholeResultSelected() && m_foundCount < 0 && !RunOperation([this] { m_foundCount = Query1->totalCount(); }))
+        return;
     if (!ConfirmBox(QStringLiteral("确定将下列商品添加到货架上") + TargetShelfCode + QStringLiteral("吗？"), 0,
                     SelectedGoodsList(selected)))
         return;
     addSelected(selected);
+}
+
+bool TfrmAddShelfSp::wholeResultSelected() const
+{
+    return DBGridEh1->isWholeResultSelected() && Query1->canFetchMore();
 }
 
 bool TfrmAddShelfSp::addSelected()
@@ -288,7 +293,7 @@ bool TfrmAddShelfSp::addSelected(const QList<int> &selected)
         return false;
     // "Select all" over a result not read to its end: the server adds the whole result by the
     // search itself, rather than the client reading it all to name each goods.
-    if (DBGridEh1->isWholeResultSelected() && Query1->canFetchMore())
+    if (wholeResultSelected())
         return RunOperation([&] { shelves->addAllFound(TargetShelfCode, *Query1, m_foundCount); }, QStringLiteral("操作失败！"));
     // What the goods list shows of each goods comes from the search: no look-up per goods.
     const int incode = Query1->fieldIndex(QStringLiteral("incode"));
@@ -310,14 +315,17 @@ QString TfrmAddShelfSp::SelectedGoodsList(const QList<int> &selected) const
     constexpr int kShown = 8;
     if (selected.isEmpty())
         return QStringLiteral("（没有选择商品）");
-    QStringList lines{QStringLiteral("共 %1 种商品：").arg(selected.size())};
+    // "Select all" over a result not read to its end selects the whole result: its number is
+    // the count of the result, the goods listed are its first ones.
+    const int count = wholeResultSelected() && m_foundCount >= 0 ? m_foundCount : int(selected.size());
+    QStringList lines{QStringLiteral("共 %1 种商品：").arg(count)};
     for (int i = 0; i < selected.size() && i < kShown; ++i) {
         const int row = selected.at(i);
         lines << Query1->fieldValue(row, QStringLiteral("incode")).toString() + QStringLiteral("  ")
                      + Query1->fieldValue(row, QStringLiteral("fname")).toString();
     }
-    if (selected.size() > kShown)
-        lines << QStringLiteral("……另有 %1 种").arg(selected.size() - kShown);
+    if (count > kShown)
+        lines << QStringLiteral("……另有 %1 种").arg(count - qMin<int>(kShown, int(selected.size())));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -48,7 +48,8 @@ public:
     // The same for the rows of the grid's selection as already read (selectedRowsInOrder).
     bool addSelected(const QList<int> &selected);
     // The goods of `selected` (rows of the grid), as the confirmation lists them under its
-    // question: their number, then code and name of each (the first eight).
+    // question: their number (after "select all", of the whole result), then code and name of
+    // each of the first eight.
     QString SelectedGoodsList(const QList<int> &selected) const;
 
     QLabel *lblShelfCode = nullptr;
@@ -69,6 +70,8 @@ protected:
 
 private:
     void buildWindow();
+    // "Select all" over a result not read to its end: the selection is the whole result.
+    bool wholeResultSelected() const;
     // The register while it lives; otherwise reports that the window was closed, closes the
     // dialog and returns nullptr.
     ShelfRegister *liveRegister();
