@@ -80,7 +80,7 @@ int Application::messageBox(const QString &text, const QString &caption, unsigne
     case MB_YESNO: {
         QPushButton *yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
         QPushButton *no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
-        box.setDefaultButton((style & 0x0100) ? no : yes);
+        box.setDefaultButton((style & MB_DEFBUTTON2) ? no : yes);
         box.exec();
         // Without a cancel button the box closes only with Yes or No.
         return box.clickedButton() == yes ? IDYES : IDNO;

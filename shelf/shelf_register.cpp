@@ -89,6 +89,8 @@ const QString ShelfRegister::kCalcSelect =
 const QString ShelfRegister::kShelfTest = QStringLiteral("select * from shelf where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kDeleteShelfGoods = QStringLiteral("delete from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfGoodsCodes = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
+const QString ShelfRegister::kShelfGoodsCount =
+    QStringLiteral("select count(*) as goods from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kGoodsSelect = QStringLiteral(
     "select * from goods where incode not in (select incode from ShelfSpDz where shelfcode=:shelfcode) ");
 
@@ -206,6 +208,11 @@ void ShelfRegister::followShelves()
 
 void ShelfRegister::rereadGoods()
 {
+    // A shelf not yet saved holds no goods, whatever code is typed for it.
+    if (m_shelves->isOpen() && m_shelves->state() == plat::DataList::State::Insert) {
+        m_goods->close();
+        return;
+    }
     // Opening closes the list first (its pending changes go), so the grid is told once, of
     // the new rows; the statement is set again only when it is another.
     m_goods->setDatabaseName(libraryDatabase());
@@ -259,6 +266,20 @@ void ShelfRegister::calcGoodsRow(plat::DataList &list, int row)
     list.setCalculatedValue(row, QStringLiteral("snprc"), values[3].isNull() ? 0.0 : values[3].toDouble());
 }
 
+int ShelfRegister::goodsCount(const QString &shelfCode)
+{
+    // The goods list holds every goods of the shelf as the database holds them: its rows tell.
+    if (isCurrentShelf(shelfCode) && m_goods->isOpen() && !m_goods->canFetchMore() && !m_goods->isFiltered()
+        && !m_goods->updatesPending() && m_goods->state() == plat::DataList::State::Browse)
+        return m_goods->recordCount();
+    PrepareQuery(m_temp, kShelfGoodsCount);
+    m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+    m_temp.open();
+    const int count = m_temp.isEmpty() ? 0 : m_temp.field(QStringLiteral("goods")).asInteger();
+    m_temp.close();
+    return count;
+}
+
 bool ShelfRegister::shelfExists(const QString &code)
 {
     PrepareQuery(m_temp, kShelfTest);
@@ -269,11 +290,11 @@ bool ShelfRegister::shelfExists(const QString &code)
     return found;
 }
 
-void ShelfRegister::exec(const QString &statement, const QString &shelfCode)
+int ShelfRegister::exec(const QString &statement, const QString &shelfCode)
 {
     PrepareQuery(m_temp, statement);
     m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-    m_temp.execSql();
+    return m_temp.execSql();
 }
 
 void ShelfRegister::inTransaction(const std::function<void()> &work, const std::function<void()> &undo)
@@ -296,6 +317,7 @@ void ShelfRegister::inTransaction(const std::function<void()> &work, const std::
         } catch (...) {
             message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
         }
+        emit operationFailed();
         throw plat::Error(message);
     }
 }
@@ -304,6 +326,9 @@ void ShelfRegister::inTransaction(const std::function<void()> &work, const std::
 
 void ShelfRegister::beginNewShelf()
 {
+    // Where a cancel goes back to.
+    if (m_shelves->state() == plat::DataList::State::Browse)
+        m_returnTo = currentShelfCode();
     m_shelves->append(); // starts from the shelf saved last
 }
 
@@ -335,6 +360,7 @@ void ShelfRegister::saveShelf()
                       // editing with what was typed, for the editor to save again or cancel.
                       reread();
                       if (adding) {
+                          returnToShelf(); // where a cancel of the new shelf goes back to
                           m_shelves->append();
                       } else {
                           if (!m_shelves->locate(QStringLiteral("ShelfCode"), oldCode, false, false))
@@ -343,6 +369,8 @@ void ShelfRegister::saveShelf()
                       }
                       // What the user changed; the rest as the database holds it now.
                       for (int i = 0; i < fields.size(); ++i) {
+                          if (m_shelves->fieldDef(i).calculated)
+                              continue;
                           const bool changed = adding ? !typed.at(i).isNull()
                                                       : typed.at(i) != asRead.at(i) || typed.at(i).isNull() != asRead.at(i).isNull();
                           if (changed)
@@ -355,7 +383,16 @@ void ShelfRegister::saveShelf()
 
 void ShelfRegister::cancelShelf()
 {
+    const bool adding = m_shelves->isOpen() && m_shelves->state() == plat::DataList::State::Insert;
     m_shelves->cancelUpdates();
+    if (adding)
+        returnToShelf();
+}
+
+void ShelfRegister::returnToShelf()
+{
+    if (!m_returnTo.isEmpty() && !isCurrentShelf(m_returnTo))
+        m_shelves->locate(QStringLiteral("ShelfCode"), m_returnTo, false, false);
 }
 
 // ---- Operations ----
@@ -363,10 +400,11 @@ void ShelfRegister::cancelShelf()
 void ShelfRegister::deleteShelf()
 {
     const QString code = currentShelfCode();
+    int goodsRemoved = 0;
     inTransaction(
         [&] {
             // The goods rows and the shelf row go together or not at all.
-            exec(kDeleteShelfGoods, code);
+            goodsRemoved = qMax(0, exec(kDeleteShelfGoods, code));
             m_shelves->deleteRow(); // the next shelf becomes current and its goods are read
             m_shelves->applyUpdates();
         },
@@ -377,6 +415,7 @@ void ShelfRegister::deleteShelf()
             m_shelves->locate(QStringLiteral("ShelfCode"), code, false, false);
         });
     m_shelves->commitUpdates();
+    emit shelfDeleted(code, goodsRemoved);
 }
 
 void ShelfRegister::removeGoods()
@@ -392,13 +431,16 @@ void ShelfRegister::removeGoods()
             m_goods->locate(QStringLiteral("InCode"), code, false, false);
         });
     m_goods->commitUpdates();
+    emit goodsRemoved(currentShelfCode(), 1);
 }
 
 void ShelfRegister::removeAllGoods()
 {
     const QString code = currentShelfCode();
-    inTransaction([&] { exec(kDeleteShelfGoods, code); }, nullptr);
+    int removed = 0;
+    inTransaction([&] { removed = qMax(0, exec(kDeleteShelfGoods, code)); }, nullptr);
     rereadGoods(); // the goods grid shows what the shelf holds now: nothing
+    emit goodsRemoved(code, removed);
 }
 
 GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods)

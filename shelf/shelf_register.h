@@ -66,6 +66,7 @@ public:
     static const QString kShelfTest;       // one shelf by code
     static const QString kDeleteShelfGoods;
     static const QString kShelfGoodsCodes; // the goods codes a shelf holds
+    static const QString kShelfGoodsCount; // how many goods a shelf holds
     static const QString kGoodsSelect;     // the goods not yet on a shelf, before the condition
 
     // The shelves list (QueryShelf) and the goods on its current shelf (QueryBody). Every data
@@ -81,13 +82,18 @@ public:
 
     // Reads the shelves anew (the first shelf becomes current) and the goods of that shelf.
     void reread();
-    // Reads the goods of the current shelf anew.
+    // Reads the goods of the current shelf anew. A new shelf, not yet saved, shows none (the
+    // goods list is closed while it is being added).
     void rereadGoods();
 
     // The current shelf's code; "" when there is no shelf.
     QString currentShelfCode() const;
     // The current goods row's code; "" when the shelf holds none.
     QString currentGoodsCode() const;
+
+    // How many goods the shelf holds: from the goods list when it holds them all, else counted
+    // by the server.
+    int goodsCount(const QString &shelfCode);
 
     // True when table shelf has a row with this code (compared as the database compares).
     bool shelfExists(const QString &code);
@@ -110,6 +116,7 @@ public:
     // with "该记录已被其他用户修改或删除！".
     void saveShelf();
     // Drops the shelf being edited (a new row disappears, an edited one gets its values back).
+    // After a new shelf the shelf that was current when it was begun is current again.
     void cancelShelf();
 
     // ---- Operations ----
@@ -148,6 +155,12 @@ public:
 signals:
     // After a committed add: how many goods went onto which shelf, how many were skipped.
     void goodsAdded(const QString &shelfCode, int added, int skipped);
+    // After a committed removal of goods from a shelf: how many the server removed.
+    void goodsRemoved(const QString &shelfCode, int removed);
+    // After a committed delete of a shelf, with the number of its goods that went with it.
+    void shelfDeleted(const QString &shelfCode, int goodsRemoved);
+    // An operation failed and was rolled back (its error passes on to the caller).
+    void operationFailed();
 
 private:
     void buildLists();
@@ -157,7 +170,10 @@ private:
     // `undo` puts the lists back as the database holds them, and one plat::Error with every
     // message (the work's, a failing roll back's, a failing undo's) passes on.
     void inTransaction(const std::function<void()> &work, const std::function<void()> &undo);
-    void exec(const QString &statement, const QString &shelfCode);
+    // The rows the statement changed (-1 when the driver cannot tell).
+    int exec(const QString &statement, const QString &shelfCode);
+    // Makes the shelf that was current when the new shelf was begun current again.
+    void returnToShelf();
     bool isCurrentShelf(const QString &code) const;
 
     plat::DataList *m_shelves = nullptr;
@@ -168,6 +184,7 @@ private:
     plat::Query m_calc; // qryCalc: the look-up of one goods
 
     TLastShelfValues m_editedValues; // of the shelf row being edited
+    QString m_returnTo;              // the shelf current when the new shelf was begun
 };
 
 } // namespace vorbel

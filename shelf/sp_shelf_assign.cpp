@@ -98,9 +98,8 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     // A bound control's failure (a grid move, a typed value) reaches the general error report.
     ReportBoundErrors(SourceShelf);
     ReportBoundErrors(SourceBody);
-    connect(m_register, &ShelfRegister::goodsAdded, this,
-            [this](const QString &, int added, int skipped) { goodsAdded(added, skipped); });
     buildLayout();
+    followOutcomes();
     connect(TBtnQuery, &QToolButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
     bindCommands();
     plat::EnterAsTab::install(this);
@@ -271,9 +270,38 @@ QString TfrmSpShelfAssign::hintText() const
     return m_hint->text();
 }
 
-void TfrmSpShelfAssign::goodsAdded(int added, int skipped)
+void TfrmSpShelfAssign::setHint(const QString &text)
 {
-    m_hint->setText(QStringLiteral("已增加商品%1个，跳过已在货架上的商品%2个").arg(added).arg(skipped));
+    m_hint->setText(text);
+    m_hintShelf = m_register->currentShelfCode();
+}
+
+void TfrmSpShelfAssign::followOutcomes()
+{
+    // What an action did, in the hint panel: the register tells after it has committed.
+    connect(m_register, &ShelfRegister::goodsAdded, this, [this](const QString &shelf, int added, int skipped) {
+        QString text = QStringLiteral("已向货架%1增加商品%2种").arg(shelf).arg(added);
+        if (skipped > 0)
+            text += QStringLiteral("，跳过已在货架上的商品%1种").arg(skipped);
+        setHint(text);
+    });
+    connect(m_register, &ShelfRegister::goodsRemoved, this, [this](const QString &shelf, int removed) {
+        setHint(QStringLiteral("已从货架%1删除商品%2种").arg(shelf).arg(removed));
+    });
+    connect(m_register, &ShelfRegister::shelfDeleted, this, [this](const QString &shelf, int goods) {
+        setHint(goods > 0 ? QStringLiteral("已删除货架%1及其商品%2种").arg(shelf).arg(goods)
+                          : QStringLiteral("已删除货架%1").arg(shelf));
+    });
+    // A failure is told by its box; nothing of an earlier outcome stays to be read as its.
+    connect(m_register, &ShelfRegister::operationFailed, this, [this] { setHint(QString()); });
+    connect(SourceShelf, &plat::DataSource::dataChanged, this, [this] { shelvesChanged(); });
+}
+
+void TfrmSpShelfAssign::shelvesChanged()
+{
+    // The hint is about the shelf it was given on.
+    if (!m_hint->text().isEmpty() && m_register->currentShelfCode() != m_hintShelf)
+        m_hint->clear();
 }
 
 TfrmSpShelfAssign *CreateSpShelfAssign(plat::Application *owner)

@@ -50,7 +50,9 @@ public:
     static QString PriceFormat(int decimals);
 
     // The hint panel of the status bar, after the caption " 提示信息": what the last action did.
+    // It goes when another shelf becomes current, or when an action fails (its box tells).
     QString hintText() const;
+    void setHint(const QString &text);
 
     QToolButton *TBtnRpt = nullptr;
     QWidget *ToolButton2 = nullptr;
@@ -83,10 +85,12 @@ private:
     void takeDestroyCallback();
     void bindCommands();
     void TBtnQueryClick();
-    void goodsAdded(int added, int skipped);
+    void followOutcomes();
+    void shelvesChanged();
 
     ShelfRegister *m_register = nullptr;
     QLabel *m_hint = nullptr;
+    QString m_hintShelf; // the shelf that was current when the hint was set
     GrantCopy m_grant;
     TDestroyCallback m_destroyCallback = nullptr;
     QString m_userCode;

@@ -5,6 +5,7 @@
 #include "dialog_fixture.h"
 
 #include "platform/db_controls.h"
+#include "platform/db_grid.h"
 #include "platform/library_loader.h"
 #include "shelf/add_shelf.h"
 
@@ -234,8 +235,12 @@ private slots:
         QTest::keyClick(dialog->edtShelfCode, Qt::Key_Right);
         QTest::keyClick(dialog->edtShelfCode, Qt::Key_Space);
         QCOMPARE(dialog->edtShelfCode->text(), QStringLiteral("C 01"));
-        // The goods list follows the code being typed (a new shelf has no goods).
-        QCOMPARE(f.window->QueryBody->param(QStringLiteral("ShelfCode")).toString(), QStringLiteral("C 01"));
+        // A new shelf shows no goods, also when the code typed is an existing shelf's.
+        QVERIFY(f.window->QueryBody->isEmpty());
+        typeInto(dialog->edtShelfCode, QStringLiteral("A01"));
+        QCOMPARE(shelfField(QStringLiteral("ShelfCode")), QStringLiteral("A01"));
+        QVERIFY(f.window->QueryBody->isEmpty());
+        QCOMPARE(f.window->DBGrid2->model()->rowCount(), 0);
     }
 
     // Leaving the code box with an existing code warns and puts the focus back; in edit mode

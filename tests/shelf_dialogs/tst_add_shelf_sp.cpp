@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(f.bodyRows(f.window), (QStringList{"A01/G1", "A01/G2"}));
         QVERIFY(!f.window->QueryBody->updatesPending());
         // The hint panel tells what was done, without a box.
-        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品2个，跳过已在货架上的商品1个"));
+        QCOMPARE(f.window->hintText(), QStringLiteral("已向货架A02增加商品2种，跳过已在货架上的商品1种"));
         // The goods found and the selection stay.
         QCOMPARE(found(), (QStringList{"G1", "G2", "G4", "G5"}));
         QCOMPARE(dialog->DBGridEh1->selectedRowsInOrder().size(), 3);
@@ -312,7 +312,7 @@ private slots:
         add();
         QCOMPARE(f.app->texts(), QStringList{confirmation("A02")});
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A02'"), 4);
-        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品0个，跳过已在货架上的商品3个"));
+        QCOMPARE(f.window->hintText(), QStringLiteral("已向货架A02增加商品0种，跳过已在货架上的商品3种"));
         // Moving to A02 shows what it holds now.
         f.window->QueryShelf->moveTo(1);
         QStringList rows = f.bodyRows(f.window);
@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(f.app->texts(), QStringList{confirmation("A01")});
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A01'"), 2 + 303);
         QCOMPARE(dialog->Query1->recordCount(), shown); // none of the rest came to the client
-        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品302个，跳过已在货架上的商品1个"));
+        QCOMPARE(f.window->hintText(), QStringLiteral("已向货架A01增加商品302种，跳过已在货架上的商品1种"));
         // The window's goods list, its current shelf's, shows them.
         QCOMPARE(f.window->QueryBody->totalCount(), 2 + 303);
         QVERIFY(!f.window->QueryBody->updatesPending());
@@ -371,7 +371,7 @@ private slots:
         QCOMPARE(resets.count(), 1); // one batch
         QCOMPARE(appended.count(), 0);
         QVERIFY(!f.window->QueryBody->updatesPending());
-        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品2个，跳过已在货架上的商品0个"));
+        QCOMPARE(f.window->hintText(), QStringLiteral("已向货架A01增加商品2种"));
     }
 
     // The code in the box when adding names the shelf: goods found for another shelf go onto

@@ -195,8 +195,12 @@ private slots:
         step("apply", [&] { shelf->applyUpdates(); });
         step("commit", [&] { shelf->commitUpdates(); });
         QCOMPARE(f.db->scalar("select ShelfName from shelf where ShelfCode='A02'").toString(), QStringLiteral("新名"));
-        step("append", [&] { shelf->append(); });
-        QCOMPARE(bodyCodes(), QStringList()); // a new shelf has no goods
+        // A new shelf has no goods: nothing is read for it, whatever code it is given.
+        reads.clear();
+        shelf->append();
+        shelf->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("A01"));
+        QCOMPARE(reads.count(), 0);
+        QCOMPARE(bodyCodes(), QStringList());
         step("cancel", [&] { shelf->cancel(); });
         step("delete", [&] { shelf->deleteRow(); });
         step("cancel changes", [&] { shelf->cancelUpdates(); });
