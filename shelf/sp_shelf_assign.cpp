@@ -13,6 +13,7 @@
 #include "platform/db_grid.h"
 #include "platform/db_navigator.h"
 #include "platform/enter_as_tab.h"
+#include "platform/splitter_shares.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -182,8 +184,9 @@ void TfrmSpShelfAssign::buildLayout()
     Splitter1->addWidget(Panel2);
     Splitter1->addWidget(Panel1);
     Splitter1->setSizes({374, 756 - 374});
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
+    // The panes keep their shares of the width: a window opened smaller than it was left
+    // still shows both grids.
+    plat::SplitterShares::keep(Splitter1, {374, 756 - 374});
 
     DBNavigator1 = new plat::DbNavigator(PanelGF);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
@@ -263,6 +266,44 @@ void TfrmSpShelfAssign::OpenLists()
 void TfrmSpShelfAssign::TBtnQueryClick()
 {
     OpenLists();
+}
+
+namespace {
+// The width a grid needs to show every column as designed, with its frame and scroll bar; a
+// column widened to its values is given the width of a 13-digit code at least.
+int fullWidth(const plat::DbGrid *grid)
+{
+    int width = 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    const int code = grid->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 12;
+    for (const plat::DbGridColumn &c : grid->columns()) {
+        const int designed = c.width > 0 ? c.width : grid->defaultColumnWidth();
+        width += c.fitValues ? qMax(designed, code) : designed;
+    }
+    return width;
+}
+
+// What a button strip needs: its last button and a margin.
+int stripWidth(const QWidget *strip)
+{
+    int right = 0;
+    for (const QWidget *child : strip->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        right = qMax(right, child->geometry().right() + 1);
+    return right + 9;
+}
+} // namespace
+
+QSize TfrmSpShelfAssign::firstOpeningSize(const QSize &room)
+{
+    // Wide enough for every column of both grids, each pane as wide as its grid needs.
+    const int left = qMax(fullWidth(DBGrid1), stripWidth(Panel3));
+    const int right = qMax(fullWidth(DBGrid2), stripWidth(Panel4));
+    plat::SplitterShares::setShares(Splitter1, {double(left) / (left + right), double(right) / (left + right)});
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const QSize designed = TfrmTemplateFX::firstOpeningSize(room);
+    const int width = qMax(designed.width(), left + right + Splitter1->handleWidth() + frame);
+    // As tall as four fifths of the area, never less than designed.
+    const int height = room.isValid() ? qMax(designed.height(), room.height() * 4 / 5) : designed.height();
+    return {width, height};
 }
 
 QString TfrmSpShelfAssign::hintText() const

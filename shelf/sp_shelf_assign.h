@@ -79,6 +79,7 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    QSize firstOpeningSize(const QSize &room) override;
 
 private:
     void buildLayout();

@@ -54,7 +54,9 @@ private slots:
     {
         open();
         QCOMPARE(f.window->windowTitle(), QStringLiteral("货架－商品对照"));
-        QCOMPARE(f.window->size(), QSize(756, 461));
+        // The columns of both grids need more than the 1100 pixels of the host's area: the
+        // window takes the whole area.
+        QVERIFY(f.window->isMaximized());
         QCOMPARE(f.window->TBtnQuery->text(), QStringLiteral("刷新&Q"));
         QCOMPARE(f.window->TBtnQuery->toolTip(), QStringLiteral("刷新Alt+Q"));
         QCOMPARE(f.window->TBtnQuery->property("picture").toInt(), 18);
