@@ -58,6 +58,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QSettings>
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
@@ -273,6 +274,14 @@ bool openBare(const QString &where)
     return true;
 }
 
+// The window as it first opens (nothing remembered), and as a user left it at the size of its
+// design, 756 x 461 (a layout file that remembers just that): the second is the same window
+// whatever the room of the host's area, so that figures of different versions compare.
+struct Sizing {
+    const char *name;
+    QString layoutFile; // empty: nothing remembered
+};
+
 int windowPart(const QString &file, int runs)
 {
     Host host;
@@ -281,156 +290,172 @@ int windowPart(const QString &file, int runs)
     if (!openBare(file))
         return 1;
     QSqlDatabase bare = QSqlDatabase::database(QStringLiteral("bare"));
-
-    // 2. Export call to window painted, against a lazily fetched view of the same statement,
-    // as large as the window opens.
-    const QString shelfSelect = vorbel::ShelfRegister::kShelfSelect;
-    QPointer<vorbel::TfrmSpShelfAssign> opened;
-    const auto windowReady = [&] {
-        return opened && opened->isVisible() && opened->DBGrid1->model()->rowCount() > 0;
-    };
-    QSize windowSize;
+    QTemporaryDir layouts;
+    const QString designed = layouts.filePath(QStringLiteral("layouts.ini"));
     {
-        PaintStamp stamp(&host.main, QEvent::UpdateRequest, windowReady);
-        stamp.arm();
-        opened = host.openWindow();
-        stamp.wait();
-        windowSize = opened->size();
-        settle();
-        delete opened;
+        QSettings settings(designed, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("QUILT/frmSpShelfAssign/size"), QSize(756, 461));
     }
-    quint64 openStatements = 0, afterOpenStatements = 0;
-    // What is shown is put away after the clock has stopped, on both sides: the user waits for
-    // the painted window, not for the closing of the last one.
-    std::vector<std::unique_ptr<QObject>> shown;
-    const auto putAway = [&] {
-        shown.clear();
-        settle();
-    };
-    double windowPainted = 1e300, viewPainted = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        putAway();
+    const Sizing sizings[] = {{"as first opened", QString()}, {"at the designed size", designed}};
+
+    for (const Sizing &sizing : sizings) {
+        qputenv("VPLATFORM_LAYOUT_FILE", sizing.layoutFile.toLocal8Bit());
+
+        // 2. Export call to window painted, against a lazily fetched view of the same
+        // statement, as large as the window opens.
+        const QString shelfSelect = vorbel::ShelfRegister::kShelfSelect;
+        QPointer<vorbel::TfrmSpShelfAssign> opened;
+        const auto windowReady = [&] {
+            return opened && opened->isVisible() && opened->DBGrid1->model()->rowCount() > 0;
+        };
+        QSize windowSize;
         {
             PaintStamp stamp(&host.main, QEvent::UpdateRequest, windowReady);
-            const quint64 before = statements();
             stamp.arm();
             opened = host.openWindow();
-            const double ms = stamp.wait();
-            openStatements = statements() - before;
+            stamp.wait();
+            windowSize = opened->size();
             settle();
-            afterOpenStatements = statements() - before - openStatements;
-            windowPainted = std::min(windowPainted, ms);
-            shown.emplace_back(opened.data());
+            delete opened;
+        }
+        quint64 openStatements = 0, afterOpenStatements = 0;
+        // What is shown is put away after the clock has stopped, on both sides: the user waits
+        // for the painted window, not for the closing of the last one.
+        std::vector<std::unique_ptr<QObject>> shown;
+        const auto putAway = [&] {
+            shown.clear();
+            settle();
+        };
+        double windowPainted = 1e300, viewPainted = 1e300;
+        for (int i = 0; i < runs; ++i) {
+            putAway();
+            {
+                PaintStamp stamp(&host.main, QEvent::UpdateRequest, windowReady);
+                const quint64 before = statements();
+                stamp.arm();
+                opened = host.openWindow();
+                const double ms = stamp.wait();
+                openStatements = statements() - before;
+                settle();
+                afterOpenStatements = statements() - before - openStatements;
+                windowPainted = std::min(windowPainted, ms);
+                shown.emplace_back(opened.data());
+            }
+            putAway();
+            {
+                auto *model = new QSqlQueryModel;
+                auto *view = new QTableView;
+                shown.emplace_back(view);
+                shown.emplace_back(model);
+                view->resize(windowSize);
+                const double ms = untilPainted(view, [&] { return view->model() && model->rowCount() > 0; }, [&] {
+                    model->setQuery(shelfSelect, bare);
+                    view->setModel(model);
+                    view->show();
+                });
+                viewPainted = std::min(viewPainted, ms);
+            }
         }
         putAway();
-        {
-            auto *model = new QSqlQueryModel;
-            auto *view = new QTableView;
-            shown.emplace_back(view);
-            shown.emplace_back(model);
-            view->resize(windowSize);
-            const double ms = untilPainted(view, [&] { return view->model() && model->rowCount() > 0; }, [&] {
-                model->setQuery(shelfSelect, bare);
-                view->setModel(model);
-                view->show();
-            });
-            viewPainted = std::min(viewPainted, ms);
-        }
-    }
-    putAway();
 
-    // 1. Clicking the big shelf.
-    auto *w = host.openWindow();
-    settle();
-    int bigRow = -1, other = 0;
-    w->QueryShelf->first();
-    while (!w->QueryShelf->eof()) {
-        if (w->QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString() == kBigShelf) {
-            bigRow = w->QueryShelf->currentRow();
+        // 1. Clicking the big shelf.
+        auto *w = host.openWindow();
+        settle();
+        int bigRow = -1, other = 0;
+        w->QueryShelf->first();
+        while (!w->QueryShelf->eof()) {
+            if (w->QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString() == kBigShelf) {
+                bigRow = w->QueryShelf->currentRow();
+                break;
+            }
+            w->QueryShelf->next();
+        }
+        if (bigRow < 0) {
+            std::fprintf(stderr, "no shelf %s\n", qPrintable(kBigShelf));
+            return 1;
+        }
+        other = bigRow == 0 ? 1 : 0;
+        // The same columns as the goods grid shows, joined as the window joins them.
+        const QString join = QStringLiteral(
+            "select b.ShelfCode, b.InCode, b.Qty, g.fname, g.barcode, g.specs, g.snprc "
+            "from shelfspdz b left join goods g on g.incode = b.InCode where b.ShelfCode = ?");
+        // The goods grid shows the big shelf's rows.
+        PaintStamp bigShown(w->DBGrid2->viewport(), QEvent::Paint, [&] {
+            return w->QueryBody->param(QStringLiteral("ShelfCode")).toString() == kBigShelf
+                && w->DBGrid2->model()->rowCount() > 0;
+        });
+        const auto away = [&] {
+            w->QueryShelf->moveTo(other);
+            settle();
+        };
+        away();
+        w->QueryShelf->moveTo(bigRow);
+        const int rowsRead = w->QueryBody->recordCount();
+        settle();
+        quint64 clickStatements = 0, afterClickStatements = 0;
+        double click = 1e300, joinSame = 1e300;
+        for (int i = 0; i < runs; ++i) {
+            away();
+            const quint64 before = statements();
+            bigShown.arm();
+            w->QueryShelf->moveTo(bigRow); // as a click on the shelf's row does
+            click = std::min(click, bigShown.wait());
+            clickStatements = statements() - before;
+            settle();
+            afterClickStatements = statements() - before - clickStatements;
+            joinSame = std::min(joinSame, bestMs(1, [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf, rowsRead); }));
+        }
+        std::printf("window %s (%dx%d):\n", sizing.name, windowSize.width(), windowSize.height());
+        std::printf("  shelf click, 10,000 goods on the shelf, first page painted: %7.2f ms (%d rows, %llu statements; "
+                    "%llu more after the paint)  bare prepared LEFT JOIN, same rows %7.2f ms  ratio %.2f  (goal <= 1.25)\n",
+                    click, rowsRead, (unsigned long long)clickStatements, (unsigned long long)afterClickStatements,
+                    joinSame, click / joinSame);
+        std::printf("  export call to window painted: %7.2f ms (%llu statements; %llu more after the paint)"
+                    "  QTableView over QSqlQueryModel, same size %7.2f ms  ratio %.2f  (goal <= 1.5)\n",
+                    windowPainted, (unsigned long long)openStatements, (unsigned long long)afterOpenStatements,
+                    viewPainted, windowPainted / viewPainted);
+        if (&sizing != &sizings[0]) {
+            delete w;
             break;
         }
-        w->QueryShelf->next();
-    }
-    if (bigRow < 0) {
-        std::fprintf(stderr, "no shelf %s\n", qPrintable(kBigShelf));
-        return 1;
-    }
-    other = bigRow == 0 ? 1 : 0;
-    // The same columns as the goods grid shows, joined as the window joins them.
-    const QString join = QStringLiteral(
-        "select b.ShelfCode, b.InCode, b.Qty, g.fname, g.barcode, g.specs, g.snprc "
-        "from shelfspdz b left join goods g on g.incode = b.InCode where b.ShelfCode = ?");
-    // The goods grid shows the big shelf's rows.
-    PaintStamp bigShown(w->DBGrid2->viewport(), QEvent::Paint, [&] {
-        return w->QueryBody->param(QStringLiteral("ShelfCode")).toString() == kBigShelf
-            && w->DBGrid2->model()->rowCount() > 0;
-    });
-    const auto away = [&] {
-        w->QueryShelf->moveTo(other);
-        settle();
-    };
-    away();
-    w->QueryShelf->moveTo(bigRow);
-    const int rowsRead = w->QueryBody->recordCount();
-    settle();
-    quint64 clickStatements = 0, afterClickStatements = 0;
-    double click = 1e300, joinSame = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        away();
-        const quint64 before = statements();
-        bigShown.arm();
-        w->QueryShelf->moveTo(bigRow); // as a click on the shelf's row does
-        click = std::min(click, bigShown.wait());
-        clickStatements = statements() - before;
-        settle();
-        afterClickStatements = statements() - before - clickStatements;
-        joinSame = std::min(joinSame, bestMs(1, [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf, rowsRead); }));
-    }
-    // The read alone, nothing painted.
-    const auto [readOnly, joinAgain] = bestOfBoth(
-        runs, [&] { w->QueryShelf->moveTo(bigRow); },
-        [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf, rowsRead); }, away);
-    const double joinAll = bestMs(runs, [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf); });
-    quint64 walkStatements = 0;
-    int walked = 0;
-    const double walk = bestMs(
-        runs,
-        [&] {
-            const quint64 before = statements();
-            w->QueryShelf->moveTo(bigRow);
-            walked = 0;
-            for (w->QueryBody->first(); !w->QueryBody->eof(); w->QueryBody->next())
-                ++walked;
-            walkStatements = statements() - before;
-        },
-        away);
-    quint64 allStatements = 0;
-    const double readAll = bestMs(
-        runs,
-        [&] {
-            const quint64 before = statements();
-            w->QueryShelf->moveTo(bigRow);
-            w->QueryBody->fetchAll(); // as the report does
-            allStatements = statements() - before;
-        },
-        away);
-    delete w;
 
-    std::printf("shelf click, 10,000 goods on the shelf, first page painted: %7.2f ms (%d rows, %llu statements; "
-                "%llu more after the paint)  bare prepared LEFT JOIN, same rows %7.2f ms  ratio %.2f  (goal <= 1.25)\n",
-                click, rowsRead, (unsigned long long)clickStatements, (unsigned long long)afterClickStatements,
-                joinSame, click / joinSame);
-    std::printf("  of which the list read, not yet painted: %7.2f ms  bare %7.2f ms  ratio %.2f\n", readOnly,
-                joinAgain, readOnly / joinAgain);
-    std::printf("  walking it row by row, the grid following: %7.2f ms (%d rows, %llu statements)"
-                "  bare prepared LEFT JOIN, all rows  %7.2f ms  ratio %.2f\n",
-                walk, walked, (unsigned long long)walkStatements, joinAll, walk / joinAll);
-    std::printf("  reading it to its end (as the report does): %7.2f ms (%d rows, %llu statements)  ratio %.2f\n",
-                readAll, walked, (unsigned long long)allStatements, readAll / joinAll);
-    std::printf("export call to window painted (%dx%d):      %7.2f ms (%llu statements; %llu more after the paint)"
-                "  QTableView over QSqlQueryModel, same size %7.2f ms  ratio %.2f  (goal <= 1.5)\n",
-                windowSize.width(), windowSize.height(), windowPainted, (unsigned long long)openStatements,
-                (unsigned long long)afterOpenStatements, viewPainted, windowPainted / viewPainted);
+        // Once: the read alone, walking, reading all.
+        const auto [readOnly, joinAgain] = bestOfBoth(
+            runs, [&] { w->QueryShelf->moveTo(bigRow); },
+            [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf, rowsRead); }, away);
+        const double joinAll = bestMs(runs, [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf); });
+        quint64 walkStatements = 0;
+        int walked = 0;
+        const double walk = bestMs(
+            runs,
+            [&] {
+                const quint64 before = statements();
+                w->QueryShelf->moveTo(bigRow);
+                walked = 0;
+                for (w->QueryBody->first(); !w->QueryBody->eof(); w->QueryBody->next())
+                    ++walked;
+                walkStatements = statements() - before;
+            },
+            away);
+        quint64 allStatements = 0;
+        const double readAll = bestMs(
+            runs,
+            [&] {
+                const quint64 before = statements();
+                w->QueryShelf->moveTo(bigRow);
+                w->QueryBody->fetchAll(); // as the report does
+                allStatements = statements() - before;
+            },
+            away);
+        delete w;
+        std::printf("  of the click, the list read, not yet painted: %7.2f ms  bare %7.2f ms  ratio %.2f\n", readOnly,
+                    joinAgain, readOnly / joinAgain);
+        std::printf("  walking it row by row, the grid following: %7.2f ms (%d rows, %llu statements)"
+                    "  bare prepared LEFT JOIN, all rows  %7.2f ms  ratio %.2f\n",
+                    walk, walked, (unsigned long long)walkStatements, joinAll, walk / joinAll);
+        std::printf("  reading it to its end (as the report does): %7.2f ms (%d rows, %llu statements)  ratio %.2f\n",
+                    readAll, walked, (unsigned long long)allStatements, readAll / joinAll);
+    }
     return 0;
 }
 
@@ -572,6 +597,9 @@ int onPostgreSql(int runs)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // Every run opens the window as a first opening: no layout of an earlier run is put back.
+    if (!qEnvironmentVariableIsSet("VPLATFORM_LAYOUT_FILE"))
+        qputenv("VPLATFORM_LAYOUT_FILE", QByteArray());
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool part = args.size() >= 4 && args.at(1) == QLatin1String("--part");
