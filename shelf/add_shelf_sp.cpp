@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 
 namespace vorbel {
@@ -33,6 +34,9 @@ namespace {
 
 // The width of shelf codes (shelf.ShelfCode), in code-page bytes.
 constexpr int kShelfCodeWidth = 50;
+
+// The designed client size; the grid and the buttons below it follow a larger one.
+constexpr QSize kDesigned(572, 325);
 
 QPushButton *makeButton(const QString &name, const QString &caption, const QRect &geometry, QWidget *parent)
 {
@@ -49,10 +53,12 @@ TfrmAddShelfSp::TfrmAddShelfSp(ShelfRegister *shelves, QWidget *parent) : QDialo
 {
     setObjectName(QStringLiteral("frmAddShelfSp"));
     setWindowTitle(QStringLiteral("增加商品"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    // The designed size is the least it takes; it can be widened, for long names, and maximised.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     setFont(WindowFont(14));
-    setFixedSize(572, 325);
+    setMinimumSize(kDesigned);
+    resize(kDesigned);
 
     Query1 = new plat::DataList(this);
     Query1->setObjectName(QStringLiteral("Query1"));
@@ -126,6 +132,9 @@ void TfrmAddShelfSp::buildWindow()
     GoodsCounts->setGeometry(20, 290, 270, 25);
     GoodsCounts->addList(DBGridEh1, QStringLiteral("商品"), QStringLiteral("种"), true);
 
+    // First opened, wide enough for every column, price and specification included.
+    resize(qMax(kDesigned.width(), GridFullWidth(DBGridEh1) + 2 * 24), 420);
+
     setTabOrder(edtShelfCode, DBGridEh1);
     setTabOrder(DBGridEh1, dxButton3);
     setTabOrder(dxButton3, dxButton1);
@@ -144,14 +153,25 @@ ShelfRegister *TfrmAddShelfSp::liveRegister()
     return LiveRegister(*this, m_register);
 }
 
+void TfrmAddShelfSp::setVisible(bool visible)
+{
+    // Sized before it appears: as this user left it (size, maximised, the goods grid's
+    // columns).
+    bool maximised = false;
+    if (visible && !isVisible()) {
+        plat::WindowLayout::restore(*this, ReadHostShareField(kUserCodeOffset, kUserCodeWidth), &maximised);
+        setWindowState(maximised ? windowState() | Qt::WindowMaximized : windowState() & ~Qt::WindowMaximized);
+    }
+    QDialog::setVisible(visible);
+}
+
 void TfrmAddShelfSp::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    // The goods grid's columns as this user left them.
-    plat::WindowLayout::restore(*this, ReadHostShareField(kUserCodeOffset, kUserCodeWidth));
-    if (plat::Application *app = currentApplication()) {
+    // Centred once its frame is known.
+    if (plat::Application *app = currentApplication(); app && !isMaximized()) {
         if (QWidget *main = app->mainWindow()) {
             QRect frame = frameGeometry();
             frame.moveCenter(main->frameGeometry().center());
@@ -159,6 +179,20 @@ void TfrmAddShelfSp::showEvent(QShowEvent *event)
         }
     }
     guarded([this] { FormShow(); });
+}
+
+void TfrmAddShelfSp::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The grid takes what the dialog has more than designed; the buttons stay at the bottom
+    // right, the counts at the bottom left.
+    const int dw = width() - kDesigned.width();
+    const int dh = height() - kDesigned.height();
+    DBGridEh1->setGeometry(24, 43, 524 + dw, 236 + dh);
+    dxButton3->move(298 + dw, 290 + dh);
+    dxButton1->move(386 + dw, 290 + dh);
+    dxButton2->move(474 + dw, 290 + dh);
+    GoodsCounts->setGeometry(20, 290 + dh, 270 + dw, 25);
 }
 
 void TfrmAddShelfSp::done(int result)

@@ -63,8 +63,11 @@ public:
     plat::DataSource *DataSource1 = nullptr;
     ListStatus *GoodsCounts = nullptr; // goods found and selected, below the grid
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Every way out keeps the grid's layout for the next opening.
     void done(int result) override;
 

@@ -1,12 +1,14 @@
 #include "shelf_dialogs.h"
 
 #include "common/message_boxes.h"
+#include "platform/db_grid.h"
 #include "platform/error.h"
 #include "shelf_register.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QStyle>
 #include <QWidget>
 
 namespace vorbel {
@@ -50,6 +52,17 @@ ShelfRegister *LiveRegister(QDialog &dialog, const QPointer<ShelfRegister> &shel
     else
         dialog.done(QDialog::Rejected);
     return nullptr;
+}
+
+int GridFullWidth(const plat::DbGrid *grid)
+{
+    int width = 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    const int code = grid->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 12;
+    for (const plat::DbGridColumn &c : grid->columns()) {
+        const int designed = c.width > 0 ? c.width : grid->defaultColumnWidth();
+        width += c.fitValues ? qMax(designed, code) : designed;
+    }
+    return width;
 }
 
 bool RunOperation(const std::function<void()> &operation, const QString &lead)

@@ -1,6 +1,7 @@
 #pragma once
-// What the shelf commands and dialogs share: the report of a window freed under an open
-// dialog, the "box left" test trigger, and how a failed operation is shown.
+// What the shelf window, its commands and dialogs share: the report of a window freed under an
+// open dialog, the "box left" test trigger, how a failed operation is shown, and the room a
+// grid needs.
 
 #include <QObject>
 #include <QPointer>
@@ -10,6 +11,10 @@
 class QDialog;
 class QLineEdit;
 class QWidget;
+
+namespace plat {
+class DbGrid;
+} // namespace plat
 
 namespace vorbel {
 
@@ -43,6 +48,10 @@ private:
 // Replaces the box's text by itself with blanks trimmed at both ends; the cursor stays where
 // it was among the characters kept.
 void TrimBoxText(QLineEdit &box);
+
+// The width a grid needs to show every column as designed, with its frame and scroll bar; a
+// column widened to its values is given the width of a 13-digit code at least.
+int GridFullWidth(const plat::DbGrid *grid);
 
 // Runs a register operation for a user action: on an error ErrorBox shows `lead` directly
 // followed by the error's message, and false is returned. The register has already put its

@@ -1,6 +1,7 @@
 #include "sp_shelf_assign.h"
 
 #include "shelf_commands.h"
+#include "shelf_dialogs.h"
 
 #include "framework/list_status.h"
 
@@ -269,19 +270,6 @@ void TfrmSpShelfAssign::TBtnQueryClick()
 }
 
 namespace {
-// The width a grid needs to show every column as designed, with its frame and scroll bar; a
-// column widened to its values is given the width of a 13-digit code at least.
-int fullWidth(const plat::DbGrid *grid)
-{
-    int width = 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
-    const int code = grid->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 12;
-    for (const plat::DbGridColumn &c : grid->columns()) {
-        const int designed = c.width > 0 ? c.width : grid->defaultColumnWidth();
-        width += c.fitValues ? qMax(designed, code) : designed;
-    }
-    return width;
-}
-
 // What a button strip needs: its last button and a margin.
 int stripWidth(const QWidget *strip)
 {
@@ -295,8 +283,8 @@ int stripWidth(const QWidget *strip)
 QSize TfrmSpShelfAssign::firstOpeningSize(const QSize &room)
 {
     // Wide enough for every column of both grids, each pane as wide as its grid needs.
-    const int left = qMax(fullWidth(DBGrid1), stripWidth(Panel3));
-    const int right = qMax(fullWidth(DBGrid2), stripWidth(Panel4));
+    const int left = qMax(GridFullWidth(DBGrid1), stripWidth(Panel3));
+    const int right = qMax(GridFullWidth(DBGrid2), stripWidth(Panel4));
     plat::SplitterShares::setShares(Splitter1, {double(left) / (left + right), double(right) / (left + right)});
     const int frame = 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
     const QSize designed = TfrmTemplateFX::firstOpeningSize(room);

@@ -237,8 +237,24 @@ private slots:
             QCOMPARE(dialog->DBGridEh1->columnWidth(3), 73);
             dialog->reject();
         }
+        {
+            auto dialog = openDialog();
+            QCOMPARE(dialog->DBGridEh1->columnWidth(3), 73);
+            // Its size is remembered, and that it was maximised.
+            dialog->resize(800, 500);
+            dialog->reject();
+        }
+        {
+            auto dialog = openDialog();
+            QCOMPARE(dialog->size(), QSize(800, 500));
+            dialog->showMaximized();
+            QTRY_VERIFY(dialog->isMaximized());
+            dialog->reject();
+        }
         auto dialog = openDialog();
-        QCOMPARE(dialog->DBGridEh1->columnWidth(3), 73);
+        QVERIFY(dialog->isMaximized());
+        dialog->showNormal();
+        QTRY_COMPARE(dialog->size(), QSize(800, 500));
         dialog->reject();
     }
 

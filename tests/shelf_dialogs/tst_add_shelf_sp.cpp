@@ -111,12 +111,29 @@ private slots:
     {
         openDialog(QStringLiteral("A01"));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("增加商品"));
-        QCOMPARE(dialog->size(), QSize(572, 325));
-        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
-        QVERIFY(!(dialog->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
+        // The designed size is the least; the dialog can be resized and maximised.
+        QCOMPARE(dialog->minimumSize(), QSize(572, 325));
+        QVERIFY(dialog->maximumSize().width() > 2000);
+        QVERIFY(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QVERIFY(!(dialog->windowFlags() & Qt::WindowMinimizeButtonHint));
         QCOMPARE(dialog->font().pixelSize(), 14);
         // Centred over the host's main window.
         QCOMPARE(dialog->frameGeometry().center(), f.main->frameGeometry().center());
+        // First opened, every column shows, the specification and the price with the rest; the
+        // goods grid and the buttons follow the dialog's size.
+        f.db->exec("insert into goods (incode, barcode, fname, specs, snprc) values "
+                   "('1300000000310','6910280000017','农夫山泉纯净水1.5L','500ml*15',1234.5)");
+        QVERIFY(search());
+        plat::DbGrid *grid = dialog->DBGridEh1;
+        QTRY_VERIFY(grid->columnWidth(0) > 69); // the codes fitted
+        const int last = grid->model()->columnCount() - 1;
+        QVERIFY2(grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width(),
+                 qPrintable(QString::number(grid->columnViewportPosition(last) + grid->columnWidth(last))));
+        const QSize grown = dialog->size() - QSize(572, 325);
+        QCOMPARE(grid->geometry(), QRect(24, 43, 524 + grown.width(), 236 + grown.height()));
+        QCOMPARE(dialog->dxButton2->pos(), QPoint(474 + grown.width(), 290 + grown.height()));
+        // At the designed size, everything is where it was designed.
+        dialog->resize(572, 325);
         QCOMPARE(dialog->edtShelfCode->geometry(), QRect(90, 15, 181, 22));
         QCOMPARE(dialog->btnSelDept->geometry(), QRect(244, 16, 25, 20));
         QCOMPARE(dialog->btnSelDept->text(), QStringLiteral("┅"));
@@ -146,6 +163,11 @@ private slots:
         QVERIFY(dialog->DBGridEh1->isReadOnly());
         QVERIFY(dialog->DBGridEh1->isMultiSelect());
         QCOMPARE(dialog->DBGridEh1->selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
+    void beforeTheFirstSearch()
+    {
+        openDialog(QStringLiteral("A01"));
         // No search yet: no rows, and the initial statement was never run.
         QVERIFY(!dialog->Query1->isOpen());
         QCOMPARE(dialog->edtShelfCode->text(), QStringLiteral("A01"));
