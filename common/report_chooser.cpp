@@ -7,7 +7,6 @@
 #include "host_link/library_connection.h"
 #include "platform/application.h"
 #include "platform/database.h"
-#include "platform/enter_as_tab.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -73,9 +72,8 @@ TfrmSelfrRpt::TfrmSelfrRpt(QWidget *parent) : QDialog(parent)
     dxButton2 = new QPushButton(QStringLiteral("取消"), this);
     dxButton2->setObjectName(QStringLiteral("dxButton2"));
     dxButton2->setGeometry(260, 49, 75, 25);
-    // Enter moves the focus; it never presses a button.
-    dxButton1->setAutoDefault(false);
-    dxButton2->setAutoDefault(false);
+    // A choice to confirm: Enter presses "确定" (on "取消", that one).
+    dxButton1->setDefault(true);
 
     rGroupList = new QGroupBox(QStringLiteral("选择模板"), this);
     rGroupList->setObjectName(QStringLiteral("rGroupList"));
@@ -89,7 +87,6 @@ TfrmSelfrRpt::TfrmSelfrRpt(QWidget *parent) : QDialog(parent)
     connect(m_entries, &QButtonGroup::buttonClicked, this, [this] { guarded([this] { rGroupListClick(); }); });
     connect(dxButton1, &QPushButton::clicked, this, [this] { guarded([this] { dxButton1Click(); }); });
     connect(dxButton2, &QPushButton::clicked, this, [this] { guarded([this] { dxButton2Click(); }); });
-    plat::EnterAsTab::install(this);
     InstallHelpKey(this, QStringLiteral("报表模板"));
 }
 
