@@ -533,7 +533,7 @@ void DbGrid::setDataSource(DataSource *source)
 void DbGrid::setColumns(const QList<DbGridColumn> &columns)
 {
     m_columns = columns;
-    m_hidden.clear();
+    m_hidden = designedHidden();
     m_userWidths.clear();
     m_order.clear();
     applyColumns();
@@ -770,9 +770,18 @@ void DbGrid::resetLayout()
 {
     m_userWidths.clear();
     m_order.clear();
-    m_hidden.clear();
+    m_hidden = designedHidden();
     applyColumnLayout();
     emit layoutChanged();
+}
+
+QSet<int> DbGrid::designedHidden() const
+{
+    QSet<int> hidden;
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns.at(c).hidden)
+            hidden.insert(c);
+    return hidden;
 }
 
 void DbGrid::setDefaultColumnWidth(int width)

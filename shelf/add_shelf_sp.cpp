@@ -95,6 +95,7 @@ void TfrmAddShelfSp::buildWindow()
     lblShelfCode->move(25, 20);
     lblShelfCode->adjustSize();
     lblShelfCode->setBuddy(edtShelfCode);
+    MarkRequired(lblShelfCode);
     btnSelDept = makeButton(QStringLiteral("btnSelDept"), QStringLiteral("┅"), {244, 16, 25, 20}, this);
     // Clicking it leaves the focus in the shelf-code box, so the box's test does not run.
     btnSelDept->setFocusPolicy(Qt::NoFocus);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QWidget>
@@ -54,11 +55,27 @@ ShelfRegister *LiveRegister(QDialog &dialog, const QPointer<ShelfRegister> &shel
     return nullptr;
 }
 
+void MarkRequired(QLabel *label)
+{
+    auto *mark = new QLabel(QStringLiteral("*"), label->parentWidget());
+    mark->setObjectName(QStringLiteral("required_") + (label->buddy() ? label->buddy()->objectName() : QString()));
+    QPalette red = mark->palette();
+    red.setColor(QPalette::WindowText, QColor(200, 0, 0));
+    mark->setPalette(red);
+    mark->setToolTip(QStringLiteral("必填"));
+    mark->adjustSize();
+    mark->move(label->x() - mark->width() - 1, label->y());
+    if (QWidget *box = label->buddy())
+        box->setAccessibleDescription(QStringLiteral("必填"));
+}
+
 int GridFullWidth(const plat::DbGrid *grid)
 {
     int width = 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
     const int code = grid->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 12;
     for (const plat::DbGridColumn &c : grid->columns()) {
+        if (c.hidden)
+            continue;
         const int designed = c.width > 0 ? c.width : grid->defaultColumnWidth();
         width += c.fitValues ? qMax(designed, code) : designed;
     }

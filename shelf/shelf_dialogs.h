@@ -9,6 +9,7 @@
 #include <functional>
 
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -49,9 +50,13 @@ private:
 // it was among the characters kept.
 void TrimBoxText(QLineEdit &box);
 
-// The width a grid needs to show every column as designed, with its frame and scroll bar; a
+// The width a grid needs to show every column of its design, with its frame and scroll bar; a
 // column widened to its values is given the width of a 13-digit code at least.
 int GridFullWidth(const plat::DbGrid *grid);
+
+// Marks the box of `label` (its buddy) as one that must be filled: a red "*" before the label,
+// and "必填" said of the box to assistive technology.
+void MarkRequired(QLabel *label);
 
 // Runs a register operation for a user action: on an error ErrorBox shows `lead` directly
 // followed by the error's message, and false is returned. The register has already put its

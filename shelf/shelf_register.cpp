@@ -86,6 +86,8 @@ const QString ShelfRegister::kBodySelect = QStringLiteral(
     "from shelfspdz b left join goods g on g.incode = b.InCode where  b.ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kCalcSelect =
     QStringLiteral("select fname,barcode,specs,snprc   from goods where incode=:incode ");
+const QString ShelfRegister::kDepartments = QStringLiteral("select code, describ from dept ");
+const QString ShelfRegister::kDepartmentName = QStringLiteral("select describ from dept where code=:code ");
 const QString ShelfRegister::kShelfTest = QStringLiteral("select * from shelf where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kDeleteShelfGoods = QStringLiteral("delete from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfGoodsCodes = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
@@ -118,6 +120,12 @@ void ShelfRegister::buildLists()
     m_shelves->addTextField(QStringLiteral("Remark"), 100);
     m_shelves->setSql(kShelfSelect);
     m_shelves->setKeyFields({QStringLiteral("ShelfCode")}); // read a page at a time
+    // The department's name beside its code, for a grid that shows it.
+    m_shelves->addCalculatedField(QStringLiteral("GrpName"), plat::FieldKind::Text, 40);
+    m_shelves->setCalcHandler([this](plat::DataList &list, int row) {
+        list.setCalculatedValue(row, QStringLiteral("GrpName"),
+                                m_departments.value(codeKey(list.fieldValue(row, QStringLiteral("GrpNo")).toString())));
+    });
     // UpdateSQLShelf. Modify and delete find the row by its code and by every other column as
     // it was read: a shelf that another workstation changed meanwhile changes no row, and the
     // list reports it instead of overwriting that change.
@@ -195,10 +203,49 @@ void ShelfRegister::setPriceFormat(const QString &format)
 
 void ShelfRegister::reread()
 {
+    if (m_departmentNames)
+        readDepartments();
     m_shelves->close();
     m_shelves->setDatabaseName(libraryDatabase());
     m_shelves->setSql(kShelfSelect);
     m_shelves->open(); // re-reads the goods of the first shelf
+}
+
+void ShelfRegister::setDepartmentNamesShown(bool shown)
+{
+    if (shown == m_departmentNames)
+        return;
+    m_departmentNames = shown;
+    if (!shown)
+        return;
+    readDepartments();
+    if (m_shelves->isOpen())
+        m_shelves->refreshCalculated();
+}
+
+void ShelfRegister::readDepartments()
+{
+    PrepareQuery(m_temp, kDepartments);
+    m_temp.open();
+    QHash<QString, QString> names;
+    for (m_temp.first(); !m_temp.eof(); m_temp.next())
+        names.insert(codeKey(m_temp.field(QStringLiteral("code")).asString()), m_temp.field(QStringLiteral("describ")).asString());
+    m_temp.close();
+    m_departments = names;
+}
+
+QString ShelfRegister::departmentName(const QString &code)
+{
+    if (code.isEmpty())
+        return QString();
+    if (m_departmentNames)
+        return m_departments.value(codeKey(code));
+    PrepareQuery(m_temp, kDepartmentName);
+    m_temp.setParam(QStringLiteral("code"), code);
+    m_temp.open();
+    const QString name = m_temp.isEmpty() ? QString() : m_temp.field(QStringLiteral("describ")).asString();
+    m_temp.close();
+    return name;
 }
 
 void ShelfRegister::followShelves()

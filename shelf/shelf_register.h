@@ -17,6 +17,7 @@
 #include "platform/data_source.h"
 #include "platform/database.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,8 @@ public:
     static const QString kBodySelect;      // the goods of a shelf, looked-up columns joined
     static const QString kCalcSelect;      // the look-up of one goods
     static const QString kShelfTest;       // one shelf by code
+    static const QString kDepartments;     // every department's code and name
+    static const QString kDepartmentName;  // one department's name
     static const QString kDeleteShelfGoods;
     static const QString kShelfGoodsCodes; // the goods codes a shelf holds
     static const QString kShelfGoodsCount; // how many goods a shelf holds
@@ -90,6 +93,13 @@ public:
     QString currentShelfCode() const;
     // The current goods row's code; "" when the shelf holds none.
     QString currentGoodsCode() const;
+
+    // The shelves list's looked-up field GrpName holds the name of each shelf's department
+    // while a grid shows it (the names are read with the shelves then, one statement), else
+    // nothing.
+    void setDepartmentNamesShown(bool shown);
+    // The name of the department with this code ("" when there is none).
+    QString departmentName(const QString &code);
 
     // How many goods the shelf holds: from the goods list when it holds them all, else counted
     // by the server.
@@ -174,6 +184,7 @@ private:
     int exec(const QString &statement, const QString &shelfCode);
     // Makes the shelf that was current when the new shelf was begun current again.
     void returnToShelf();
+    void readDepartments();
     bool isCurrentShelf(const QString &code) const;
 
     plat::DataList *m_shelves = nullptr;
@@ -185,6 +196,8 @@ private:
 
     TLastShelfValues m_editedValues; // of the shelf row being edited
     QString m_returnTo;              // the shelf current when the new shelf was begun
+    bool m_departmentNames = false;  // GrpName is filled
+    QHash<QString, QString> m_departments; // department names by code
 };
 
 } // namespace vorbel

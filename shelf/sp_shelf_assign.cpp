@@ -140,11 +140,15 @@ void TfrmSpShelfAssign::buildLayout()
                          {QStringLiteral("ShelfSpecs"), QStringLiteral("货架规格"), 65},
                          {QStringLiteral("GrpNo"), QStringLiteral("所属部门"), 59},
                          {QStringLiteral("FzPep"), QStringLiteral("负责人"), 49},
-                         {QStringLiteral("Remark"), QStringLiteral("备注"), 111}});
+                         {QStringLiteral("Remark"), QStringLiteral("备注"), 111},
+                         // The department's name, for those who would rather read it than its code.
+                         {QStringLiteral("GrpName"), QStringLiteral("部门名称"), 80, false, true}});
     // Bound after its columns are set: the model is laid out once, for the designed columns only.
     DBGrid1->setDataSource(SourceShelf);
     DBGrid1->setReadOnly(true);
     DBGrid1->setFrozenColumns(1);
+    // The names are read only while their column is shown.
+    connect(DBGrid1, &plat::DbGrid::layoutChanged, this, [this] { guarded([this] { followDepartmentColumn(); }); });
     left->addWidget(DBGrid1, 1);
     Panel3 = sunkenStrip(Panel2, QStringLiteral("Panel3"));
     btnAddShelf = stripButton(Panel3, QStringLiteral("btnAddShelf"), QStringLiteral("增加货架"), 9);
@@ -250,6 +254,7 @@ void TfrmSpShelfAssign::FormShow()
     LoadSystemParams();
     m_register->setPriceFormat(PriceFormat(SystemParams().Rprecision));
     TBtnRpt->setEnabled(m_userCode.toUpper() == ReportDesignUserCode().toUpper() && SystemParams().PrintRpt == 1);
+    followDepartmentColumn(); // as the user's layout left it
     OpenLists();
 }
 
@@ -297,6 +302,12 @@ QSize TfrmSpShelfAssign::firstOpeningSize(const QSize &room)
 QString TfrmSpShelfAssign::hintText() const
 {
     return m_hint->text();
+}
+
+void TfrmSpShelfAssign::followDepartmentColumn()
+{
+    const int column = DBGrid1->listModel()->columnCount() - 1; // 部门名称
+    m_register->setDepartmentNamesShown(column >= 0 && DBGrid1->isColumnVisible(column));
 }
 
 void TfrmSpShelfAssign::setHint(const QString &text)

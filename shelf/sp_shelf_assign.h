@@ -87,6 +87,7 @@ private:
     void bindCommands();
     void TBtnQueryClick();
     void followOutcomes();
+    void followDepartmentColumn();
     void shelvesChanged();
 
     ShelfRegister *m_register = nullptr;

@@ -76,8 +76,12 @@ private slots:
             titles << c.title;
             widths << c.width;
         }
-        QCOMPARE(titles, (QStringList{"货架编号", "货架名称", "货架类型", "货架规格", "所属部门", "负责人", "备注"}));
-        QCOMPARE(widths, (QList<int>{58, 187, 66, 65, 59, 49, 111}));
+        // The department's name is a further column, not shown until the user shows it.
+        QCOMPARE(titles, (QStringList{"货架编号", "货架名称", "货架类型", "货架规格", "所属部门", "负责人", "备注", "部门名称"}));
+        QCOMPARE(widths, (QList<int>{58, 187, 66, 65, 59, 49, 111, 80}));
+        for (int c = 0; c < 7; ++c)
+            QVERIFY(f.window->DBGrid1->isColumnVisible(c));
+        QVERIFY(!f.window->DBGrid1->isColumnVisible(7));
         QCOMPARE(f.window->DBGrid1->frozenColumns(), 1);
         QVERIFY(f.window->DBGrid1->isReadOnly());
         QStringList fields;

@@ -36,8 +36,10 @@ QStringList rows()
     }
     return {importantRow(1, 0, 2),
             QStringLiteral("insert into goods (incode, fname, snprc) values ") + goods.join(QLatin1Char(',')),
-            "insert into shelf (ShelfCode, ShelfName, ShelfType, ShelfSpecs, FzPep) values "
-            "('A01','饮料一号','立式','4层','张伟'), ('A02','饮料二号','立式','5层','李娜'), ('B01','零食','卧式','3层','张伟')",
+            "insert into shelf (ShelfCode, ShelfName, ShelfType, ShelfSpecs, GrpNo, FzPep) values "
+            "('A01','饮料一号','立式','4层','01','张伟'), ('A02','饮料二号','立式','5层','02','李娜'), "
+            "('B01','零食','卧式','3层','09','张伟')",
+            "insert into dept values ('01','食品','S'), ('02','百货','C')",
             QStringLiteral("insert into shelfspdz (ShelfCode, InCode) values ") + onBig.join(QLatin1Char(',')),
             "insert into shelfspdz (ShelfCode, InCode) values ('A02','N0001'), ('A02','N0002'), ('A02','N0003')",
             "insert into muser values ('u1','张伟')"};
@@ -354,6 +356,39 @@ private slots:
         QVERIFY(f.app->boxes.at(1).text.startsWith(QStringLiteral("操作失败！")));
         QCOMPARE(f.window->hintText(), QString());
         QCOMPARE(f.db.count("select count(*) from shelf"), 1);
+    }
+
+    // The shelves grid can show each department's name; the names are read only while that
+    // column is shown.
+    void departmentNamesInTheShelvesGrid_data() { addDriverRows(); }
+    void departmentNamesInTheShelvesGrid()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        QVERIFY(open());
+        plat::DbGrid *grid = f.window->DBGrid1;
+        const int column = grid->model()->columnCount() - 1;
+        QCOMPARE(grid->model()->headerData(column, Qt::Horizontal).toString(), QStringLiteral("部门名称"));
+        QVERIFY(!grid->isColumnVisible(column));
+        quint64 before = f.statements();
+        f.window->TBtnQuery->click(); // read again: shelves and goods, no names
+        QCOMPARE(f.statements() - before, quint64(2));
+
+        before = f.statements();
+        grid->setColumnVisible(column, true); // as the column tool shows it
+        QCOMPARE(f.statements() - before, quint64(1));
+        const auto names = [&] {
+            QStringList out;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                out << grid->model()->index(r, column).data().toString();
+            return out;
+        };
+        QCOMPARE(names(), (QStringList{"食品", "百货", ""})); // 09 names no department
+        f.db.exec("update dept set describ = '食品部' where code = '01'");
+        f.window->TBtnQuery->click();
+        QCOMPARE(names(), (QStringList{"食品部", "百货", ""}));
+        // "恢复默认列" hides it again.
+        grid->resetLayout();
+        QVERIFY(!grid->isColumnVisible(column));
     }
 
     // Printing with nothing to print says so, without a box.
