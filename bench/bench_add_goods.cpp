@@ -137,7 +137,7 @@ Run measure(const QString &name, const QString &alias, const QString &bareDriver
         const quint64 before = connection.statementCount();
         QElapsedTimer t;
         t.start();
-        dialog.addSelected();
+        dialog.addSelected(dialog.DBGridEh1->selectedRowsInOrder());
         product.push_back(double(t.nsecsElapsed()) / 1e6);
         result.productStatements = connection.statementCount() - before;
         result.listRows = shelves->goods()->recordCount();

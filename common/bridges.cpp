@@ -8,6 +8,8 @@
 #include "host_link/current_application.h"
 #include "platform/data_list.h"
 #include "platform/db_grid.h"
+#include "platform/error.h"
+#include "platform/filter_expression.h"
 #include "platform/library_loader.h"
 
 #define BRENLO_ENTRY_TYPES_ONLY
@@ -86,6 +88,37 @@ std::optional<QString> runTextTool(const char *entryName, Call call)
     return copied;
 }
 
+// Whether the list can search its field for the value: it has the field, and a number field
+// reads the value as a number (a blank value searches for no value), as the list converts it.
+bool searchable(const plat::DataList &list, const LocateRequest &request)
+{
+    const int field = list.fieldIndex(request.field);
+    if (field < 0)
+        return false;
+    if (list.fieldDef(field).kind != plat::FieldKind::Number)
+        return true;
+    const QString text = request.value.trimmed();
+    bool number = text.isEmpty();
+    if (!number)
+        text.toDouble(&number);
+    return number;
+}
+
+// Whether the list takes the expression: it parses, and an open list has every field it names.
+bool acceptedFilter(const plat::DataList &list, const QString &expression)
+{
+    try {
+        const plat::FilterExpression parsed = plat::FilterExpression::parse(expression);
+        if (list.isOpen())
+            for (const QString &name : parsed.fieldNames())
+                if (!list.hasField(name))
+                    return false;
+        return true;
+    } catch (const plat::Error &) {
+        return false;
+    }
+}
+
 } // namespace
 
 QString ToolPayload(const QString &resultText)
@@ -115,13 +148,13 @@ bool ApplyLocateResult(plat::DataList &list, const QString &resultText)
     if (resultText.size() < 2)
         return false;
     const LocateRequest request = SplitLocateResult(resultText);
-    bool found = false;
-    try {
-        found = list.locate(request.field, request.value, !request.caseSensitive, request.partial);
-    } catch (const std::exception &) {
+    if (!searchable(list, request)) {
         ErrorBox(QStringLiteral("数据类型不一致！"));
         return false;
     }
+    // Any other failure, such as a connection lost while the search reads further rows, is no
+    // mismatch of types: it passes on with its own message.
+    const bool found = list.locate(request.field, request.value, !request.caseSensitive, request.partial);
     if (!found)
         ErrorBox(QStringLiteral("没有找到相应的数据行！"));
     return found;
@@ -132,16 +165,27 @@ void ApplyFilterResult(plat::DataList &list, const QString &resultText)
     if (resultText.size() < 2)
         return;
     const QString expression = ToolPayload(resultText);
+    if (!acceptedFilter(list, expression)) {
+        ErrorBox(QStringLiteral("错误的过滤条件!"));
+        return;
+    }
     const QString previous = list.filter();
+    const bool wasFiltered = list.isFiltered();
     try {
         list.setFilter(expression);
         list.setFiltered(true);
-    } catch (const std::exception &) {
-        // Taken while filtering was off, refused when it was switched on: back to the old one
-        // (which, with filtering off, only parses and shows nothing new).
-        if (list.filter() != previous)
-            list.setFilter(previous);
-        ErrorBox(QStringLiteral("错误的过滤条件!"));
+    } catch (...) {
+        // A good expression whose rows could not be read (a lost connection): back to the old
+        // filter, and the failure passes on with its own message.
+        QString message = plat::messageOf(std::current_exception());
+        try {
+            if (list.filter() != previous)
+                list.setFilter(previous);
+            list.setFiltered(wasFiltered);
+        } catch (...) {
+            message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
+        }
+        throw plat::Error(message);
     }
 }
 

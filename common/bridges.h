@@ -2,7 +2,8 @@
 // The bridges to the host's two outside libraries: the report-printing library "Quarrin.dll"
 // (entry CommPrn) and the grid-tools library "Brenlo.dll". Each bridge loads its library by
 // file name when it is called, resolves one entry, calls it and frees the library before it
-// returns; nothing stays loaded between calls. Messages go through ErrorBox.
+// returns; nothing stays loaded between calls. Messages go through ErrorBox; failures of the
+// lists that the tools act on pass on to the caller.
 
 #include <QList>
 #include <QString>
@@ -70,10 +71,12 @@ struct LocateRequest {
 };
 LocateRequest SplitLocateResult(const QString &resultText);
 // Searches the list from its first row and makes the first match current: true when found.
-// A search that fails shows "数据类型不一致！", no match "没有找到相应的数据行！".
+// A field the list lacks or a value of the wrong type shows "数据类型不一致！", no match
+// "没有找到相应的数据行！"; any other failure of the search (reading further rows) raises.
 bool ApplyLocateResult(plat::DataList &list, const QString &resultText);
 // Sets the payload as the list's filter and switches filtering on (an empty payload shows
-// every row). An expression the list rejects shows "错误的过滤条件!" and leaves the list as it was.
+// every row). An expression the list rejects shows "错误的过滤条件!" and leaves the list as it was;
+// a failure to read the rows it lets through puts the old filter back and raises.
 void ApplyFilterResult(plat::DataList &list, const QString &resultText);
 
 } // namespace vorbel

@@ -1,7 +1,7 @@
 #include "html_help.h"
 
-#include "host_link/current_application.h"
-#include "platform/application.h"
+#include "failure_report.h"
+
 #include "platform/error.h"
 #include "platform/gbk.h"
 #include "platform/library_loader.h"
@@ -69,7 +69,7 @@ void InstallHelpKey(QWidget *dialog, const QString &keyword)
         if (!dialog)
             return;
         const QString topic = keyword.isEmpty() ? dialog->windowTitle() : keyword;
-        plat::runGuarded(currentApplication(), [&] { ShowHelpKeyword(topic); });
+        guarded([&] { ShowHelpKeyword(topic); });
     });
 }
 

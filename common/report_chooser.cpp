@@ -1,12 +1,12 @@
 #include "report_chooser.h"
 #include "common/window_font.h"
 
+#include "failure_report.h"
 #include "html_help.h"
+#include "report_template_table.h"
 
 #include "host_link/current_application.h"
-#include "host_link/library_connection.h"
 #include "platform/application.h"
-#include "platform/database.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -26,17 +26,6 @@ constexpr int kDesignedGroupHeight = 70;
 constexpr int kEntryHeight = 20;
 constexpr int kEntryLeft = 10;  // the entries' left edge inside the group
 constexpr int kEntryBottom = 6; // room below the last entry
-
-// The templates of a report are its base name followed by exactly two characters. A double
-// quote in the base name is doubled so that it stays inside the string literal; "%" and "_"
-// in it keep their pattern meaning, as the base names are the library's own constants.
-QString storedTemplatesStatement(const QString &baseName)
-{
-    QString name = baseName;
-    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QStringLiteral("select RptName from xtprnreport where RptName like ") + QLatin1Char('"') + name
-           + QStringLiteral("__") + QLatin1Char('"') + QStringLiteral(" order by RptName ");
-}
 
 } // namespace
 
@@ -137,13 +126,10 @@ void TfrmSelfrRpt::FormShow()
         setWindowTitle(QStringLiteral("打印报表"));
         QStringList names;
         try {
-            names = storedTemplates();
+            names = ReportTemplateTable::storedNames(RptBaseName);
         } catch (...) {
             // Reported, and the dialog opens all the same: empty, at its designed size.
-            plat::Application *app = currentApplication();
-            if (!app)
-                throw; // the show event's guard writes it out
-            app->handleException(std::current_exception());
+            ReportFailure(std::current_exception());
             return;
         }
         for (const QString &name : std::as_const(names))
@@ -162,18 +148,6 @@ void TfrmSelfrRpt::FormShow()
         setOuterHeight(kDesignedOuterHeight + kEntryHeight * extra);
         rGroupList->resize(rGroupList->width(), kDesignedGroupHeight + kEntryHeight * extra);
     }
-}
-
-QStringList TfrmSelfrRpt::storedTemplates() const
-{
-    plat::Query query;
-    PrepareQuery(query, storedTemplatesStatement(RptBaseName));
-    query.open();
-    QStringList names;
-    for (query.first(); !query.eof(); query.next())
-        names << query.field(QStringLiteral("RptName")).asString();
-    query.close();
-    return names;
 }
 
 void TfrmSelfrRpt::rGroupListClick()

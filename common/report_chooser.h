@@ -1,9 +1,9 @@
 #pragma once
 // The report template chooser: a small modal dialog with a radio group of template names.
 //
-// Use it through ChooseReportTemplate; the dialog reads the stored templates on the library's
-// connection (LibraryConnection) and reports a failing read through the current application
-// object. User-interface thread only.
+// Use it through ChooseReportTemplate; the dialog reads the stored templates from table
+// xtprnreport (ReportTemplateTable) and reports a failing read through the general error
+// report. User-interface thread only.
 
 #include <QDialog>
 #include <QList>
@@ -56,8 +56,6 @@ private:
     void clearEntries();
     void addEntry(const QString &name);
     void setOuterHeight(int height);
-    // The stored names of the report; raises the query's error.
-    QStringList storedTemplates() const;
 
     QButtonGroup *m_entries = nullptr;
     QList<QRadioButton *> m_buttons;

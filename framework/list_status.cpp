@@ -1,6 +1,6 @@
 #include "list_status.h"
 
-#include "host_link/current_application.h"
+#include "common/failure_report.h"
 #include "platform/after_paint.h"
 #include "platform/data_list.h"
 #include "platform/db_grid.h"

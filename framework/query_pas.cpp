@@ -1,10 +1,11 @@
 #include "query_pas.h"
 #include "common/window_font.h"
 
+#include "query_item_table.h"
+
+#include "common/failure_report.h"
 #include "common/html_help.h"
 #include "common/message_boxes.h"
-#include "host_link/current_application.h"
-#include "host_link/library_connection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -89,14 +90,6 @@ bool isEnterKey(const QEvent *event)
         return false;
     const int key = static_cast<const QKeyEvent *>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-// A double quote inside the key is doubled so that it stays inside the string literal.
-QString catalogueStatement(const QString &itemKey)
-{
-    QString key = itemKey;
-    key.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QStringLiteral("select * from querycs where Item=\"") + key + QStringLiteral("\" order by ItemIndex ");
 }
 
 const QString kEnd = QStringLiteral("结束");
@@ -302,30 +295,12 @@ void TfrmQueryPAS::FormShow()
 
     QList<QueryItem> items;
     try {
-        PrepareQuery(QryUser, catalogueStatement(m_itemKey));
-        QryUser.open();
-        for (QryUser.first(); !QryUser.eof(); QryUser.next()) {
-            QueryItem item;
-            item.itemName = QryUser.field(QStringLiteral("ItemName")).asString();
-            item.defValue = QryUser.field(QStringLiteral("DefValue")).asString();
-            item.fieldName = QryUser.field(QStringLiteral("FieldName")).asString();
-            item.fieldType = QryUser.field(QStringLiteral("Fieldtype")).asString();
-            item.expr1 = QryUser.field(QStringLiteral("Expr1")).asString();
-            item.expr2 = QryUser.field(QStringLiteral("Expr2")).asString();
-            item.expr3 = QryUser.field(QStringLiteral("Expr3")).asString();
-            item.mark = QryUser.field(QStringLiteral("Mark")).asString();
-            items.append(item);
-        }
+        items = QueryItemTable::read(QryUser, m_itemKey);
     } catch (...) {
         // The dialog opens all the same, with empty lists: only "结束", "查询全部" and
         // "取消&C" lead on. Rows read before the failure are not offered either.
         QryUser.close();
-        items.clear();
-        const std::exception_ptr error = std::current_exception();
-        if (plat::Application *app = currentApplication())
-            app->handleException(error);
-        else
-            std::rethrow_exception(error);
+        ReportFailure(std::current_exception());
     }
 
     m_catalogue = items;

@@ -9,8 +9,8 @@
 //     if (vorbel::ExecuteQueryPAS(QStringLiteral("goods"), condition))
 //         query.setSql(baseStatement + condition); // baseStatement ends in a complete WHERE clause
 //
-// The dialog reads the catalogue on the library's connection (LibraryConnection) and shows its
-// messages through the current application object; it runs on the user-interface thread only.
+// The dialog reads the catalogue from table querycs (QueryItemTable) and shows its messages
+// through the current application object; it runs on the user-interface thread only.
 
 #include "framework/query_rules.h"
 #include "platform/database.h"
@@ -55,8 +55,6 @@ public:
     // Empty unless "执行&E" closed the dialog.
     QString resultText() const { return m_resultText; }
     const QList<ConditionEntry> &entries() const { return m_entries; }
-    const Condition &currentCondition() const { return m_current; }
-    const QList<QueryItem> &catalogue() const { return m_catalogue; }
 
 protected:
     void showEvent(QShowEvent *event) override;

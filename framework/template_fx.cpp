@@ -1,8 +1,8 @@
 #include "template_fx.h"
 #include "common/window_font.h"
 
+#include "common/failure_report.h"
 #include "common/html_help.h"
-#include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
 #include "platform/db_grid.h"
 #include "platform/focus_mark_style.h"

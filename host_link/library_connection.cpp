@@ -2,7 +2,6 @@
 
 #include "platform/error.h"
 
-#include <QComboBox>
 #include <QPointer>
 #include <QtDebug>
 
@@ -38,16 +37,6 @@ void ConnectDatabase(plat::Connection &connection, const QString &alias, const Q
     connection.setKeepConnection(false);
     if (!connection.isOpen())
         connection.open();
-}
-
-void FillUserList(QComboBox &box)
-{
-    box.clear();
-    plat::Query q;
-    PrepareQuery(q, QStringLiteral("select username,userscrip from muser order by username "));
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        box.addItem(q.field(QStringLiteral("userscrip")).asString());
 }
 
 // Through the driver, not as statement texts: under ODBC a textual BEGIN does not switch the

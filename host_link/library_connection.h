@@ -6,8 +6,6 @@
 
 #include <QString>
 
-class QComboBox;
-
 namespace vorbel {
 
 // The connection opened at load time (nullptr before).
@@ -21,10 +19,6 @@ void PrepareQuery(plat::Query &query, const QString &statement);
 // Configures the connection (handle sharing on, alias, login dialog off, the "Password"
 // parameter, the connection's name, keep-connection off) and opens it when it is not open.
 void ConnectDatabase(plat::Connection &connection, const QString &alias, const QString &password);
-
-// Fills a drop-down box's items with the user descriptions of table muser, in the order of
-// the user names. Errors pass on to the caller.
-void FillUserList(QComboBox &box);
 
 // Begin, commit and roll back the server transaction of LibraryConnection, through the
 // connection's own transaction calls on every server. A commit or roll back that fails, and

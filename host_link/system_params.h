@@ -30,8 +30,9 @@ struct TSystemParams {
 // The values of the last read (empty texts and zeros before the first one).
 TSystemParams &SystemParams();
 
-// Reads SystemParams anew. A failure shows "系统参数读错误!" with the error's message; the
-// values read before the failing column keep their new values, the others their old ones.
+// Reads SystemParams anew (an empty SysType becomes "0"). A failure raises its error, for the
+// window that reads them to show: the values read before the failing column keep their new
+// values, the others (and SysType's default) their old ones.
 void LoadSystemParams();
 
 } // namespace vorbel

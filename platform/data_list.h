@@ -1,18 +1,22 @@
 #pragma once
-// A data list: the rows of a query, held in memory, with cached changes.
-//
-// The list reads its rows through a plat::Query on the connection known under its database
-// name. A list with key fields (setKeyFields) reads its result in pages: the first page when it
-// opens, further pages when a grid scrolls to its end (canFetchMore/fetchMore) or when code
-// moves past the last row held (next, moveTo, last, locate, a filter that hides every row held).
-// Each page is its own statement, "the rows after the last one read" in the statement's order
-// followed by the key (page_statement.h), so no server result stays open between pages; memory
-// holds the pages read. recordCount() counts the rows held; totalCount() the whole result. A
-// list without key fields, or whose statement cannot be paged, reads every row at open.
-// Rows move from the query into the list: the list keeps the only copy. Changes made to the rows (append, edit, delete) are held in the list as pending changes
-// until applyUpdates() sends them, in the order they were made, through the list's insert,
-// modify and delete statements; commitUpdates() then forgets them as done, cancelUpdates()
-// drops them and restores the rows as read.
+// A data list: the rows of a query, held in memory, with cached changes. The grids, the
+// navigator and the data-bound controls bind to it; it is made of four parts, each its own
+// class, as Qt cuts its models:
+// - the reader (paged_reader.h) reads the result: a list with key fields (setKeyFields) reads
+//   it in pages, the first when it opens, further ones when a grid scrolls to its end
+//   (canFetchMore/fetchMore) or when code moves past the last row held (next, moveTo, last,
+//   locate, a filter that hides every row held). Pages grow as reading goes on. No server
+//   result stays open between pages; memory holds the pages read. recordCount() counts the
+//   rows held; totalCount() the whole result. A list without key fields, or whose statement
+//   cannot be paged, reads every row at open;
+// - the change log (change_log.h) holds the changes made to the rows (append, edit, delete)
+//   until applyUpdates() sends them, in the order they were made, through the list's insert,
+//   modify and delete statements; commitUpdates() then forgets them as done, cancelUpdates()
+//   drops them and restores the rows as read;
+// - the view (filter_view.h) is the rows that show while a filter is on, and the search;
+// - the fields (field_def.h) say how values are read, set and shown (number_format.h).
+// The list itself keeps the rows (the only copy: rows move from the reader into it), the
+// current row and its editing, the calculated fields, and tells the views what happened.
 //
 // Rows are numbered from 0 among the visible rows (those that pass the filter while filtering is
 // on); the current row is one of them, or -1 while the list is empty.
@@ -30,12 +34,16 @@
 //
 // Everything runs on the user-interface thread. Errors are raised as plat::Error.
 
+#include "change_log.h"
 #include "database.h"
-#include "filter_expression.h"
-#include "page_statement.h"
+#include "field_def.h"
+#include "filter_view.h"
+#include "number_format.h"
+#include "paged_reader.h"
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -46,34 +54,6 @@
 #include <vector>
 
 namespace plat {
-
-enum class FieldKind { Text, Number };
-
-struct FieldDef {
-    QString name;
-    FieldKind kind = FieldKind::Text;
-    // Text: the most bytes a value takes in the database's code page (0: no limit), as the
-    // column is sized; longer values set are cut on a whole character (code_page_width.h).
-    int width = 0;
-    // Fixed-width text (a CHAR column): values are read without their trailing blank padding.
-    bool fixedWidth = false;
-    // Never written back. Read from the result when the statement has a column of that name
-    // (a looked-up column joined in), else filled by the calculated-fields handler; the handler
-    // also fills appended rows and rows whose stored values changed.
-    bool calculated = false;
-    // Number fields: how displayText shows values (see formatNumber); empty: plain number.
-    QString displayFormat;
-};
-
-// A number shown in a display format such as ",0.00": a "," asks for thousands separators,
-// the zeros after "." give exactly that many decimals ("#" an optional one), the zeros before
-// it the fewest whole digits. ",0." shows no decimals and no point. Text before the first and
-// after the last placeholder is copied. With ",0.00", 1234.5 shows as "1,234.50", -0.001 as
-// "0.00". An empty format gives the plain number.
-QString formatNumber(double value, const QString &format);
-
-// The message of an apply whose statement changed no row.
-QString recordChangedMessage();
 
 class DataList : public QObject {
     Q_OBJECT
@@ -88,33 +68,30 @@ public:
     ~DataList() override;
 
     // ---- Statement ----
-    void setDatabaseName(const QString &name) { m_databaseName = name; }
-    QString databaseName() const { return m_databaseName; }
-    // Closes the list. Lines are joined by line breaks. Values of parameters that the new
-    // statement has again are kept.
+    void setDatabaseName(const QString &name) { m_reader.setDatabaseName(name); }
+    QString databaseName() const { return m_reader.databaseName(); }
+    // Closes the list. Values of parameters that the new statement has again are kept.
     void setSql(const QString &text);
-    void setSql(const QStringList &lines) { setSql(lines.join(QLatin1Char('\n'))); }
-    QString sql() const { return m_sql; }
+    QString sql() const { return m_reader.statement(); }
     // Parameter names are blind to case; one the statement does not have raises plat::Error.
-    // Values stay across close and open.
-    void setParam(const QString &name, const QVariant &value);
-    QVariant param(const QString &name) const;
+    // Values stay across close and open; one never set is sent as null.
+    void setParam(const QString &name, const QVariant &value) { m_reader.setParam(name, value); }
+    QVariant param(const QString &name) const { return m_reader.param(name); }
+    // All of them, for a statement made from this one (Query::setParams).
+    const NamedParameters &parameters() const { return m_reader.parameters(); }
 
     // The change statements, each with parameters named after fields (new values) and with the
-    // prefix OLD_ (values as read), names blind to case.
-    void setInsertSql(const QStringList &lines) { m_insertSql = lines.join(QLatin1Char('\n')); }
-    void setModifySql(const QStringList &lines) { m_modifySql = lines.join(QLatin1Char('\n')); }
-    void setDeleteSql(const QStringList &lines) { m_deleteSql = lines.join(QLatin1Char('\n')); }
+    // prefix OLD_ (values as read), names blind to case. Lines are joined by line breaks.
+    void setInsertSql(const QStringList &lines) { m_log.setStatement(ChangeLog::Kind::Insert, lines.join(QLatin1Char('\n'))); }
+    void setModifySql(const QStringList &lines) { m_log.setStatement(ChangeLog::Kind::Modify, lines.join(QLatin1Char('\n'))); }
+    void setDeleteSql(const QStringList &lines) { m_log.setStatement(ChangeLog::Kind::Delete, lines.join(QLatin1Char('\n'))); }
+    QString insertSql() const { return m_log.statement(ChangeLog::Kind::Insert); }
     // The fields that identify a row of the result (never NULL): with them the list reads in
-    // pages of pageSize rows (default 256). Set while closed.
-    void setKeyFields(const QStringList &fields) { m_keyFields = fields; }
-    QStringList keyFields() const { return m_keyFields; }
-    void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
-    int pageSize() const { return m_pageSize; }
-
-    QString insertSql() const { return m_insertSql; }
-    QString modifySql() const { return m_modifySql; }
-    QString deleteSql() const { return m_deleteSql; }
+    // pages, the first of pageSize rows (default 256), each further one twice the one before,
+    // up to largestPage rows (default 4096). Set while closed.
+    void setKeyFields(const QStringList &fields);
+    void setPageSize(int rows) { m_reader.setPageSize(rows); }
+    void setLargestPage(int rows) { m_reader.setLargestPage(rows); }
 
     // ---- Fields ----
     // Declared while closed. When stored fields are declared, the list has exactly the declared
@@ -125,11 +102,10 @@ public:
     void addTextField(const QString &name, int width, bool fixedWidth = true);
     void addNumberField(const QString &name);
     void addCalculatedField(const QString &name, FieldKind kind, int width = 0);
-    void clearFields();
     int fieldCount() const { return int(m_fields.size()); }
     const FieldDef &fieldDef(int index) const { return m_fields.at(index); }
     // The field named so, blind to case; -1 when none.
-    int fieldIndex(const QString &name) const;
+    int fieldIndex(const QString &name) const { return indexOfField(m_fields, name); }
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     QStringList fieldNames() const;
     // Also before the fields are known and while open (the grids repaint).
@@ -138,8 +114,8 @@ public:
     void setCalcHandler(CalcHandler handler) { m_calc = std::move(handler); }
 
     // ---- Opening ----
-    // Reads the first page (every row, without paging), fills the calculated fields that the
-    // result does not hold, makes the first row current. A failure (also in the calculated-fields
+    // Reads the first page (every row when the list is not paged), fills the calculated fields
+    // that the result does not hold, makes the first row current. A failure (also in the calculated-fields
     // handler) leaves the list closed.
     void open();
     // Drops the rows and any pending changes.
@@ -151,7 +127,7 @@ public:
 
     // ---- Pages ----
     // True while rows of the result remain to be read.
-    bool canFetchMore() const { return isOpen() && m_more; }
+    bool canFetchMore() const { return isOpen() && m_reader.canFetchMore(); }
     // Reads the next page (more, while a filter hides every row of a page). Rows read come
     // after the rows held, before any appended row; rows this list wrote itself are not read
     // twice. Emits rowsInserted, never dataChanged: reading more changes no data.
@@ -164,7 +140,7 @@ public:
 
     // ---- Rows ----
     // The visible rows held (see canFetchMore).
-    int recordCount() const { return int(m_view.size()); }
+    int recordCount() const { return m_view.size(); }
     bool isEmpty() const { return m_view.isEmpty(); }
     int currentRow() const { return m_current; }
     // As a data set has them: bof after first() or a prior() at the first row, eof after last()
@@ -185,7 +161,6 @@ public:
     QVariant fieldValue(int row, const QString &field) const;
     // By field number (fieldIndex), for handlers that read many rows.
     QVariant fieldValue(int row, int field) const;
-    FieldValue field(const QString &name) const { return FieldValue(name, fieldValue(name)); }
     // The value a field of the current row had when it was read (null for an appended row).
     QVariant oldValue(const QString &field) const;
     // Numbers in their display format, everything else as text; null shows as "".
@@ -221,27 +196,28 @@ public:
     void commitUpdates();
     // Drops every pending change (and any editing) and restores the rows as read.
     void cancelUpdates();
-    bool updatesPending() const { return !m_changes.isEmpty(); }
+    bool updatesPending() const { return !m_log.isEmpty(); }
 
     // Adds rows that the database already holds (written by the caller's own statement) at the
     // end, as read: no pending change, calculated fields filled, the filter applied. `fields`
     // names the fields that `rows` give values for, in that order (looked-up fields among them:
     // the handler then runs only when some are not named); fields not named are null. A later
-    // page does not read them a second time. One batch: rowsReset and one dataChanged, whatever the number of rows; the current
-    // row stays. Raises plat::Error for an unknown field or while a row is being edited.
+    // page does not read them a second time. One batch: rowsReset and one dataChanged, whatever
+    // the number of rows; the current row stays. Raises plat::Error for an unknown field or while a row is being edited.
     void appendRowsAsRead(const QStringList &fields, const QVector<QVector<QVariant>> &rows);
 
     // ---- Filter and search ----
     // In the syntax of filter_expression.h. A malformed expression, or one naming a field the
     // list does not have while filtering is on, raises plat::Error and changes nothing.
     void setFilter(const QString &expression);
-    QString filter() const { return m_filter.text(); }
+    QString filter() const { return m_view.filter().text(); }
     void setFiltered(bool on);
-    bool isFiltered() const { return m_filtered; }
+    bool isFiltered() const { return m_view.isFiltered(); }
     // Searches the visible rows from the first (reading further pages while none matches) for
-    // the first one whose field matches and makes it current; false (nothing moved) when none does. Text fields: equal, or beginning with
-    // the value when partial; blind to case when caseInsensitive. Number fields: equal numbers;
-    // a value that does not read as a number raises plat::Error.
+    // the first one whose field matches and makes it current; false (nothing moved) when none
+    // does. Text fields: equal, or beginning with the value when partial; blind to case when
+    // caseInsensitive. Number fields: equal numbers; a value that does not read as a number
+    // raises plat::Error.
     bool locate(const QString &field, const QVariant &value, bool caseInsensitive, bool partial);
 
 signals:
@@ -255,75 +231,52 @@ signals:
     // values changed (-1: every row).
     void rowsReset();
     void rowAppended(int row);
-    void rowsInserted(int first, int count); // rows read by fetchMore
+    void rowsInserted(int first, int count); // rows of a further page
     void rowRemoved(int row);
     void rowChanged(int row);
 
 private:
-    struct Row;
-    enum class ChangeKind { Insert, Modify, Delete };
-    struct Change {
-        ChangeKind kind;
-        Row *row;
-    };
-
     void requireOpen() const;
-    int requireField(const QString &name) const;
-    Row *rowAt(int row) const;
-    Row *currentRowPtr() const { return m_current >= 0 ? m_view.at(m_current) : nullptr; }
-    QVariant normalised(const FieldDef &def, const QVariant &value, bool read = false) const;
-    QVariant readValue(const FieldDef &def, QVariant &&value) const;
-    bool storedDiffers(const Row &row, const QVector<QVariant> &other) const;
+    int requireField(const QString &name) const { return plat::requireField(m_fields, name); }
+    ListRow *rowAt(int row) const;
+    ListRow *currentRowPtr() const { return m_current >= 0 ? m_view.at(m_current) : nullptr; }
+    bool storedDiffers(const ListRow &row, const QVector<QVariant> &other) const;
     void notifyDataChanged();
     void applyFormats();
     void setState(State state);
     void moveCurrent(int row);
-    void calculate(const QVector<Row *> &rows);
-    QVector<Row *> allRows() const;
-    bool passesFilter(const FilterExpression &filter, const Row &row) const;
-    void checkFilterFields(const FilterExpression &filter) const;
-    void rebuildView(Row *keep, int fallback);
-    void removeRow(Row *row);
-    bool hasChange(const Row *row) const;
-    void send(const Change &change);
+    void calculate(const QVector<ListRow *> &rows);
+    QVector<ListRow *> allRows() const;
+    void rebuildView(ListRow *keep, int fallback);
+    void removeRow(ListRow *row);
     void openRows();
-    void bindParams(Query &query) const;
-    void setUpFields(const Query &query, const QVector<QVector<QVariant>> &rows);
-    // Makes list rows of result rows, skipping rows the list wrote itself; returns them.
-    std::vector<std::unique_ptr<Row>> takeRows(QVector<QVector<QVariant>> &&rows);
-    void rememberLast(const QVector<QVector<QVariant>> &rows);
-    // The next page, or with `rest` every row after the last one read.
-    std::vector<std::unique_ptr<Row>> readPage(bool rest = false);
-    // Reads pages until one adds a visible row or none remain; returns the first new visible
-    // row and their number.
+    void setUpFields(const QVector<QVector<QVariant>> &rows);
+    // Makes list rows of result rows; returns them.
+    std::vector<std::unique_ptr<ListRow>> takeRows(QVector<QVector<QVariant>> &&rows) const;
+    // The keys of the rows appended or re-keyed here, which a later page may hold again.
+    QSet<QString> writtenKeys() const;
+    // Reads pages (the rest with `rest`) until one adds a visible row or none remain; returns
+    // the first new visible row and their number.
     std::pair<int, int> fetchVisible(bool rest = false);
     void fillEmptyView();
     bool calculatedFromResult() const;
     int countAdjustment() const;
 
-    QString m_databaseName;
-    QString m_sql;
-    QStringList m_paramNames;
-    QVector<QVariant> m_paramValues;
-    QString m_insertSql, m_modifySql, m_deleteSql;
+    PagedReader m_reader;
+    ChangeLog m_log;
 
     QVector<FieldDef> m_declared;
     QVector<FieldDef> m_fields;
     QHash<QString, QString> m_formats; // display format per field name, lower case
     CalcHandler m_calc;
     QStringList m_keyFields;
-    int m_pageSize = 256;
+    QVector<int> m_keyIndex; // the key fields' numbers
+    QVector<int> m_source;   // per field: its column in the result, -1 when none
 
     State m_state = State::Inactive;
-    std::vector<std::unique_ptr<Row>> m_rows; // every row, in order, deleted ones included
-    QVector<Row *> m_view;                    // the visible rows
-    const QVector<Row *> *m_calcSpace = nullptr;
-    QVector<int> m_source;      // per field: its column in the result, -1 when none
-    std::unique_ptr<sql::PageStatement> m_page; // while the list reads in pages
-    bool m_more = false;        // rows of the result remain to be read
-    QVector<int> m_afterSource; // the result columns whose last values the next page follows
-    QVector<QVariant> m_last;   // those values in the last row read
-    QVector<int> m_keyIndex;    // the key fields' numbers
+    std::vector<std::unique_ptr<ListRow>> m_rows; // every row, in order, deleted ones included
+    FilterView m_view{m_fields};                 // the visible rows
+    const QVector<ListRow *> *m_calcSpace = nullptr;
     int m_serverCount = -1;     // the result's rows when first counted (-1: not yet)
     int m_countBase = 0;        // countAdjustment() then
     int m_erasedFetched = 0;    // rows read and then deleted and committed
@@ -332,12 +285,7 @@ private:
     bool m_eof = true;
 
     QVector<QVariant> m_beforeEdit; // the current row's values when editing began
-    Row *m_rowBeforeAppend = nullptr;
-    QVector<Change> m_changes;
-    bool m_unapplied = false; // changes made since the last successful apply
-
-    FilterExpression m_filter;
-    bool m_filtered = false;
+    ListRow *m_rowBeforeAppend = nullptr;
     int m_quiet = 0; // while handlers fill a new row, field changes emit nothing
 };
 

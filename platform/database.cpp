@@ -450,43 +450,7 @@ void Query::setSql(const QString &text)
 {
     close();
     m_sql = text;
-    const sql::PreparedText prepared = sql::prepare(text);
-    m_markers = prepared.parameters;
-    QStringList names;
-    m_paramIndex.clear();
-    m_markerParam.clear();
-    m_markerParam.reserve(m_markers.size());
-    for (const QString &p : std::as_const(m_markers)) {
-        const QString key = p.toLower();
-        auto it = m_paramIndex.constFind(key);
-        if (it == m_paramIndex.constEnd()) {
-            it = m_paramIndex.insert(key, int(names.size()));
-            names << p;
-        }
-        m_markerParam << *it;
-    }
-    m_paramNames = names;
-    m_paramValues = QVector<QVariant>(names.size());
-    m_paramSet = QVector<bool>(names.size(), false);
-}
-
-bool Query::hasParam(const QString &name) const
-{
-    return m_paramIndex.contains(name.toLower());
-}
-
-QStringList Query::paramNames() const
-{
-    return m_paramNames;
-}
-
-void Query::setParam(const QString &name, const QVariant &value)
-{
-    const auto it = m_paramIndex.constFind(name.toLower());
-    if (it == m_paramIndex.constEnd())
-        throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
-    m_paramValues[*it] = value;
-    m_paramSet[*it] = true;
+    m_params.setMarkers(sql::prepare(text).parameters, false);
 }
 
 Connection *Query::connection() const
@@ -497,24 +461,11 @@ Connection *Query::connection() const
     return c;
 }
 
-QVector<QVariant> Query::markerValues() const
-{
-    QVector<QVariant> values;
-    values.reserve(m_markers.size());
-    for (qsizetype m = 0; m < m_markers.size(); ++m) {
-        const int index = m_markerParam.at(m);
-        if (!m_paramSet.at(index))
-            throw Error(QStringLiteral("No value for parameter '%1'").arg(m_markers.at(m)));
-        values << m_paramValues.at(index);
-    }
-    return values;
-}
-
 QSqlQuery Query::run(bool reading)
 {
     Connection *c = connection();
     c->ensureOpen();
-    const QVector<QVariant> values = markerValues();
+    const QVector<QVariant> values = m_params.markerValues();
     for (int attempt = 0;; ++attempt) {
         QString why;
         bool lost = false;
@@ -548,7 +499,7 @@ void Query::open()
     Connection *c = connection();
     c->ensureOpen();
     if (EmbeddedReader *reader = c->embeddedReader()) {
-        const QVector<QVariant> values = markerValues();
+        const QVector<QVariant> values = m_params.markerValues();
         c->countStatement();
         EmbeddedReader::Result result = reader->read(sql::prepare(m_sql, c->server().dialect).text, values);
         c->statementSucceeded();

@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 
+#include "named_parameters.h"
 #include "server_kind.h"
 
 namespace plat {
@@ -179,9 +180,12 @@ public:
     QString sql() const { return m_sql; }
 
     // Parameters are matched without regard to case; one the statement does not have is an error.
-    void setParam(const QString &name, const QVariant &value);
-    bool hasParam(const QString &name) const;
-    QStringList paramNames() const;
+    void setParam(const QString &name, const QVariant &value) { m_params.setValue(name, value); }
+    bool hasParam(const QString &name) const { return m_params.contains(name); }
+    QStringList paramNames() const { return m_params.names(); }
+    // Sets each parameter of the statement that `values` also has, to its value there (null
+    // when it has none); the others are left as they are.
+    void setParams(const NamedParameters &values) { m_params.takeValuesFrom(values); }
 
     void open();
     // Runs a statement that changes data; returns the number of rows it changed (-1 unknown).
@@ -208,19 +212,11 @@ public:
 private:
     Connection *connection() const;
     QSqlQuery run(bool reading);
-    // The parameters' values in the order of the statement's markers.
-    QVector<QVariant> markerValues() const;
     void takeResult(QStringList fields, QVector<QVector<QVariant>> rows);
 
     QString m_databaseName;
     QString m_sql;
-    QStringList m_markers;              // parameter name per marker
-    QVector<int> m_markerParam;         // per marker: its index among the distinct names
-    QHash<QString, int> m_paramIndex;   // lower-cased name -> index, so that binding a
-                                        // statement with many parameters stays linear
-    QStringList m_paramNames;           // distinct names, as first written
-    QVector<QVariant> m_paramValues;    // per distinct name
-    QVector<bool> m_paramSet;
+    NamedParameters m_params;
     bool m_open = false;
     QStringList m_fields;
     QVector<QVector<QVariant>> m_rows;

@@ -7,8 +7,6 @@
 #include "common/bridges.h"
 #include "common/html_help.h"
 #include "common/message_boxes.h"
-#include "host_link/current_application.h"
-#include "host_link/library_connection.h"
 #include "platform/data_source.h"
 #include "platform/db_controls.h"
 #include "platform/enter_as_tab.h"
@@ -19,9 +17,6 @@
 
 namespace vorbel {
 namespace {
-
-// The sales-floor departments: food (S) and general goods (C).
-const QString kDeptTable = QStringLiteral("dept where dtype in (\"S\",\"C\") order by code ");
 
 QLabel *makeLabel(const QString &caption, int x, int y, QWidget *buddy, QWidget *parent)
 {
@@ -210,7 +205,8 @@ void TfrmAddShelf::edtShelfCodeExit()
 
 void TfrmAddShelf::btnSelDeptClick()
 {
-    const QString code = SelectGridRow(kDeptTable, QStringLiteral("code|describ"), QStringLiteral("部门编码|部门名称"));
+    const RowPicker departments = ShelfRegister::departmentPicker();
+    const QString code = SelectGridRow(departments.tablePart, departments.fields, departments.titles);
     if (code.isEmpty())
         return;
     // The picker is modal: the window may have gone while it was open.

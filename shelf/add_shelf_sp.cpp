@@ -3,7 +3,6 @@
 
 #include "shelf_dialogs.h"
 #include "shelf_register.h"
-#include "sp_shelf_assign.h"
 
 #include "common/bridges.h"
 #include "common/html_help.h"
@@ -12,7 +11,6 @@
 #include "framework/query_pas.h"
 #include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
-#include "host_link/library_connection.h"
 #include "host_link/system_params.h"
 #include "platform/after_paint.h"
 #include "platform/code_page_width.h"
@@ -21,7 +19,6 @@
 #include "platform/db_grid.h"
 #include "platform/enter_as_tab.h"
 #include "platform/window_layout.h"
-#include "platform/error.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -60,15 +57,7 @@ TfrmAddShelfSp::TfrmAddShelfSp(ShelfRegister *shelves, QWidget *parent) : QDialo
     setMinimumSize(kDesigned);
     resize(kDesigned);
 
-    Query1 = new plat::DataList(this);
-    Query1->setObjectName(QStringLiteral("Query1"));
-    Query1->addTextField(QStringLiteral("incode"), 13);
-    Query1->addTextField(QStringLiteral("barcode"), 30);
-    Query1->addTextField(QStringLiteral("fname"), 30);
-    Query1->addTextField(QStringLiteral("specs"), 12);
-    Query1->addNumberField(QStringLiteral("snprc"));
-    Query1->setSql(QStringLiteral("select * from goods where 1=2")); // never run: empty until the first search
-    Query1->setKeyFields({QStringLiteral("incode")}); // read a page at a time
+    Query1 = ShelfRegister::newGoodsSearch(this);
     connect(Query1, &plat::DataList::afterOpen, this, [this] { guarded([this] { Query1AfterOpen(); }); });
     DataSource1 = new plat::DataSource(Query1, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
@@ -206,7 +195,7 @@ void TfrmAddShelfSp::FormShow()
 {
     edtShelfCode->setText(TargetShelfCode);
     // Prices as the shelf–goods window shows them.
-    Query1->setDisplayFormat(QStringLiteral("snprc"), TfrmSpShelfAssign::PriceFormat(SystemParams().Rprecision));
+    Query1->setDisplayFormat(QStringLiteral("snprc"), ShelfRegister::PriceFormat(SystemParams().Rprecision));
     edtShelfCode->setFocus();
 }
 
@@ -228,9 +217,8 @@ void TfrmAddShelfSp::edtShelfCodeExit()
 
 void TfrmAddShelfSp::btnSelDeptClick()
 {
-    const QString code =
-        SelectGridRow(QStringLiteral("shelf order by ShelfCode "), QStringLiteral("ShelfCode|ShelfName"),
-                      QStringLiteral("货架编码|货架名称"));
+    const RowPicker shelves = ShelfRegister::shelfPicker();
+    const QString code = SelectGridRow(shelves.tablePart, shelves.fields, shelves.titles);
     if (!code.isEmpty())
         edtShelfCode->setText(code);
 }
@@ -248,9 +236,9 @@ void TfrmAddShelfSp::dxButton3Click()
         // The condition is empty or starts with " and ", and may end with an order clause.
         shelves->searchGoods(*Query1, edtShelfCode->text(), condition);
     } catch (...) {
-        const QString message = plat::messageOf(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
         Query1->close(); // the grid becomes empty; the caption keeps its last text
-        ErrorBox(QStringLiteral("查询条件有误！") + message);
+        ShowFailure(QStringLiteral("查询条件有误！"), error);
     }
 }
 
@@ -313,11 +301,6 @@ void TfrmAddShelfSp::dxButton1Click()
 bool TfrmAddShelfSp::wholeResultSelected() const
 {
     return DBGridEh1->isWholeResultSelected() && Query1->canFetchMore();
-}
-
-bool TfrmAddShelfSp::addSelected()
-{
-    return addSelected(DBGridEh1->selectedRowsInOrder());
 }
 
 bool TfrmAddShelfSp::addSelected(const QList<int> &selected)

@@ -42,10 +42,9 @@ public:
     // The register while its window lives; nullptr once the window was freed.
     ShelfRegister *shelfRegister() const { return m_register; }
 
-    // "增加&A" after its confirmation: adds the goods selected in the grid, in the order of
-    // the selection, to TargetShelfCode. False (after its error box) when the add failed.
-    bool addSelected();
-    // The same for the rows of the grid's selection as already read (selectedRowsInOrder).
+    // "增加&A" after its confirmation: adds the goods of `selected` (the grid's selection as
+    // read, selectedRowsInOrder), in that order, to TargetShelfCode. False (after its error
+    // box) when the add failed.
     bool addSelected(const QList<int> &selected);
     // The goods of `selected` (rows of the grid), as the confirmation lists them under its
     // question: their number (after "select all", of the whole result), then code and name of

@@ -1,8 +1,8 @@
 #pragma once
 // The commands behind the buttons of the shelf–goods window. Each command that changes data
-// tests the user's right first, asks before it deletes, and changes the database inside one
-// explicit server transaction; a failure rolls the transaction back and is shown as
-// "操作失败！" followed by the error's message.
+// tests the user's right first and asks before it deletes; the change itself is an operation
+// of the shelf register (one server transaction, nothing left queued when it fails), whose
+// failure the command shows as "操作失败！" followed by the error's message.
 
 namespace vorbel {
 

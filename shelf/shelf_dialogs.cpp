@@ -1,11 +1,12 @@
 #include "shelf_dialogs.h"
 
 #include "common/message_boxes.h"
+#include "host_link/back_office_tables.h"
 #include "platform/db_grid.h"
-#include "platform/error.h"
 #include "shelf_register.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,12 @@ void TrimBoxText(QLineEdit &box)
     const int cursor = int(qBound<qsizetype>(0, box.cursorPosition() - lead, trimmed.size()));
     box.setText(trimmed);
     box.setCursorPosition(cursor);
+}
+
+void FillUserList(QComboBox &box)
+{
+    box.clear();
+    box.addItems(BackOfficeTables::userDescriptions());
 }
 
 ShelfRegister *LiveRegister(QDialog &dialog, const QPointer<ShelfRegister> &shelves, bool later)
@@ -80,17 +87,6 @@ int GridFullWidth(const plat::DbGrid *grid)
         width += c.fitValues ? qMax(designed, code) : designed;
     }
     return width;
-}
-
-bool RunOperation(const std::function<void()> &operation, const QString &lead)
-{
-    try {
-        operation();
-        return true;
-    } catch (...) {
-        ErrorBox(lead + plat::messageOf(std::current_exception()));
-        return false;
-    }
 }
 
 } // namespace vorbel

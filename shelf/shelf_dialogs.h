@@ -1,13 +1,16 @@
 #pragma once
 // What the shelf window, its commands and dialogs share: the report of a window freed under an
-// open dialog, the "box left" test trigger, how a failed operation is shown, and the room a
-// grid needs.
+// open dialog, the "box left" test trigger, the marks of required boxes and the room a grid
+// needs. A failed operation is shown by RunOperation (common/failure_report.h).
+
+#include "common/failure_report.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
 
+class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -58,9 +61,8 @@ int GridFullWidth(const plat::DbGrid *grid);
 // and "必填" said of the box to assistive technology.
 void MarkRequired(QLabel *label);
 
-// Runs a register operation for a user action: on an error ErrorBox shows `lead` directly
-// followed by the error's message, and false is returned. The register has already put its
-// lists back as the database holds them.
-bool RunOperation(const std::function<void()> &operation, const QString &lead = QString());
+// The box's items become the user descriptions of table muser, in the order of the user
+// names (BackOfficeTables); the items it had go first. Errors pass on to the caller.
+void FillUserList(QComboBox &box);
 
 } // namespace vorbel

@@ -1,6 +1,7 @@
 #include "shelf_register.h"
 
 #include "host_link/library_connection.h"
+#include "platform/code_key.h"
 #include "platform/error.h"
 #include "platform/page_statement.h"
 
@@ -12,16 +13,6 @@ namespace vorbel {
 namespace {
 
 TLastShelfValues lastShelfValues;
-
-// Goods codes compare as the database compares them: without regard to case, trailing blanks
-// of a fixed-width value left out.
-QString codeKey(const QString &code)
-{
-    qsizetype end = code.size();
-    while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return code.left(end).toCaseFolded();
-}
 
 QString libraryDatabase()
 {
@@ -61,6 +52,18 @@ QString insertStatement(int rows)
     for (int i = 0; i < rows; ++i)
         codes << QStringLiteral(":InCode%1").arg(i);
     return insertStatement(codes.join(QStringLiteral(", ")));
+}
+
+// The statement that adds every goods a search statement finds (its ordering dropped): the
+// search's own parameters, and :vtarget for the shelf the goods go onto. The search's rows are
+// a derived table, where an ordering has no meaning (and SQL Server refuses one).
+QString addFoundStatement(const QString &searchStatement)
+{
+    const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
+    return QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode from (%1) vfound "
+                          "where not exists (select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget "
+                          "and vheld.InCode = vfound.incode)")
+        .arg(search.body());
 }
 
 // The ordering that the query-condition dialog puts at the end of its text.
@@ -201,6 +204,40 @@ void ShelfRegister::setPriceFormat(const QString &format)
     m_goods->setDisplayFormat(QStringLiteral("snprc"), format);
 }
 
+QString ShelfRegister::PriceFormat(int decimals)
+{
+    if (decimals == 0)
+        return QStringLiteral(",0");
+    return QStringLiteral(",0.") + QString(qMax(0, decimals), QLatin1Char('0'));
+}
+
+RowPicker ShelfRegister::departmentPicker()
+{
+    // Food (S) and general goods (C).
+    return {QStringLiteral("dept where dtype in (\"S\",\"C\") order by code "), QStringLiteral("code|describ"),
+            QStringLiteral("部门编码|部门名称")};
+}
+
+RowPicker ShelfRegister::shelfPicker()
+{
+    return {QStringLiteral("shelf order by ShelfCode "), QStringLiteral("ShelfCode|ShelfName"),
+            QStringLiteral("货架编码|货架名称")};
+}
+
+plat::DataList *ShelfRegister::newGoodsSearch(QObject *owner)
+{
+    auto *found = new plat::DataList(owner);
+    found->setObjectName(QStringLiteral("Query1"));
+    found->addTextField(QStringLiteral("incode"), 13);
+    found->addTextField(QStringLiteral("barcode"), 30);
+    found->addTextField(QStringLiteral("fname"), 30);
+    found->addTextField(QStringLiteral("specs"), 12);
+    found->addNumberField(QStringLiteral("snprc"));
+    found->setSql(QStringLiteral("select * from goods where 1=2")); // never run: empty until the first search
+    found->setKeyFields({QStringLiteral("incode")}); // read a page at a time
+    return found;
+}
+
 void ShelfRegister::reread()
 {
     if (m_departmentNames)
@@ -285,7 +322,7 @@ QString ShelfRegister::currentGoodsCode() const
 
 bool ShelfRegister::isCurrentShelf(const QString &code) const
 {
-    return m_shelves->isOpen() && !m_shelves->isEmpty() && codeKey(currentShelfCode()) == codeKey(code);
+    return m_shelves->isOpen() && !m_shelves->isEmpty() && plat::sameCode(currentShelfCode(), code);
 }
 
 void ShelfRegister::calcGoodsRow(plat::DataList &list, int row)
@@ -506,10 +543,10 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             held.reserve(m_temp.recordCount() + goods.size());
             const int column = m_temp.fieldIndex(QStringLiteral("InCode"));
             for (const auto &row : m_temp.rows())
-                held.insert(codeKey(row.at(column).toString()));
+                held.insert(plat::codeKey(row.at(column).toString()));
             m_temp.close();
             for (const GoodsToAdd &g : goods) {
-                const QString key = codeKey(g.inCode);
+                const QString key = plat::codeKey(g.inCode);
                 if (held.contains(key))
                     continue;
                 held.insert(key); // named twice in the selection: once
@@ -564,16 +601,6 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
     return result;
 }
 
-QString ShelfRegister::addFoundStatement(const QString &searchStatement)
-{
-    // The search's rows as a derived table: its ordering has no meaning for a set.
-    const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
-    return QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode from (%1) vfound "
-                          "where not exists (select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget "
-                          "and vheld.InCode = vfound.incode)")
-        .arg(search.body());
-}
-
 GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount)
 {
     int total = foundCount, added = 0;
@@ -584,9 +611,7 @@ GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &
             if (total < 0)
                 total = found.totalCount();
             PrepareQuery(m_temp, addFoundStatement(found.sql()));
-            for (const QString &name : m_temp.paramNames())
-                if (name.compare(QLatin1String("vtarget"), Qt::CaseInsensitive) != 0)
-                    m_temp.setParam(name, found.param(name));
+            m_temp.setParams(found.parameters());
             m_temp.setParam(QStringLiteral("vtarget"), shelfCode);
             added = m_temp.execSql();
             if (added < 0)

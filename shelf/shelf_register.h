@@ -54,6 +54,14 @@ struct GoodsAdded {
     int skipped = 0;
 };
 
+// A row picker of the grid-tools library (SelectGridRow): the text after FROM, the fields it
+// lists joined by "|" (the choice is the first one's value) and their titles.
+struct RowPicker {
+    QString tablePart;
+    QString fields;
+    QString titles;
+};
+
 class ShelfRegister : public QObject {
     Q_OBJECT
 public:
@@ -82,6 +90,12 @@ public:
 
     // The display format of retail prices in the goods list.
     void setPriceFormat(const QString &format);
+    // The display format of retail prices for a number of decimals (",0", ",0.00", ...).
+    static QString PriceFormat(int decimals);
+
+    // What the dialogs pick from: the sales-floor departments of a shelf, and the shelves.
+    static RowPicker departmentPicker();
+    static RowPicker shelfPicker();
 
     // Reads the shelves anew (the first shelf becomes current) and the goods of that shelf.
     void reread();
@@ -150,10 +164,10 @@ public:
     // `foundCount` is the number of goods found as the user was shown it (counted anew when
     // negative): what was not added of them counts as skipped.
     GoodsAdded addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount = -1);
-    // The statement addAllFound sends for a search statement (its ordering dropped): the
-    // search's own parameters, and :vtarget for the shelf the goods go onto.
-    static QString addFoundStatement(const QString &searchStatement);
 
+    // A list for the goods that searchGoods finds (Query1 of the add-goods dialog), owned by
+    // `owner`: the columns the dialog shows, read a page at a time, empty until it is searched.
+    static plat::DataList *newGoodsSearch(QObject *owner);
     // Opens `found` on the goods not yet on shelf `shelfCode`, narrowed by `condition` (the
     // text of the query-condition dialog: empty, or " and ..." with an optional ordering at
     // its end). The condition is bracketed, so that an "Or" in it can never bring back goods

@@ -3,11 +3,10 @@
 #include "shelf_commands.h"
 #include "shelf_dialogs.h"
 
+#include "common/failure_report.h"
 #include "framework/list_status.h"
 
-#include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
-#include "host_link/library_connection.h"
 #include "host_link/system_params.h"
 #include "platform/application.h"
 #include "platform/data_source.h"
@@ -32,15 +31,6 @@ namespace {
 QPointer<TfrmSpShelfAssign> currentWindow;
 TDestroyCallback pendingCallback = nullptr;
 
-QString &designUser()
-{
-    static QString code = [] {
-        const QString configured = qEnvironmentVariable("VORBEL_REPORT_DESIGN_USER");
-        return configured.isEmpty() ? QStringLiteral("QUILT") : configured;
-    }();
-    return code;
-}
-
 QFrame *sunkenStrip(QWidget *parent, const QString &name)
 {
     auto *strip = new QFrame(parent);
@@ -64,14 +54,13 @@ QPushButton *stripButton(QFrame *strip, const QString &name, const QString &capt
 TfrmSpShelfAssign *frmSpShelfAssign() { return currentWindow; }
 void setFrmSpShelfAssign(TfrmSpShelfAssign *window) { currentWindow = window; }
 TDestroyCallback &PendingDestroyCallback() { return pendingCallback; }
-QString ReportDesignUserCode() { return designUser(); }
-void setReportDesignUserCode(const QString &code) { designUser() = code; }
-
-QString TfrmSpShelfAssign::PriceFormat(int decimals)
+QString ReportDesignUserCode()
 {
-    if (decimals == 0)
-        return QStringLiteral(",0");
-    return QStringLiteral(",0.") + QString(qMax(0, decimals), QLatin1Char('0'));
+    static const QString code = [] {
+        const QString configured = qEnvironmentVariable("VORBEL_REPORT_DESIGN_USER");
+        return configured.isEmpty() ? QStringLiteral("QUILT") : configured;
+    }();
+    return code;
 }
 
 TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
@@ -251,8 +240,9 @@ void TfrmSpShelfAssign::FormShow()
     TfrmTemplateFX::FormShow();
     takeDestroyCallback();
     m_userCode = ReadHostShareField(kUserCodeOffset, kUserCodeWidth);
-    LoadSystemParams();
-    m_register->setPriceFormat(PriceFormat(SystemParams().Rprecision));
+    // A failed read is shown, and the window goes on with the values it has.
+    RunOperation(&LoadSystemParams, QStringLiteral("系统参数读错误!"));
+    m_register->setPriceFormat(ShelfRegister::PriceFormat(SystemParams().Rprecision));
     TBtnRpt->setEnabled(m_userCode.toUpper() == ReportDesignUserCode().toUpper() && SystemParams().PrintRpt == 1);
     followDepartmentColumn(); // as the user's layout left it
     OpenLists();

@@ -46,9 +46,6 @@ public:
     // Reads the shelves anew (the first shelf becomes current) and the goods of that shelf.
     void OpenLists();
 
-    // The display format of retail prices for a number of decimals (",0", ",0.00", ...).
-    static QString PriceFormat(int decimals);
-
     // The hint panel of the status bar, after the caption " 提示信息": what the last action did.
     // It goes when another shelf becomes current, or when an action fails (its box tells).
     QString hintText() const;
@@ -113,6 +110,5 @@ TDestroyCallback &PendingDestroyCallback();
 // The user code whose holder may design reports (compared without regard to case). A setting
 // of the library: the environment variable VORBEL_REPORT_DESIGN_USER, default "QUILT".
 QString ReportDesignUserCode();
-void setReportDesignUserCode(const QString &code);
 
 } // namespace vorbel

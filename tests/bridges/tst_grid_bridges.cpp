@@ -3,12 +3,14 @@
 // real table reached through the host share block. Every call frees the library.
 
 #include "common/bridges.h"
+#include "common/failure_report.h"
 #include "host_link/current_application.h"
 #include "host_link/library_connection.h"
 #include "modal_driver.h"
 #include "platform/data_list.h"
 #include "platform/data_source.h"
 #include "platform/db_grid.h"
+#include "platform/error.h"
 #include "platform/library_loader.h"
 #include "recording_application.h"
 #include "test_database.h"
@@ -283,6 +285,45 @@ private slots:
         QCOMPARE(app.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!message.isEmpty())
             QCOMPARE(list->filter(), filterBefore); // a refused expression leaves no trace
+    }
+
+    // A list read a page at a time whose further pages cannot be read (the table went): the
+    // search and the filter fail for that, which is no wrong type and no bad expression. The
+    // failure passes on and reaches the general error report with its own message; the list
+    // keeps its current row and its filter.
+    void readFailuresPassOnWithTheirOwnMessage_data()
+    {
+        QTest::addColumn<QString>("result");
+        QTest::newRow("locate") << "L|ShelfCode|S06|0|0";
+        QTest::newRow("filter") << "F|ShelfCode = 'S06'";
+    }
+    void readFailuresPassOnWithTheirOwnMessage()
+    {
+        QFETCH(QString, result);
+        list->close();
+        list->setKeyFields({QStringLiteral("ShelfCode")});
+        list->setPageSize(2);
+        list->open();
+        QCOMPARE(list->recordCount(), 2);
+        db->exec("drop table shelf");
+        QString raised;
+        try {
+            if (result.startsWith(QLatin1Char('L')))
+                ApplyLocateResult(*list, result);
+            else
+                ApplyFilterResult(*list, result);
+        } catch (const plat::Error &e) {
+            raised = e.message();
+        }
+        QVERIFY2(raised.contains(QStringLiteral("shelf")), qPrintable(raised));
+        QCOMPARE(app.texts(), QStringList());
+        QCOMPARE(currentCode(), QStringLiteral("S01"));
+        QCOMPARE(list->filter(), QString());
+        QVERIFY(!list->isFiltered());
+
+        guarded([&] { ApplyLocateResult(*list, QStringLiteral("L|ShelfCode|S06|0|0")); });
+        QCOMPARE(app.texts().size(), 1);
+        QVERIFY2(app.texts().at(0).contains(QStringLiteral("shelf")), qPrintable(app.texts().at(0)));
     }
 
     // ---- The locate dialog ----

@@ -1,16 +1,14 @@
 // The library's connection: transactions across query objects, the user list and the system
-// parameters, on real databases: embedded, embedded through ODBC and the private PostgreSQL
+// parameters (read through the back office's tables), on real databases: embedded, embedded through ODBC and the private PostgreSQL
 // server through psqlODBC.
 
-#include "host_link/current_application.h"
+#include "host_link/back_office_tables.h"
 #include "host_link/library_connection.h"
 #include "host_link/system_params.h"
 #include "platform/error.h"
-#include "recording_application.h"
 #include "test_database.h"
 #include "test_schema.h"
 
-#include <QComboBox>
 #include <QTest>
 #include <memory>
 
@@ -21,7 +19,6 @@ class TestConnection : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<plat::Connection> connection;
-    RecordingApplication app;
 
     void connect()
     {
@@ -40,14 +37,23 @@ class TestConnection : public QObject {
         connect();
     }
 
+    // The message LoadSystemParams raises; empty when it read all.
+    static QString loadFailure()
+    {
+        try {
+            LoadSystemParams();
+        } catch (const plat::Error &e) {
+            return e.message();
+        }
+        return QString();
+    }
+
 private slots:
     void init()
     {
         db = std::make_unique<TestDatabase>(Driver::Embedded, shelfSchema());
         db->defineAlias(QStringLiteral("ZELCONN"));
         connect();
-        setCurrentApplication(&app);
-        app.clear();
         SystemParams() = TSystemParams();
     }
     void cleanup()
@@ -115,19 +121,13 @@ private slots:
         RollbackTransaction();
     }
 
-    void fillUserListReplacesItemsInUserNameOrder_data() { addDriverRows(); }
-    void fillUserListReplacesItemsInUserNameOrder()
+    void userListInUserNameOrder_data() { addDriverRows(); }
+    void userListInUserNameOrder()
     {
         VORBEL_FETCH_DRIVER(driver);
         on(driver);
         db->exec("insert into muser values ('zhao','赵敏'), ('chen','陈晨'), ('li','李娜')");
-        QComboBox box;
-        box.addItems({QStringLiteral("旧一"), QStringLiteral("旧二")});
-        FillUserList(box);
-        QStringList items;
-        for (int i = 0; i < box.count(); ++i)
-            items << box.itemText(i);
-        QCOMPARE(items, (QStringList{QStringLiteral("陈晨"), QStringLiteral("李娜"), QStringLiteral("赵敏")}));
+        QCOMPARE(BackOfficeTables::userDescriptions(), (QStringList{QStringLiteral("陈晨"), QStringLiteral("李娜"), QStringLiteral("赵敏")}));
     }
 
     void connectionErrorsNeverShowThePassword()
@@ -147,8 +147,7 @@ private slots:
     void systemParamsAreNormalisedByKind()
     {
         db->exec("insert into Important values ('  0101 ','总店\t',3,'yes','n','',12,'a',5,'y','lower',1,2,2,3,2,0,'')");
-        LoadSystemParams();
-        QVERIFY(app.boxes.isEmpty());
+        QCOMPARE(loadFailure(), QString());
         const TSystemParams &p = SystemParams();
         QCOMPARE(p.shopno, QStringLiteral("0101"));
         QCOMPARE(p.p1, QStringLiteral("总店"));
@@ -171,8 +170,7 @@ private slots:
         VORBEL_FETCH_DRIVER(driver);
         on(driver);
         db->exec(importantRow(1, 2, 3));
-        LoadSystemParams();
-        QVERIFY2(app.boxes.isEmpty(), qPrintable(app.texts().join(QLatin1Char('|'))));
+        QCOMPARE(loadFailure(), QString());
         QCOMPARE(SystemParams().PrintRpt, 1);
         QCOMPARE(SystemParams().PrtRptMode, 2);
         QCOMPARE(SystemParams().Rprecision, 3);
@@ -183,25 +181,21 @@ private slots:
     {
         SystemParams().PrintRpt = 1;
         SystemParams().SysType = QStringLiteral("5");
-        LoadSystemParams();
-        QVERIFY(app.boxes.isEmpty());
+        QCOMPARE(loadFailure(), QString());
         QCOMPARE(SystemParams().PrintRpt, 0);
         QCOMPARE(SystemParams().shopno, QString());
         QCOMPARE(SystemParams().SysType, QStringLiteral("0"));
     }
 
-    // A missing column fails the read there: earlier columns have their new values, that one
-    // and all after it keep their old ones (0 on the first read, so printing stays off).
+    // A missing column fails the read there, with the database layer's message (the window
+    // shows it): earlier columns have their new values, that one and all after it keep their
+    // old ones (0 on the first read, so printing stays off).
     void systemParamsWithAMissingColumn()
     {
         db->exec("alter table Important drop column PrintRpt");
         db->exec("insert into Important (shopno, p2, PrtRptMode, Rprecision, SysType) values ('0102', 7, 1, 2, '')");
         SystemParams().PrtRptMode = 9;
-        LoadSystemParams();
-        QCOMPARE(app.boxes.size(), 1);
-        QCOMPARE(app.boxes.at(0).text, QStringLiteral("系统参数读错误!Field 'PrintRpt' not found"));
-        QCOMPARE(app.boxes.at(0).caption, QStringLiteral("管理系统"));
-        QCOMPARE(app.boxes.at(0).style, (unsigned short)16);
+        QCOMPARE(loadFailure(), QStringLiteral("Field 'PrintRpt' not found"));
         QCOMPARE(SystemParams().shopno, QStringLiteral("0102"));
         QCOMPARE(SystemParams().p2, 7);
         QCOMPARE(SystemParams().PrintRpt, 0);
@@ -214,10 +208,7 @@ private slots:
     {
         db->exec(importantRow(1, 0, 2));
         db->exec("update Important set LogSaveMonth = 'twelve'");
-        LoadSystemParams();
-        QCOMPARE(app.boxes.size(), 1);
-        QVERIFY(app.boxes.at(0).text.startsWith(QStringLiteral("系统参数读错误!")));
-        QVERIFY(app.boxes.at(0).text.contains(QStringLiteral("twelve")));
+        QVERIFY(loadFailure().contains(QStringLiteral("twelve")));
         QCOMPARE(SystemParams().DHFlag, QStringLiteral("Y"));
         QCOMPARE(SystemParams().PrintRpt, 0);
     }
@@ -246,15 +237,13 @@ private slots:
         QFETCH(QString, shown);
         db->exec(importantRow(1, 0, 2));
         db->exec(QStringLiteral("update Important set LogSaveMonth = %1").arg(value));
-        LoadSystemParams();
+        const QString failure = loadFailure();
         if (fails) {
-            QCOMPARE(app.boxes.size(), 1);
-            QCOMPARE(app.boxes.at(0).text,
-                     QStringLiteral("系统参数读错误!'%1' is not a valid integer value for field 'LogSaveMonth'").arg(shown));
+            QCOMPARE(failure, QStringLiteral("'%1' is not a valid integer value for field 'LogSaveMonth'").arg(shown));
             QCOMPARE(SystemParams().LogSaveMonth, 0);
             QCOMPARE(SystemParams().PrintRpt, 0); // columns after it keep their old values
         } else {
-            QCOMPARE(app.boxes.size(), 0);
+            QCOMPARE(failure, QString());
             QCOMPARE(SystemParams().LogSaveMonth, stored);
             QCOMPARE(SystemParams().PrintRpt, 1);
         }
@@ -263,10 +252,10 @@ private slots:
     void laterReadsSeeChangedValues()
     {
         db->exec(importantRow(0, 0, 2));
-        LoadSystemParams();
+        QCOMPARE(loadFailure(), QString());
         QCOMPARE(SystemParams().PrintRpt, 0);
         db->exec("update Important set PrintRpt = 1, Rprecision = 3");
-        LoadSystemParams();
+        QCOMPARE(loadFailure(), QString());
         QCOMPARE(SystemParams().PrintRpt, 1);
         QCOMPARE(SystemParams().Rprecision, 3);
     }

@@ -34,13 +34,8 @@ class TestServerSessions : public QObject {
     std::unique_ptr<plat::Connection> connection; // the library's, on this workstation
     std::unique_ptr<plat::Connection> other;      // another workstation's
 
-    bool on(Driver driver)
+    void on(Driver driver)
     {
-        QString why;
-        if (!driverAvailable(driver, &why)) {
-            qWarning("%s", qPrintable(why));
-            return false;
-        }
         db = std::make_unique<TestDatabase>(driver, shelfSchema(driver));
         db->exec("insert into shelf (ShelfCode, ShelfName) values ('A01', '饮料架'), ('A02', '零食架')");
         db->exec("insert into shelfspdz (ShelfCode, InCode, Qty) values ('A01', '0000000000001', 1), ('A01', '0000000000002', 1)");
@@ -53,7 +48,6 @@ class TestServerSessions : public QObject {
         other->setAliasName(QStringLiteral("ZELOTHER"));
         other->setDatabaseName(QStringLiteral("ZELOTHER"));
         other->open();
-        return true;
     }
 
     // A statement of the other workstation, outside the library.
@@ -130,9 +124,8 @@ private slots:
     void deleteShelfRefusedBetweenItsStatements_data() { addDriverRows(); }
     void deleteShelfRefusedBetweenItsStatements()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         auto list = shelves();
         elsewhere(QStringLiteral("delete from shelf where ShelfCode = 'A01'"));
         const QString failure = failureOf([&] { deleteShelf(*list); }); // A01, the first shelf
@@ -148,9 +141,8 @@ private slots:
     void concurrentEditRefused_data() { addDriverRows(); }
     void concurrentEditRefused()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         auto list = shelves();
         elsewhere(QStringLiteral("update shelf set ShelfCode = 'B09', ShelfName = '冷柜' where ShelfCode = 'A01'"));
         list->edit();
@@ -177,9 +169,8 @@ private slots:
     void rowLockEndsInTimeout_data() { addDriverRows(); }
     void rowLockEndsInTimeout()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         auto list = shelves();
         other->beginTransaction();
         elsewhere(QStringLiteral("update shelf set ShelfName = '锁住' where ShelfCode = 'A01'"));
@@ -206,8 +197,8 @@ private slots:
     // the next action works on a new connection, without a restart.
     void sessionEndedInTheMiddleOfAnAction()
     {
-        if (!on(Driver::PostgreSql))
-            QSKIP("the private PostgreSQL server is not running");
+        VORBEL_REQUIRE_DRIVER(Driver::PostgreSql);
+        on(Driver::PostgreSql);
         auto list = shelves();
         const QString failure = failureOf([&] {
             BeginTransaction();
@@ -234,8 +225,8 @@ private slots:
     // on a connection opened again with the load's alias and password.
     void sessionEndedWhileIdle()
     {
-        if (!on(Driver::PostgreSql))
-            QSKIP("the private PostgreSQL server is not running");
+        VORBEL_REQUIRE_DRIVER(Driver::PostgreSql);
+        on(Driver::PostgreSql);
         auto list = shelves();
         QCOMPARE(db->terminateOtherSessions(), 2);
         list->open(); // read once more on the new connection
@@ -252,8 +243,8 @@ private slots:
     // The connection is opened again with the password of the load, which the server asks for.
     void reopenedWithTheLoadsPassword()
     {
-        if (!on(Driver::PostgreSql))
-            QSKIP("the private PostgreSQL server is not running");
+        VORBEL_REQUIRE_DRIVER(Driver::PostgreSql);
+        on(Driver::PostgreSql);
         const QString password = QUuid::createUuid().toString(QUuid::Id128);
         const QString login = db->addPasswordLogin(password);
         db->defineAlias(QStringLiteral("ZELPASSWORD"), kLockTimeoutMs, login);
@@ -279,8 +270,8 @@ private slots:
     // ready for the next one.
     void changeOutsideATransactionIsNotRepeated()
     {
-        if (!on(Driver::PostgreSql))
-            QSKIP("the private PostgreSQL server is not running");
+        VORBEL_REQUIRE_DRIVER(Driver::PostgreSql);
+        on(Driver::PostgreSql);
         QCOMPARE(db->terminateOtherSessions(), 2);
         QVERIFY(!failureOf([&] { deleteGoodsOfShelf(QStringLiteral("A01")); }).isEmpty());
         QCOMPARE(count("select count(*) from shelfspdz"), 2);

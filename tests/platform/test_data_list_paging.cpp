@@ -1,7 +1,8 @@
 // A data list that reads its result in pages, on every driver: the rows come in the statement's
 // order whatever page they are on, walking and searching read on, cached changes keep their
-// meaning, and no server result stays open between pages. Page size 4 over 23 rows, so that
-// every case crosses pages.
+// meaning, and no server result stays open between pages. Pages of 4 rows over 23 rows, so that
+// every case crosses pages, and they keep that size (they do not grow as reading goes on) so
+// that it crosses many; how pages grow has tests of its own below.
 
 #include "platform/data_list.h"
 #include "platform/database.h"
@@ -26,6 +27,14 @@ constexpr int kRows = 23;
 constexpr int kPage = 4;
 const char *const kAlias = "PAGEDB";
 
+// 10,000 rows, codes 100001..110000, made by the server itself.
+QStringList walkStatements()
+{
+    return {QStringLiteral("create table walkitem (code varchar(13) not null primary key, name varchar(30))"),
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
+                           "insert into walkitem (code, name) select cast(100000 + i as varchar(13)), 'n' from n")};
+}
+
 // Codes 1001..1023; names repeat and some are NULL, so that the ordering needs the key.
 QStringList itemStatements()
 {
@@ -48,20 +57,14 @@ class DataListPagingTest : public QObject {
     DataList items;
     plat::DataSource itemSource{&items};
 
-    bool on(Driver driver)
+    void on(Driver driver, const QStringList &statements = itemStatements())
     {
-        QString why;
-        if (!testing_support::driverAvailable(driver, &why)) {
-            qInfo("%s", qPrintable(why));
-            return false;
-        }
-        db = std::make_unique<TestDatabase>(driver, itemStatements());
+        db = std::make_unique<TestDatabase>(driver, statements);
         db->defineAlias(QLatin1String(kAlias));
         connection = std::make_unique<plat::Connection>();
         connection->setAliasName(QLatin1String(kAlias));
         connection->setDatabaseName(QLatin1String(kAlias));
         connection->open();
-        return true;
     }
 
     static void setUp(DataList &list, const QString &statement)
@@ -70,6 +73,7 @@ class DataListPagingTest : public QObject {
         list.setSql(statement);
         list.setKeyFields({QStringLiteral("code")});
         list.setPageSize(kPage);
+        list.setLargestPage(kPage);
         list.setInsertSql({QStringLiteral("insert into pageitem (code, name, price) values (:code, :name, :price)")});
         list.setModifySql({QStringLiteral("update pageitem set code = :code, name = :name, price = :price where code = :OLD_code")});
         list.setDeleteSql({QStringLiteral("delete from pageitem where code = :OLD_code")});
@@ -96,12 +100,10 @@ class DataListPagingTest : public QObject {
         return codes;
     }
 
-    bool itemsOnEmbedded()
+    void itemsOnEmbedded()
     {
-        if (!on(Driver::Embedded))
-            return false;
+        on(Driver::Embedded);
         setUp(items, QStringLiteral("select * from pageitem order by code"));
-        return true;
     }
 
 private slots:
@@ -132,11 +134,10 @@ private slots:
     }
     void pagesFollowTheStatementsOrder()
     {
-        QFETCH(Driver, driver);
+        VORBEL_FETCH_DRIVER(driver);
         QFETCH(QString, order);
         QFETCH(QString, expected);
-        if (!on(driver))
-            QSKIP("driver not available");
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem where code <> :skip ") + order);
         list.setParam(QStringLiteral("skip"), QStringLiteral("1002"));
@@ -160,9 +161,8 @@ private slots:
     void movingSearchingAndCountingReadWhatTheyNeed_data() { testing_support::addDriverRows(); }
     void movingSearchingAndCountingReadWhatTheyNeed()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem order by code"));
         list.open();
@@ -199,9 +199,8 @@ private slots:
     void cachedChangesAcrossPages_data() { testing_support::addDriverRows(); }
     void cachedChangesAcrossPages()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem order by code"));
         list.open();
@@ -247,9 +246,8 @@ private slots:
     void noResultStaysOpenBetweenPages_data() { testing_support::addDriverRows(); }
     void noResultStaysOpenBetweenPages()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem order by code"));
         list.open();
@@ -265,9 +263,8 @@ private slots:
     void statementsThatCannotBePaged_data() { testing_support::addDriverRows(); }
     void statementsThatCannotBePaged()
     {
-        QFETCH(Driver, driver);
-        if (!on(driver))
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
         DataList list;
         setUp(list, QStringLiteral("select * from pageitem order by upper(name), code"));
         list.open();
@@ -293,11 +290,112 @@ private slots:
         QVERIFY(!list.isOpen());
     }
 
+    // A long list read on row by row fetches larger pages as it goes: 256 rows first (what the
+    // grid shows at once), then 512, 1024, 2048 and 4096 a page; walking 10,000 rows is six
+    // statements however it walks.
+    void longWalksReadGrowingPages_data()
+    {
+        QTest::addColumn<Driver>("driver");
+        QTest::addColumn<QString>("walk");
+        QTest::addColumn<int>("statements");
+        for (Driver d : {Driver::Embedded, Driver::SqliteOdbc, Driver::PostgreSql}) {
+            const QString n = testing_support::driverName(d);
+            QTest::newRow(qPrintable(n + ", row by row")) << d << "next" << 6;
+            QTest::newRow(qPrintable(n + ", as a grid scrolls")) << d << "fetchMore" << 6;
+            QTest::newRow(qPrintable(n + ", to the last row by number")) << d << "moveTo" << 6;
+            QTest::newRow(qPrintable(n + ", a search for the last row")) << d << "locate" << 6;
+            QTest::newRow(qPrintable(n + ", to the end at once")) << d << "last" << 2;
+        }
+    }
+    void longWalksReadGrowingPages()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        QFETCH(QString, walk);
+        QFETCH(int, statements);
+        on(driver, walkStatements());
+        constexpr int kWalk = 10000;
+        DataList list;
+        list.setDatabaseName(QLatin1String(kAlias));
+        list.setSql(QStringLiteral("select * from walkitem order by code"));
+        list.setKeyFields({QStringLiteral("code")});
+        const quint64 before = connection->statementCount();
+        list.open();
+        QCOMPARE(connection->statementCount() - before, quint64(1));
+        QCOMPARE(list.recordCount(), 256);
+        if (walk == QLatin1String("next")) {
+            int walked = 0;
+            for (list.first(); !list.eof(); list.next())
+                ++walked;
+            QCOMPARE(walked, kWalk);
+        } else if (walk == QLatin1String("fetchMore")) {
+            QList<int> held;
+            while (list.canFetchMore()) {
+                list.fetchMore();
+                held << list.recordCount();
+            }
+            QCOMPARE(held, (QList<int>{768, 1792, 3840, 7936, kWalk}));
+        } else if (walk == QLatin1String("moveTo")) {
+            list.moveTo(kWalk - 1);
+        } else if (walk == QLatin1String("locate")) {
+            QVERIFY(list.locate(QStringLiteral("code"), QStringLiteral("110000"), false, false));
+        } else {
+            list.last();
+        }
+        QCOMPARE(list.recordCount(), kWalk);
+        QVERIFY(!list.canFetchMore());
+        QCOMPARE(int(connection->statementCount() - before), statements);
+        if (walk != QLatin1String("fetchMore"))
+            QCOMPARE(list.fieldValue(QStringLiteral("code")).toString(), QStringLiteral("110000"));
+    }
+
+    // With a filter on, growing pages are read until a row shows and a search reads on until it
+    // finds a row that shows; rows the filter hides are never found, appended rows are found
+    // after every row read.
+    void filterAndLocateAcrossGrowingPages_data() { testing_support::addDriverRows(); }
+    void filterAndLocateAcrossGrowingPages()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
+        DataList list;
+        setUp(list, QStringLiteral("select * from pageitem order by code"));
+        list.setPageSize(2);
+        list.setLargestPage(1000);
+        list.setFilter(QStringLiteral("name = 'n3'")); // 1003, 1017
+        list.setFiltered(true);
+        quint64 before = connection->statementCount();
+        list.open(); // 1001-1002 show nothing, 1003-1006 show 1003
+        QCOMPARE(connection->statementCount() - before, quint64(2));
+        QCOMPARE(codesHeld(list), QStringList{QStringLiteral("1003")});
+        QVERIFY(list.canFetchMore());
+
+        before = connection->statementCount();
+        QVERIFY(list.locate(QStringLiteral("code"), QStringLiteral("1017"), false, false)); // 1007-1014, 1015-1023
+        QCOMPARE(connection->statementCount() - before, quint64(2));
+        QCOMPARE(codesHeld(list), (QStringList{"1003", "1017"}));
+        QCOMPARE(list.currentRow(), 1);
+        QVERIFY(!list.canFetchMore());
+        QVERIFY(!list.locate(QStringLiteral("code"), QStringLiteral("1004"), false, false));
+        QCOMPARE(list.currentRow(), 1);
+
+        list.append();
+        list.setFieldValue(QStringLiteral("code"), QStringLiteral("1000"));
+        list.setFieldValue(QStringLiteral("name"), QStringLiteral("N3"));
+        list.post();
+        QVERIFY(list.locate(QStringLiteral("name"), QStringLiteral("n3"), false, false));
+        QCOMPARE(list.currentRow(), 0);
+        QVERIFY(list.locate(QStringLiteral("code"), QStringLiteral("100"), false, true));
+        QCOMPARE(list.fieldValue(QStringLiteral("code")).toString().trimmed(), QStringLiteral("1003"));
+        QVERIFY(list.locate(QStringLiteral("code"), QStringLiteral("1000"), false, false));
+        QCOMPARE(list.currentRow(), 2);
+        list.setFiltered(false);
+        QCOMPARE(list.recordCount(), kRows + 1);
+    }
+
     // The grid shows the first page and asks for the next one when it is scrolled to its end.
     void gridFetchesAsItScrolls()
     {
-        if (!itemsOnEmbedded())
-            QSKIP("driver not available");
+        VORBEL_REQUIRE_DRIVER(Driver::Embedded);
+        itemsOnEmbedded();
         DataList &list = items;
         plat::DataSource &source = itemSource;
         plat::DbGrid grid;
@@ -316,8 +414,8 @@ private slots:
     // The navigator goes on past the rows held: "下一条" reads the next page, "最后一条" the rest.
     void navigatorReadsOn()
     {
-        if (!itemsOnEmbedded())
-            QSKIP("driver not available");
+        VORBEL_REQUIRE_DRIVER(Driver::Embedded);
+        itemsOnEmbedded();
         DataList &list = items;
         plat::DataSource &source = itemSource;
         plat::DbNavigator nav;
@@ -337,8 +435,8 @@ private slots:
     // change of the selection ends it.
     void selectAllSelectsTheWholeResult()
     {
-        if (!itemsOnEmbedded())
-            QSKIP("driver not available");
+        VORBEL_REQUIRE_DRIVER(Driver::Embedded);
+        itemsOnEmbedded();
         DataList &list = items;
         plat::DataSource &source = itemSource;
         plat::DbGrid grid;

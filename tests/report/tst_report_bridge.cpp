@@ -41,7 +41,8 @@ QString baseName()
     return QStringLiteral("报表测试");
 }
 
-// The caller's default layout, as the shelf–goods window gives its own.
+// A caller's default layout, which the bridge hands to the report library. The shelf–goods
+// window's own is tested by what its report prints (tst_shelf_commands).
 ReportDefaults testDefaults()
 {
     ReportDefaults d;

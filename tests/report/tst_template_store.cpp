@@ -16,15 +16,9 @@ class TestTemplateStore : public QObject {
     Q_OBJECT
     DriverDatabase db;
 
-    bool open()
+    void open(Driver driver)
     {
-        QFETCH(Driver, driver);
-        if (QString why; !driverAvailable(driver, &why)) {
-            QTest::qSkip(qPrintable(why), __FILE__, __LINE__);
-            return false;
-        }
         db.setUp(driver, {QStringLiteral("insert into xtprnreport (RptName) values ('货架商品对照01')")});
-        return true;
     }
     TemplateStore store() const { return TemplateStore(db.connection.databaseName()); }
 
@@ -45,8 +39,8 @@ private slots:
     void designedTemplatesRoundTrip_data() { addDriverRows(); }
     void designedTemplatesRoundTrip()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         const QString name = QStringLiteral("货架商品对照-2");
         QVERIFY(!store().exists(name));
         // Long enough to need the column's full size (over 8,000 bytes of JSON).
@@ -73,8 +67,8 @@ private slots:
     void theBaseNameDefaultGoesFirst_data() { addDriverRows(); }
     void theBaseNameDefaultGoesFirst()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         ReportTemplate caller = wideTemplate(1);
         QCOMPARE(store().loadOrDefault(QStringLiteral("货架商品对照01"), nullptr, nullptr, caller), caller);
         ReportTemplate shop = wideTemplate(4);

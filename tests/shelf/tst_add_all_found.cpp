@@ -36,23 +36,13 @@ class TestAddAllFound : public QObject {
     std::unique_ptr<ShelfRegister> shelves;
     std::unique_ptr<plat::DataList> found;
 
-    bool open()
+    void open(Driver driver)
     {
-        QFETCH(Driver, driver);
-        QString why;
-        if (!driverAvailable(driver, &why)) {
-            qInfo("%s", qPrintable(why));
-            return false;
-        }
         db.setUp(driver, rows());
         shelves = std::make_unique<ShelfRegister>();
         shelves->reread();
-        found = std::make_unique<plat::DataList>();
-        found->addTextField(QStringLiteral("incode"), 13);
-        found->addTextField(QStringLiteral("fname"), 30);
-        found->setKeyFields({QStringLiteral("incode")});
+        found.reset(ShelfRegister::newGoodsSearch(nullptr));
         found->setPageSize(kPage);
-        return true;
     }
 
 private slots:
@@ -63,19 +53,35 @@ private slots:
         db.tearDown();
     }
 
-    void statementDropsTheSearchOrdering()
+    // A search with conditions joined by "Or" and an ordering, added whole: exactly the goods
+    // it found are written, those the shelf holds skipped, whatever order it was read in.
+    void addsWhatTheConditionFound_data() { addDriverRows(); }
+    void addsWhatTheConditionFound()
     {
-        QCOMPARE(ShelfRegister::addFoundStatement(ShelfRegister::kGoodsSelect + QStringLiteral(" order by fname desc ")),
-                 QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode from (")
-                     + ShelfRegister::kGoodsSelect + QStringLiteral(" ) vfound where not exists (select 1 from shelfspdz "
-                                                                    "vheld where vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode)"));
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
+        // Not on A01: N0003 to N0099, and N0590 to N0599 (N0001 stands on A01, so its "Or" finds
+        // nothing); A02 holds N0003.
+        shelves->searchGoods(*found, QStringLiteral("A01"),
+                             QStringLiteral(" and  fname like \"商品00%\" Or  fname like \"商品059%\" Or  fname = \"商品0001\"   "
+                                            "order by fname desc "));
+        QVERIFY(found->canFetchMore());
+        const GoodsAdded result = shelves->addAllFound(QStringLiteral("A02"), *found);
+        QCOMPARE(result.added, 97 + 10 - 1);
+        QCOMPARE(result.skipped, 1);
+        QStringList expected;
+        for (int i = 3; i <= 99; ++i)
+            expected << QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0'));
+        for (int i = 590; i <= 599; ++i)
+            expected << QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0'));
+        QCOMPARE(db.rows("select InCode from shelfspdz where ShelfCode='A02' order by InCode"), expected);
     }
 
     void addsTheWholeResultOnTheServer_data() { addDriverRows(); }
     void addsTheWholeResultOnTheServer()
     {
-        if (!open())
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         // Searched for shelf A01 (all goods but N0001 and N0002), added to A02, which holds
         // N0003 already.
         shelves->searchGoods(*found, QStringLiteral("A01"), QStringLiteral(" order by fname desc "));
@@ -117,8 +123,8 @@ private slots:
     void nothingIsWrittenForAShelfDeletedMeanwhile_data() { addDriverRows(); }
     void nothingIsWrittenForAShelfDeletedMeanwhile()
     {
-        if (!open())
-            QSKIP("driver not available");
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         shelves->searchGoods(*found, QStringLiteral("A01"), QString());
         db.exec("delete from shelf where ShelfCode='B01'");
         try {

@@ -40,18 +40,12 @@ class TestShelfRegister : public QObject {
     DriverDatabase db;
     std::unique_ptr<ShelfRegister> shelves;
 
-    bool open(const QStringList &extra = {})
+    void open(Driver driver, const QStringList &extra = {})
     {
-        QFETCH(Driver, driver);
-        if (QString why; !driverAvailable(driver, &why)) {
-            QTest::qSkip(qPrintable(why), __FILE__, __LINE__);
-            return false;
-        }
         db.setUp(driver, kRows + extra);
         LastShelfValues() = TLastShelfValues();
         shelves = std::make_unique<ShelfRegister>();
         shelves->reread();
-        return true;
     }
     QStringList codes(plat::DataList *list, const char *field) const
     {
@@ -96,8 +90,8 @@ private slots:
     void listsFollowTheCurrentShelf_data() { addDriverRows(); }
     void listsFollowTheCurrentShelf()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         QCOMPARE(codes(shelves->shelves(), "ShelfCode"), (QStringList{"A01", "A02", "B01"}));
         QCOMPARE(goodsCodes(), (QStringList{"G1", "G2"}));
         QCOMPARE(shelves->goods()->fieldValue(1, QStringLiteral("fname")).toString(), QStringLiteral("雪碧"));
@@ -116,8 +110,8 @@ private slots:
     void failedShelfDeleteLeavesNoTrace_data() { addDriverRows(); }
     void failedShelfDeleteLeavesNoTrace()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         db.refuse(QStringLiteral("shelf"), QStringLiteral("delete"), QStringLiteral("shelf is locked"));
         QVERIFY(failureOf([this] { shelves->deleteShelf(); }).contains(QStringLiteral("shelf is locked")));
         QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='A01'"), 2);
@@ -146,8 +140,8 @@ private slots:
     void failedGoodsRemovalLeavesNoTrace_data() { addDriverRows(); }
     void failedGoodsRemovalLeavesNoTrace()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         db.refuse(QStringLiteral("shelfspdz"), QStringLiteral("delete"), QStringLiteral("盘点中"), QStringLiteral("old.InCode = 'G2'"));
         shelves->goods()->moveTo(1);
         QVERIFY(failureOf([this] { shelves->removeGoods(); }).contains(QStringLiteral("盘点中")));
@@ -163,8 +157,8 @@ private slots:
     void failedAddLeavesNoTrace_data() { addDriverRows(); }
     void failedAddLeavesNoTrace()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         db.refuse(QStringLiteral("shelfspdz"), QStringLiteral("insert"), QStringLiteral("绿茶已停售"), QStringLiteral("new.InCode = 'G5'"));
         QSignalSpy added(shelves.get(), &ShelfRegister::goodsAdded);
         QVERIFY(failureOf([this] { shelves->addGoods(QStringLiteral("A01"), {goodsItem("G4"), goodsItem("G5")}); })
@@ -182,8 +176,8 @@ private slots:
     void failedSaveLeavesNoTrace_data() { addDriverRows(); }
     void failedSaveLeavesNoTrace()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         shelves->beginNewShelf();
         plat::DataList *list = shelves->shelves();
         list->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("A01")); // taken
@@ -214,10 +208,10 @@ private slots:
     }
     void failedCommitLeavesNoTrace()
     {
-        if (!open({"create table shelf_owner (code text primary key)",
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver, {"create table shelf_owner (code text primary key)",
                       "create table shelf_claim (code text references shelf_owner(code) deferrable initially deferred)",
-                      "create trigger shelf_claim_new after insert on shelf begin insert into shelf_claim values (new.ShelfCode); end"}))
-            return;
+                      "create trigger shelf_claim_new after insert on shelf begin insert into shelf_claim values (new.ShelfCode); end"});
         shelves->beginNewShelf();
         shelves->shelves()->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("C07"));
         QVERIFY(failureOf([this] { shelves->saveShelf(); }).contains(QStringLiteral("FOREIGN KEY")));
@@ -242,8 +236,8 @@ private slots:
     }
     void concurrentChangeIsRefused()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         plat::DataList *list = shelves->shelves();
         list->moveTo(1);
         shelves->beginEditShelf();
@@ -280,8 +274,8 @@ private slots:
     void removeAllGoodsShowsTheShelfEmpty_data() { addDriverRows(); }
     void removeAllGoodsShowsTheShelfEmpty()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         shelves->removeAllGoods();
         QCOMPARE(goodsCodes(), QStringList());
         QCOMPARE(db.count("select count(*) from shelfspdz"), 1);
@@ -293,8 +287,8 @@ private slots:
     void addGoodsSkipsWhatTheShelfHolds_data() { addDriverRows(); }
     void addGoodsSkipsWhatTheShelfHolds()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         QSignalSpy added(shelves.get(), &ShelfRegister::goodsAdded);
         QSignalSpy resets(shelves->goods(), &plat::DataList::rowsReset);
         const GoodsAdded result = shelves->addGoods(
@@ -321,8 +315,8 @@ private slots:
     void addGoodsToAShelfDeletedMeanwhile_data() { addDriverRows(); }
     void addGoodsToAShelfDeletedMeanwhile()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         db.exec("delete from shelf where ShelfCode='B01'");
         QCOMPARE(failureOf([this] { shelves->addGoods(QStringLiteral("B01"), {goodsItem("G1")}); }),
                  QStringLiteral("请输入正确的货架编号！"));
@@ -337,8 +331,8 @@ private slots:
         QStringList values;
         for (int i = 1; i <= 1010; ++i)
             values << QStringLiteral("('N%1','商品%1',1.5)").arg(i, 4, 10, QLatin1Char('0'));
-        if (!open({QStringLiteral("insert into goods (incode, fname, snprc) values ") + values.join(QLatin1Char(','))}))
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver, {QStringLiteral("insert into goods (incode, fname, snprc) values ") + values.join(QLatin1Char(','))});
         auto batch = [](int from, int n) {
             QVector<GoodsToAdd> goods;
             for (int i = from; i < from + n; ++i)
@@ -367,8 +361,8 @@ private slots:
     void searchConditionIsBracketed_data() { addDriverRows(); }
     void searchConditionIsBracketed()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         plat::DataList found;
         shelves->searchGoods(found, QStringLiteral("A01"), QStringLiteral(" and  fname like \"%可%\" Or  snprc >= 0   order by incode desc "));
         QCOMPARE(codes(&found, "incode"), (QStringList{"G5", "G4", "G3"}));
@@ -425,8 +419,8 @@ private slots:
     void widthsInTheListAndTheBox_data() { addDriverRows(); }
     void widthsInTheListAndTheBox()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         plat::DataList *list = shelves->shelves();
         list->moveTo(2);
         shelves->beginEditShelf();
@@ -458,8 +452,8 @@ private slots:
     void newShelfStartsFromTheRowJustPosted_data() { addDriverRows(); }
     void newShelfStartsFromTheRowJustPosted()
     {
-        if (!open())
-            return;
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
         plat::DataList *list = shelves->shelves();
         list->setFilter(QStringLiteral("ShelfType = '立式'"));
         list->setFiltered(true);

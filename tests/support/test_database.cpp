@@ -254,6 +254,15 @@ void TempSqlite::defineOdbcAlias(const QString &alias) const
                                   QStringLiteral("DRIVER={SQLite3};Database=%1").arg(m_path), plat::kDefaultLockTimeoutMs});
 }
 
+ConnectedDatabase::ConnectedDatabase(Driver driver, const QStringList &statements, const QString &alias)
+    : db(driver, statements)
+{
+    db.defineAlias(alias);
+    connection.setAliasName(alias);
+    connection.setDatabaseName(alias);
+    connection.open();
+}
+
 HostBlock::HostBlock(const QString &alias, const QString &password, const QString &userCode)
 {
     using namespace vorbel;

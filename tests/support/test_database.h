@@ -3,6 +3,7 @@
 // database on each driver the product supports (the driver rows); and the host's share block
 // as a host would publish it.
 
+#include "platform/database.h"
 #include "platform/shared_memory.h"
 
 #include <QMetaType>
@@ -46,12 +47,17 @@ QString driverName(Driver driver);
 // PostgreSQL row needs the private server that CTest starts, see tests/support/pg_cluster.sh).
 bool driverAvailable(Driver driver, QString *why = nullptr);
 
+// The one way a test leaves a driver out: it skips the running test, with the reason, when the
+// driver cannot be used here.
+#define VORBEL_REQUIRE_DRIVER(driver)                                                              \
+    if (QString why_; !testing_support::driverAvailable(driver, &why_))                            \
+    QSKIP(qPrintable(why_))
+
 // In a data-driven test body: fetches the row's driver into `name`, and skips the row when the
 // driver cannot be used here.
 #define VORBEL_FETCH_DRIVER(name)                                                                  \
     QFETCH(testing_support::Driver, name);                                                         \
-    if (QString why_; !testing_support::driverAvailable(name, &why_))                              \
-    QSKIP(qPrintable(why_))
+    VORBEL_REQUIRE_DRIVER(name)
 
 // A fresh, empty database on one driver, with the statements run on it; removed at the end.
 // Statements are plain SQL of that server, sent outside the platform layer.
@@ -84,6 +90,15 @@ private:
     QString m_pgDatabase;
     QString m_connection;
     QStringList m_logins;
+};
+
+// A TestDatabase with a platform connection opened on it under `alias`, which is also the name
+// that lists and query objects find the connection by.
+class ConnectedDatabase {
+public:
+    ConnectedDatabase(Driver driver, const QStringList &statements, const QString &alias);
+    TestDatabase db;
+    plat::Connection connection;
 };
 
 // The host's side of the share block: creates it and writes the fields, as a host does.

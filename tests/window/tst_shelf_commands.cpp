@@ -8,13 +8,17 @@
 #include "platform/data_list.h"
 #include "platform/db_grid.h"
 #include "platform/library_loader.h"
+#include "modal_steps.h"
 #include "recording_application.h"
 #include "shelf/add_shelf.h"
 #include "shelf/add_shelf_sp.h"
+#include "shelf/shelf_commands.h"
 #include "shelf/sp_shelf_assign.h"
 #include "test_database.h"
 #include "test_schema.h"
 #include "shelf_window_fixture.h"
+#include "tools/quarrin/report_renderer.h"
+#include "tools/quarrin/report_template.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -192,6 +196,42 @@ private slots:
         QTest::mouseClick(f.window->TBtnPrint, Qt::LeftButton);
         QCOMPARE(f.app->texts(), QStringList());
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // What the window's report prints until a template of it is designed: the current shelf
+    // above the table of its goods. Designed and saved unchanged, the template is the window's
+    // own layout; the report library lays it out over the window's lists as it prints them.
+    void reportPrintsTheCurrentShelfAndItsGoods()
+    {
+        open();
+        QString designer;
+        onNextModal([&](QWidget *chooser) {
+            onNextModal([&](QWidget *next) {
+                designer = next->windowTitle();
+                auto *save = next->findChild<QPushButton *>(QStringLiteral("btnSave"));
+                QVERIFY(save);
+                QTest::mouseClick(save, Qt::LeftButton);
+            }, chooser);
+            auto *ok = chooser->findChild<QPushButton *>(QStringLiteral("dxButton1"));
+            QVERIFY(ok);
+            QTest::mouseClick(ok, Qt::LeftButton); // the first design name, selected on show
+        });
+        commands::Design(*f.window);
+        QCOMPARE(designer, QStringLiteral("报表设计 - 货架商品对照-1"));
+        const auto report = quarrin::TemplateStore(f.connection->databaseName()).load(QStringLiteral("货架商品对照-1"));
+        QVERIFY(report.has_value());
+
+        const quarrin::ReportRenderer renderer(*report, f.window->QueryShelf, f.window->QueryBody);
+        const quarrin::ReportLayout layout = renderer.layout(quarrin::ReportRenderer::pageLayout(*report));
+        QCOMPARE(layout.pages.size(), 1);
+        const quarrin::ReportPage &page = layout.pages.first();
+        using Kind = quarrin::ReportItem::Kind;
+        QCOMPARE(page.texts(Kind::Title), QStringList{QStringLiteral("货架商品对照")});
+        QCOMPARE(page.texts(Kind::HeaderField),
+                 (QStringList{"货架编号：A01", "货架名称：饮料一号", "货架类型：", "所属部门：", "负责人："}));
+        QCOMPARE(page.texts(Kind::ColumnTitle), (QStringList{"商品编码", "商品名称", "商品条码", "规格", "零售价"}));
+        QCOMPARE(page.texts(Kind::Cell), (QStringList{"G1", "可乐", "", "", "2.50", "G2", "雪碧", "", "", "3.00"}));
+        QCOMPARE(f.app->texts(), QStringList());
     }
 
     // The dialogs open over the window and work on its current shelf.

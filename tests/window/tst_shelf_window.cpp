@@ -247,8 +247,26 @@ private slots:
         QFETCH(int, decimals);
         f.db->exec(QStringLiteral("update Important set Rprecision = %1").arg(decimals));
         open();
-        QTEST(TfrmSpShelfAssign::PriceFormat(decimals), "format");
+        QTEST(ShelfRegister::PriceFormat(decimals), "format");
         QTEST(f.window->QueryBody->displayText(1, QStringLiteral("snprc")), "shown");
+    }
+
+    // The parameters are read as the window shows: a failed read is told with the error's
+    // message, and the window opens its lists all the same with the values that were read.
+    void systemParamsFailureIsShownAndTheWindowOpens()
+    {
+        SystemParams() = TSystemParams();
+        f.db->exec(QStringLiteral("alter table Important drop column PrintRpt"));
+        open();
+        QCOMPARE(f.app->texts(), QStringList{QStringLiteral("系统参数读错误!Field 'PrintRpt' not found")});
+        QCOMPARE(f.app->boxes.at(0).caption, QStringLiteral("管理系统"));
+        QCOMPARE(f.app->boxes.at(0).style, (unsigned short)16);
+        QCOMPARE(SystemParams().PrintRpt, 0); // the failing column and those after it: as before
+        QCOMPARE(SystemParams().Rprecision, 0);
+        QVERIFY(!f.window->TBtnRpt->isEnabled());
+        QCOMPARE(f.window->QueryShelf->recordCount(), 3);
+        QCOMPARE(bodyCodes(), (QStringList{"G1", "G2"}));
+        QCOMPARE(f.window->QueryBody->displayText(1, QStringLiteral("snprc")), QStringLiteral("1,235"));
     }
 
     void designButton_data()

@@ -1,15 +1,17 @@
-// The library's exported calls and its entry for the loader's notifications.
+// The library's exported calls and its entry for the loader's notifications: the composition
+// root, the one place that sees every layer and puts them together.
 
 #include "host_link/vorbel.h"
 
-#include "current_application.h"
-#include "grant.h"
-#include "host_share_block.h"
-#include "library_connection.h"
+#include "common/failure_report.h"
+#include "framework/query_pas.h"
+#include "host_link/current_application.h"
+#include "host_link/grant.h"
+#include "host_link/host_share_block.h"
+#include "host_link/library_connection.h"
 #include "platform/counted_text.h"
 #include "platform/error.h"
 #include "platform/library_loader.h"
-#include "framework/query_pas.h"
 #include "shelf/sp_shelf_assign.h"
 
 #include <cstring>
