@@ -127,7 +127,7 @@ void ShelfRegister::buildLists()
     m_shelves->addCalculatedField(QStringLiteral("GrpName"), plat::FieldKind::Text, 40);
     m_shelves->setCalcHandler([this](plat::DataList &list, int row) {
         list.setCalculatedValue(row, QStringLiteral("GrpName"),
-                                m_departments.value(codeKey(list.fieldValue(row, QStringLiteral("GrpNo")).toString())));
+                                m_departments.value(plat::codeKey(list.fieldValue(row, QStringLiteral("GrpNo")).toString())));
     });
     // UpdateSQLShelf. Modify and delete find the row by its code and by every other column as
     // it was read: a shelf that another workstation changed meanwhile changes no row, and the
@@ -266,7 +266,7 @@ void ShelfRegister::readDepartments()
     m_temp.open();
     QHash<QString, QString> names;
     for (m_temp.first(); !m_temp.eof(); m_temp.next())
-        names.insert(codeKey(m_temp.field(QStringLiteral("code")).asString()), m_temp.field(QStringLiteral("describ")).asString());
+        names.insert(plat::codeKey(m_temp.field(QStringLiteral("code")).asString()), m_temp.field(QStringLiteral("describ")).asString());
     m_temp.close();
     m_departments = names;
 }
@@ -276,7 +276,7 @@ QString ShelfRegister::departmentName(const QString &code)
     if (code.isEmpty())
         return QString();
     if (m_departmentNames)
-        return m_departments.value(codeKey(code));
+        return m_departments.value(plat::codeKey(code));
     PrepareQuery(m_temp, kDepartmentName);
     m_temp.setParam(QStringLiteral("code"), code);
     m_temp.open();
