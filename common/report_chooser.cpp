@@ -6,6 +6,7 @@
 #include "report_template_table.h"
 
 #include "host_link/current_application.h"
+#include "platform/qt_translations.h"
 #include "platform/application.h"
 
 #include <QButtonGroup>
@@ -54,6 +55,7 @@ TfrmSelfrRpt::TfrmSelfrRpt(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFont(WindowFont(14));
+    plat::useLibraryLocale(this); // dates and numbers in the library's language
 
     dxButton1 = new QPushButton(QStringLiteral("确定"), this);
     dxButton1->setObjectName(QStringLiteral("dxButton1"));

@@ -6,6 +6,7 @@
 #include "common/failure_report.h"
 #include "common/html_help.h"
 #include "common/message_boxes.h"
+#include "platform/qt_translations.h"
 #include "platform/application.h"
 
 #include <QApplication>
@@ -116,6 +117,7 @@ TfrmQueryPAS::TfrmQueryPAS(const QString &itemKey, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(WindowFont(14));
+    plat::useLibraryLocale(this); // dates and numbers in the library's language
     buildWindow();
     InstallHelpKey(this);
     // The designed size, and the line of the whole condition under the lists.

@@ -4,6 +4,7 @@
 #include "common/failure_report.h"
 #include "common/html_help.h"
 #include "host_link/host_share_block.h"
+#include "platform/qt_translations.h"
 #include "platform/db_grid.h"
 #include "platform/focus_mark_style.h"
 #include "platform/window_layout.h"
@@ -81,6 +82,7 @@ TfrmTemplateFX::TfrmTemplateFX(QWidget *parent) : QMdiSubWindow(parent)
         area->addSubWindow(this);
     setWindowTitle(QStringLiteral("frmTemplateFX"));
     setFont(WindowFont(14));
+    plat::useLibraryLocale(this); // dates and numbers in the library's language
     ImageList1 = ToolPictures(21);
     buildLayout();
     resize(793, 462);

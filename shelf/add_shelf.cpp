@@ -7,6 +7,7 @@
 #include "common/bridges.h"
 #include "common/html_help.h"
 #include "common/message_boxes.h"
+#include "platform/qt_translations.h"
 #include "platform/data_source.h"
 #include "platform/db_controls.h"
 #include "platform/enter_as_tab.h"
@@ -65,6 +66,7 @@ TfrmAddShelf::TfrmAddShelf(ShelfRegister *shelves, QWidget *parent) : QDialog(pa
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFont(WindowFont(14));
+    plat::useLibraryLocale(this); // dates and numbers in the library's language
     setFixedSize(419, 211);
     move(246, 103);
     buildWindow();

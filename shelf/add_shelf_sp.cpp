@@ -12,6 +12,7 @@
 #include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
 #include "host_link/system_params.h"
+#include "platform/qt_translations.h"
 #include "platform/after_paint.h"
 #include "platform/code_page_width.h"
 #include "platform/data_list.h"
@@ -54,6 +55,7 @@ TfrmAddShelfSp::TfrmAddShelfSp(ShelfRegister *shelves, QWidget *parent) : QDialo
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setFont(WindowFont(14));
+    plat::useLibraryLocale(this); // dates and numbers in the library's language
     setMinimumSize(kDesigned);
     resize(kDesigned);
 

@@ -216,6 +216,7 @@ private slots:
     void connectorNeedsAWholeCondition_data();
     void connectorNeedsAWholeCondition();
     void groupingIsShown();
+    void libraryLanguageWhateverTheLocale();
 
 private:
     std::unique_ptr<TfrmQueryPAS> openDialog(const QString &key = QStringLiteral("goods"));
@@ -957,6 +958,28 @@ void TestQueryPas::groupingIsShown()
     pickConnector(c.connector, QStringLiteral("结束"));
     QCOMPARE(grouping->text(), QStringLiteral("无条件查询"));
     QVERIFY(m_app.boxes.isEmpty());
+}
+
+// The calendar and the dates speak the library's language (the tests run under the C locale),
+// unless the host has set a default locale of its own.
+void TestQueryPas::libraryLanguageWhateverTheLocale()
+{
+    QCOMPARE(QLocale::system().language(), QLocale::C);
+    for (const bool hostSetsEnglish : {false, true}) {
+        if (hostSetsEnglish)
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        auto dialog = openDialog();
+        auto *picker = dialog->findChild<QDateEdit *>(QStringLiteral("DatePicker1"));
+        QCalendarWidget *calendar = picker->calendarWidget();
+        QVERIFY(calendar);
+        const QLocale::Language expected = hostSetsEnglish ? QLocale::English : QLocale::Chinese;
+        QCOMPARE(picker->locale().language(), expected);
+        QCOMPARE(calendar->locale().language(), expected);
+        const QString month = calendar->locale().monthName(3);
+        QCOMPARE(month, hostSetsEnglish ? QStringLiteral("March") : QStringLiteral("三月"));
+        dialog.reset();
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 QTEST_MAIN(TestQueryPas)
