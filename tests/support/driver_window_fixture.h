@@ -1,8 +1,7 @@
 #pragma once
 // The shelf–goods window as a host opens it, over a fresh database of one driver row (see
-// driver_rows.h): the library's connection on it, the host's share block, a main window of the
-// multiple-document interface (shown and active) and a recording application object. The
-// window has every right unless the test says otherwise.
+// driver_rows.h): the library's connection on it and the host's side (HostSide). The window
+// has every right unless the test says otherwise.
 
 #include "driver_rows.h"
 #include "host_link/current_application.h"
@@ -13,6 +12,7 @@
 #include "recording_application.h"
 #include "shelf/shelf_register.h"
 #include "shelf/sp_shelf_assign.h"
+#include "shelf_window_fixture.h"
 #include "test_database.h"
 
 #include <QMainWindow>
@@ -24,41 +24,21 @@
 
 namespace testing_support {
 
-class DriverWindowFixture {
+class DriverWindowFixture : public HostSide {
 public:
     DriverDatabase db;
-    std::unique_ptr<HostBlock> block;
-    std::unique_ptr<QMainWindow> main;
-    std::unique_ptr<RecordingApplication> app;
     QPointer<vorbel::TfrmSpShelfAssign> window;
 
     // Returns false when the main window could not be made active.
     bool setUp(Driver driver, const QStringList &rows, const QSize &mainSize = QSize(1100, 700))
     {
         db.setUp(driver, rows);
-        block = std::make_unique<HostBlock>(QStringLiteral("DRVWIN"), QString(), QStringLiteral("Z01"));
-        vorbel::OpenHostShareBlock();
-        main = std::make_unique<QMainWindow>();
-        auto *area = new QMdiArea;
-        main->setCentralWidget(area);
-        main->resize(mainSize);
-        main->show();
-        main->activateWindow();
-        if (!QTest::qWaitForWindowActive(main.get()))
-            return false;
-        app = std::make_unique<RecordingApplication>(QStringLiteral("host"), area);
-        vorbel::setCurrentApplication(app.get());
-        vorbel::LastShelfValues() = vorbel::TLastShelfValues();
-        return true;
+        return startHost(QStringLiteral("DRVWIN"), QStringLiteral("Z01"), mainSize);
     }
 
     void tearDown()
     {
-        app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
-        vorbel::CloseHostShareBlock();
-        block.reset();
+        stopHost();
         db.tearDown();
     }
 
@@ -77,13 +57,7 @@ public:
 
     quint64 statements() const { return db.connection.statementCount(); }
 
-    QStringList bodyCodes() const
-    {
-        QStringList codes;
-        for (int r = 0; r < window->QueryBody->recordCount(); ++r)
-            codes << window->QueryBody->fieldValue(r, QStringLiteral("InCode")).toString();
-        return codes;
-    }
+    QStringList bodyCodes() const { return goodsCodesOf(window); }
 };
 
 } // namespace testing_support

@@ -104,6 +104,14 @@ class TestWindowOutcomes : public QObject {
         f.window->QueryShelf->moveTo(rowOf(f.window->QueryShelf, QStringLiteral("ShelfCode"), shelf));
         QCOMPARE(f.window->shelfRegister()->currentShelfCode(), shelf);
     }
+    // The add-goods dialog for the empty shelf B01, shown; nullptr when it did not appear.
+    std::unique_ptr<TfrmAddShelfSp> addGoodsToB01()
+    {
+        auto dialog = std::make_unique<TfrmAddShelfSp>(f.window->shelfRegister());
+        dialog->TargetShelfCode = QStringLiteral("B01");
+        dialog->show();
+        return QTest::qWaitForWindowExposed(dialog.get()) ? std::move(dialog) : nullptr;
+    }
     void press(QAbstractButton *button, int answer = plat::IDYES)
     {
         f.app->clear();
@@ -160,10 +168,9 @@ private slots:
     {
         VORBEL_FETCH_DRIVER(driver);
         QVERIFY(open());
-        TfrmAddShelfSp dialog(f.window->shelfRegister());
-        dialog.TargetShelfCode = QStringLiteral("B01");
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const auto shown = addGoodsToB01();
+        QVERIFY(shown);
+        TfrmAddShelfSp &dialog = *shown;
         bool fresh = false;
         connect(dialog.Query1, &plat::DataList::afterOpen, &dialog, [&] { fresh = true; });
         quint64 atPaint = 0;
@@ -191,10 +198,9 @@ private slots:
     {
         VORBEL_FETCH_DRIVER(driver);
         QVERIFY(open());
-        TfrmAddShelfSp dialog(f.window->shelfRegister());
-        dialog.TargetShelfCode = QStringLiteral("B01");
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const auto shown = addGoodsToB01();
+        QVERIFY(shown);
+        TfrmAddShelfSp &dialog = *shown;
         f.window->shelfRegister()->searchGoods(*dialog.Query1, QStringLiteral("B01"), QString());
         QVERIFY(dialog.Query1->canFetchMore());
         dialog.DBGridEh1->setFocus();
