@@ -124,7 +124,7 @@ void TfrmAddShelfSp::buildWindow()
     GoodsCounts->setGeometry(20, 290, 270, 25);
     GoodsCounts->addList(DBGridEh1, QStringLiteral("商品"), QStringLiteral("种"), true);
 
-    // First opened, wide enough for every column, price and specification included.
+    // First opened, wide enough for every column, price and 规格 included.
     resize(qMax(kDesigned.width(), GridFullWidth(DBGridEh1) + 2 * 24), 420);
 
     setTabOrder(edtShelfCode, DBGridEh1);

@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(dialog->font().pixelSize(), 14);
         // Centred over the host's main window.
         QCOMPARE(dialog->frameGeometry().center(), f.main->frameGeometry().center());
-        // First opened, every column shows, the specification and the price with the rest; the
+        // First opened, every column shows, 规格 and 零售价 with the rest; the
         // goods grid and the buttons follow the dialog's size.
         f.db->exec("insert into goods (incode, barcode, fname, specs, snprc) values "
                    "('1300000000310','6910280000017','农夫山泉纯净水1.5L','500ml*15',1234.5)");
