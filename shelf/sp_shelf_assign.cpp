@@ -277,7 +277,8 @@ int stripWidth(const QWidget *strip)
 
 QSize TfrmSpShelfAssign::firstOpeningSize(const QSize &room)
 {
-    // Wide enough for every column of both grids, each pane as wide as its grid needs.
+    // Wide enough for every column of both grids, each pane as wide as its grid needs: the
+    // panes are given those widths' shares of the splitter here.
     const int left = qMax(GridFullWidth(DBGrid1), stripWidth(Panel3));
     const int right = qMax(GridFullWidth(DBGrid2), stripWidth(Panel4));
     plat::SplitterShares::setShares(Splitter1, {double(left) / (left + right), double(right) / (left + right)});
