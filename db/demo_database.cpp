@@ -104,6 +104,9 @@ QVariant textOrNull(const QString &text)
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
 }
 
+// The rows that the window needs and a host product does not fill in.
+void insertWindowRows(QSqlDatabase &db);
+
 void insertReferenceData(QSqlDatabase &db)
 {
     Statement dept(db, QStringLiteral("insert into dept (code, describ, dtype) values (?, ?, ?)"));
@@ -113,7 +116,11 @@ void insertReferenceData(QSqlDatabase &db)
     Statement user(db, QStringLiteral("insert into muser (username, userscrip) values (?, ?)"));
     for (const UserRow &row : users())
         user.run({row.username, row.userscrip});
+    insertWindowRows(db);
+}
 
+void insertWindowRows(QSqlDatabase &db)
+{
     Statement important(db, QStringLiteral(
         "insert into Important (shopno, p1, p2, SPFlag, PLFlag, DHFlag, LogSaveMonth, ShopMode,"
         " DJNum, CheckBarCode, IsLxKc, PrintRpt, PrtRptMode, Iprecision, Rprecision, Mprecision,"
@@ -323,7 +330,8 @@ void fillBenchData(QSqlDatabase &db, int goodsCount, int shelves, const QString 
 
 namespace {
 // Builds the file under another name and renames it, so that it appears complete or not at all.
-bool buildDatabaseFile(const QString &file, const std::function<void(QSqlDatabase &)> &fill, QString *error)
+bool buildDatabaseFile(const QString &file, const std::function<void(QSqlDatabase &)> &fill, QString *error,
+                       const QString &schema = QString())
 {
     if (QFileInfo::exists(file))
         return true;
@@ -346,7 +354,7 @@ bool buildDatabaseFile(const QString &file, const std::function<void(QSqlDatabas
             why = QStringLiteral("Cannot create %1: %2").arg(building, db.lastError().text());
         } else {
             try {
-                createSchema(db);
+                runSchema(db, schema.isEmpty() ? sqliteSchemaText() : schema);
                 fill(db);
             } catch (const DemoDatabaseError &e) {
                 why = e.message();
@@ -370,6 +378,28 @@ bool buildDatabaseFile(const QString &file, const std::function<void(QSqlDatabas
     return true;
 }
 } // namespace
+
+bool createWorkstationDatabase(const QString &file, const QString &schemaFile, QString *error)
+{
+    QString schema;
+    if (!schemaFile.isEmpty()) {
+        QFile text(schemaFile);
+        if (!text.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("Cannot read the schema %1: %2").arg(schemaFile, text.errorString());
+            return false;
+        }
+        schema = QString::fromUtf8(text.readAll());
+    }
+    return buildDatabaseFile(
+        file,
+        [](QSqlDatabase &db) {
+            FillTransaction transaction(db);
+            insertWindowRows(db);
+            transaction.commit();
+        },
+        error, schema);
+}
 
 bool createDemoDatabase(const QString &file, const DemoSize &size, QString *error)
 {

@@ -53,6 +53,16 @@ void createSchemaForServer(QSqlDatabase &db);
 // when a size is out of range (goods < 1, shelves < 1, goodsPerShelf < 3) or a statement fails.
 void fillDemoData(QSqlDatabase &db, const DemoSize &size = {});
 
+// The host developer's kit: a workstation's embedded database with the tables of
+// `schemaFile` (the kit's share/vorbel/schema_sqlite.sql; empty: the schema built into this
+// library) and the rows the window needs and no host product fills in: the system parameters
+// row of table Important (without it "打印&P" does nothing; printing allowed, preview, two
+// price decimals), the query items of the add-goods search (querycs, key "goods") and the
+// report's name. No shelves, goods, departments or users. Made when the file is missing,
+// complete or not at all; a file that exists is left as it is. Returns true when the file
+// exists afterwards; otherwise false, with the reason in *error.
+bool createWorkstationDatabase(const QString &file, const QString &schemaFile = QString(), QString *error = nullptr);
+
 // Makes the demo database file with schema and data when the file is missing; a file that
 // exists is left exactly as it is. The file appears complete or not at all (it is built under
 // another name and renamed), so a run that breaks off never leaves a half-filled demo file.

@@ -25,7 +25,7 @@ bool parseOptions(const QStringList &arguments, HostOptions &options, QString &e
     QCommandLineOption rights(QStringLiteral("rights"), QStringLiteral("Rights to add, edit and delete, one letter each; Y grants (default: YYY)."), QStringLiteral("flags"), QStringLiteral("YYY"));
     QCommandLineOption picture(QStringLiteral("picture"), QStringLiteral("Open the shelf-goods window, write a picture of the main window to this PNG file and exit."), QStringLiteral("file"));
     QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Open the shelf-goods window at start."));
-    QCommandLineOption query(QStringLiteral("query-dialog"), QStringLiteral("Open the query-condition dialog for the goods at start and show the condition it returns."));
+    QCommandLineOption query(QStringLiteral("query-dialog"), QStringLiteral("Open the query-condition dialog for the goods at start and show the goods its condition selects."));
     QCommandLineOption press(QStringLiteral("press"), QStringLiteral("With --picture: press this button (its object name, such as btnAddSp or TBtnPrint) first; the picture shows the dialog that is then in front. May be given several times."), QStringLiteral("name"));
     QCommandLineOption size(QStringLiteral("size"), QStringLiteral("With --picture: the main window's size, such as 1280x800."), QStringLiteral("WxH"));
     parser.addOptions({database, demo, alias, passwordFile, user, rights, picture, open, query, press, size});

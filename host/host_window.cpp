@@ -163,6 +163,10 @@ bool HostWindow::start(QString &error)
     }
     if (!publishLogin(alias, password, error))
         return false;
+    // Set up, not opened: the host connects when it first runs a statement of its own.
+    m_connection.setAliasName(alias);
+    m_connection.setDatabaseName(QStringLiteral("VORBEL_HOST"));
+    m_connection.setParam(QStringLiteral("Password"), password);
 
     if (!m_vorbel.load(QStringLiteral("Vorbel.dll"))) {
         error = QStringLiteral("Vorbel.dll: %1").arg(m_vorbel.errorText());
@@ -207,8 +211,23 @@ void HostWindow::openQueryDialog()
         return;
     }
     QByteArray text(65536, '\0'); // a condition that does not fit comes back as 0, never cut
-    if (execute("goods", text.data(), int(text.size())))
-        m_app->messageBox(QStringLiteral("查询条件:\n%1").arg(QString::fromUtf8(text.constData())), windowTitle(), plat::MB_ICONINFORMATION);
+    if (!execute("goods", text.data(), int(text.size())))
+        return;
+    // The condition is SQL for a statement of the host's own (it begins with " and " and may
+    // end with an ordering), never a text for the user: the demo shows what it selects.
+    try {
+        m_connection.open();
+        plat::Query goods;
+        goods.setDatabaseName(m_connection.databaseName());
+        goods.setSql(QStringLiteral("select incode, fname from goods where 1=1 ") + QString::fromUtf8(text.constData()));
+        goods.open();
+        QStringList lines{QStringLiteral("符合条件的商品共 %1 种").arg(goods.recordCount())};
+        for (goods.first(); !goods.eof() && lines.size() <= 10; goods.next())
+            lines << goods.field(QStringLiteral("incode")).asString() + QStringLiteral("  ") + goods.field(QStringLiteral("fname")).asString();
+        m_app->messageBox(lines.join(QLatin1Char('\n')), windowTitle(), plat::MB_ICONINFORMATION);
+    } catch (const plat::Error &e) {
+        m_app->messageBox(QStringLiteral("查询条件有误！") + e.message(), windowTitle(), plat::MB_ICONERROR);
+    }
 }
 
 void HostWindow::windowDestroyed(void *window, void *sameWindow)

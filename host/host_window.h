@@ -4,6 +4,7 @@
 
 #include "host_link/vorbel.h"
 #include "host_options.h"
+#include "platform/database.h"
 #include "platform/application.h"
 #include "platform/library_loader.h"
 #include "platform/shared_memory.h"
@@ -44,6 +45,8 @@ private:
     plat::Library m_vorbel;
     decltype(&CallFormSpShelfAssign) m_callForm = nullptr;
     decltype(&SetOldApplication) m_setOldApplication = nullptr;
+    // The host's own connection for the statements it builds with the query-condition text.
+    plat::Connection m_connection;
 };
 
 } // namespace host

@@ -33,10 +33,11 @@
  *                                 fails at the connection
  *    Texts are fixed-width byte fields in GBK (code page 936), filled up with blanks or zero
  *    bytes. The library reads all of a field's bytes, decodes them, then removes leading and
- *    trailing characters with codes 0 to 32. Write them with plat::gbk::writeFixedField, which
- *    never splits a character and returns false when the text did not fit (refuse such a
- *    login rather than publish it cut). A block that shrinks below a field makes its read fail
- *    with "Error Mapping the memory file".
+ *    trailing characters with codes 0 to 32. Write the whole login at once with
+ *    plat::hostshare::writeLogin(p, {password, alias, userCode}) (platform/host_share.h), or
+ *    one field with plat::gbk::writeFixedField; both never split a character and return false
+ *    when a text did not fit (refuse such a login rather than publish it cut). A block that
+ *    shrinks below a field makes its read fail with "Error Mapping the memory file".
  *
  * 2. Database alias. DbAlias names the database: an alias the host defines in its process
  *    (plat::aliases::define, platform/database.h: an embedded SQLite file, or an ODBC data
@@ -44,6 +45,15 @@
  *    host executable (or the file that VPLATFORM_ALIASES names). An ODBC connection string
  *    must name a data source (DSN=) or a database (Database=); one that names neither is
  *    refused at connect.
+ *    The database holds the tables of the kit's share/vorbel/schema_sqlite.sql (or
+ *    schema_postgresql.sql, schema_sqlserver.sql, where the host product owns them), and the
+ *    window needs one row in table Important: its PrintRpt (1 allows printing), PrtRptMode
+ *    (0 preview, 1 print dialog, 2 PDF) and Rprecision (price decimals). Without that row the
+ *    window reads zeros and "打印&P" does nothing, without a word. The add-goods search offers
+ *    the query items of table querycs under the key "goods". For a workstation of its own, a
+ *    host makes an embedded database with all of this, and nothing else, with
+ *    vorbel::demo::createWorkstationDatabase(file, VORBEL_SCHEMA_SQLITE) (db/demo_database.h,
+ *    the Vorbel::database target of find_package(Vorbel)).
  *
  * 3. Loading. Load the library with the platform's loader, never with a plain dlopen:
  *        plat::Library vorbel;
@@ -64,6 +74,16 @@
  * 4. The exports, resolved by name (vorbel.resolveAs<decltype(&CallFormSpShelfAssign)>(...)).
  *    There are three: CallFormSpShelfAssign, SetOldApplication and ExecuteQueryDialog, all to
  *    be called on the host's user-interface thread.
+ *    The window opens at its designed size (756 x 461); a host that wants it maximised calls
+ *    showMaximized() on the QMdiSubWindow that CallFormSpShelfAssign returns.
+ *    Qt's own dialogs (print, preview, file) speak the language of the system locale, or the
+ *    one VPLATFORM_QT_LANGUAGE names ("zh_CN", "en"); their translations come with Debian's
+ *    qt6-translations-l10n.
+ *    ExecuteQueryDialog returns SQL, not a text for the user: it begins with " and " and may
+ *    end with an ordering (" order by fname asc "), and is appended to a statement of the
+ *    host's own that ends in a where clause, such as "select incode, fname from goods where
+ *    1=1" (the demo host does so). Its values are written into it as literals by the
+ *    library's rules, so nothing is bound; show the goods it selects, never the text.
  *
  * 5. The application object. hostApplication is the host's plat::Application
  *    (platform/application.h), made with the QMdiArea of the host's main window. The library

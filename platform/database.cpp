@@ -46,33 +46,21 @@ bool odbcTargetNamesDatabase(const QString &target)
 {
     if (!target.contains(QLatin1Char('=')))
         return !target.trimmed().isEmpty();
-    bool inBraces = false;
-    QString part;
-    QStringList parts;
-    for (const QChar c : target) {
-        if (c == QLatin1Char('{'))
-            inBraces = true;
-        else if (c == QLatin1Char('}'))
-            inBraces = false;
-        if (c == QLatin1Char(';') && !inBraces) {
-            parts << part;
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts << part;
-    for (const QString &p : std::as_const(parts)) {
-        const qsizetype eq = p.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = p.left(eq).trimmed();
-        const QString value = p.mid(eq + 1).trimmed();
-        for (const char *needed : {"DSN", "FILEDSN", "Database"})
-            if (key.compare(QLatin1String(needed), Qt::CaseInsensitive) == 0 && !value.isEmpty())
-                return true;
-    }
+    for (const char *needed : {"DSN", "FILEDSN", "Database"})
+        if (!odbcConnectionValue(target, QLatin1String(needed)).isEmpty())
+            return true;
     return false;
+}
+
+// What Qt's ODBC driver is given for a connection string: it puts "DSN=" in front of any text
+// that names neither DRIVER= nor SERVER=, so a string that starts with DSN= goes without it.
+QString qtOdbcName(const QString &connectionString)
+{
+    if (connectionString.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
+        || connectionString.contains(QLatin1String("SERVER="), Qt::CaseInsensitive)
+        || !connectionString.startsWith(QLatin1String("DSN="), Qt::CaseInsensitive))
+        return connectionString;
+    return connectionString.mid(4);
 }
 
 // SQL types of fixed-width text columns in ODBC, whose values come back padded with blanks.
@@ -186,16 +174,19 @@ void Connection::openSession()
                                                        : QSqlDatabase::addDatabase(driver, m_qtName);
     if (!db.isValid())
         throw Error(QStringLiteral("The database driver for alias \"%1\" is not installed").arg(m_alias));
-    db.setDatabaseName(m_target);
     if (m_kind == AliasDefinition::Kind::Sqlite) {
         // An embedded database must exist: opening never creates an empty one by mistake.
         if (!QFileInfo::exists(m_target))
             throw Error(QStringLiteral("Database file not found: %1").arg(m_target));
+        db.setDatabaseName(m_target);
     } else {
         // Refused here, not at the first statement; the text is not repeated (it may hold a password).
         if (!odbcTargetNamesDatabase(m_target))
             throw Error(QStringLiteral("The ODBC connection of alias \"%1\" names no database (Database= or DSN=)").arg(m_alias));
         db.setPassword(m_password);
+        // The server's options go with the first connect, chosen by the driver the alias names;
+        // the alias's own text stays as it is, so that every reconnect starts from it again.
+        db.setDatabaseName(qtOdbcName(odbcConnectionString(m_target, odbcServerKindOf(m_target), m_lockTimeoutMs)));
     }
     if (!db.open()) {
         const QString why = db.lastError().text();
@@ -203,12 +194,12 @@ void Connection::openSession()
     }
     m_server = serverKindOf(db);
     if (m_kind == AliasDefinition::Kind::Odbc) {
-        // Some of what the server needs is said in the connection string, known only now.
-        const QString amended = withOdbcOptions(m_target, m_server, m_lockTimeoutMs);
-        if (amended != m_target) {
+        // A driver that serves another server than its name said: connect again with that
+        // server's options.
+        const QString right = qtOdbcName(odbcConnectionString(m_target, m_server, m_lockTimeoutMs));
+        if (right != db.databaseName()) {
             db.close();
-            m_target = amended;
-            db.setDatabaseName(m_target);
+            db.setDatabaseName(right);
             if (!db.open()) {
                 const QString why = db.lastError().text();
                 throw Error(QStringLiteral("Cannot connect to database \"%1\": %2").arg(m_alias, why));
@@ -306,7 +297,7 @@ void Connection::beginTransaction()
     m_inTransaction = false;
     ensureOpen();
     countStatement();
-    if (!database().transaction()) {
+    if (!beginOnSession()) {
         const bool lost = connectionLost(database());
         const QString why = database().lastError().text();
         if (!lost)
@@ -315,11 +306,27 @@ void Connection::beginTransaction()
         m_lost = true;
         openSession();
         ++m_reconnects;
-        if (!database().transaction())
+        if (!beginOnSession())
             throw Error(database().lastError().text());
     }
     m_inTransaction = true;
     m_transactionStatements = 0;
+}
+
+bool Connection::beginOnSession()
+{
+    QSqlDatabase db = database();
+    const QString begin = server().beginStatement();
+    if (begin.isEmpty() || m_kind != AliasDefinition::Kind::Sqlite)
+        return db.transaction();
+    QSqlQuery q(db);
+    if (q.exec(begin))
+        return true;
+    // Never lost (the database is a file): the write lock not had in time, raised as the
+    // conflict it is.
+    throw ServerError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText(),
+                      server().conflictOf({}, {q.lastError().nativeErrorCode()}, q.lastError().text()),
+                      q.lastError().nativeErrorCode());
 }
 
 void Connection::commitTransaction()
@@ -356,6 +363,12 @@ void Connection::rollbackTransaction()
     QSqlDatabase db = database();
     if (!db.rollback()) {
         const QString why = db.lastError().text();
+        if (noTransactionLeft(db)) {
+            // The server ended the transaction itself (a deadlock victim, a trigger's roll
+            // back): nothing is left to undo, and the session is as good as before.
+            endDriverTransaction();
+            return;
+        }
         const bool lost = connectionLost(db);
         // Whatever the session still holds must not reach the next action: start a new one
         // (or, when the server cannot be reached now, with the next statement).
@@ -364,6 +377,22 @@ void Connection::rollbackTransaction()
             return; // the server undid the transaction when the connection ended
         throw Error(why.isEmpty() ? QStringLiteral("The transaction could not be rolled back") : why);
     }
+}
+
+void Connection::endDriverTransaction()
+{
+    if (m_kind != AliasDefinition::Kind::Odbc)
+        return;
+    // The driver still counts the transaction that the server ended (and would neither begin
+    // the next one nor leave autocommit off): one begun on the server lets the driver's roll
+    // back through, which sets its count right and autocommit on again.
+    QSqlDatabase db = database();
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("BEGIN TRANSACTION"));
+    }
+    if (!db.rollback())
+        replaceSession(); // a driver that cannot be set right: a fresh session then
 }
 
 EmbeddedReader *Connection::embeddedReader()
@@ -467,8 +496,9 @@ QSqlQuery Query::run(bool reading)
     c->ensureOpen();
     const QVector<QVariant> values = m_params.markerValues();
     for (int attempt = 0;; ++attempt) {
-        QString why;
+        QString why, code;
         bool lost = false;
+        ServerError::Conflict conflict = ServerError::Conflict::None;
         {
             QSqlDatabase db = c->database();
             QSqlQuery q(db);
@@ -485,10 +515,20 @@ QSqlQuery Query::run(bool reading)
                 c->statementSucceeded();
                 return q;
             }
-            why = q.lastError().text();
+            const QSqlError error = q.lastError();
+            // The server's own words: the driver's "Unable to execute statement" adds nothing.
+            why = error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText().trimmed();
             lost = connectionLost(db, q);
+            if (!lost) {
+                QStringList states, codes;
+                failureCodes(db, q, &states, &codes);
+                conflict = c->server().conflictOf(states, codes, error.text());
+                code = states.isEmpty() ? codes.value(0) : states.join(QLatin1Char(';'));
+            }
         } // the failed statement is gone before the session is replaced
-        if (!lost || attempt > 0 || !c->recoverLostConnection(reading))
+        if (!lost)
+            throw ServerError(why, conflict, code);
+        if (attempt > 0 || !c->recoverLostConnection(reading))
             throw Error(why);
     }
 }

@@ -123,6 +123,9 @@ private:
     // The reader of an embedded session (nullptr through ODBC), kept until the session closes.
     EmbeddedReader *embeddedReader();
     void statementSucceeded() { if (m_inTransaction) ++m_transactionStatements; }
+    // Begins on the open session: the server's begin statement, else the driver's call.
+    bool beginOnSession();
+    void endDriverTransaction();
 
     QString m_alias;
     QString m_name;

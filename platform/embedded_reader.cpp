@@ -1,4 +1,5 @@
 #include "embedded_reader.h"
+#include "server_kind.h"
 #include "error.h"
 
 #include <QDateTime>
@@ -82,7 +83,9 @@ EmbeddedReader::~EmbeddedReader()
 
 void EmbeddedReader::fail() const
 {
-    throw Error(QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(m_handle))));
+    const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(m_handle)));
+    const QString code = QString::number(sqlite3_extended_errcode(m_handle));
+    throw ServerError(text, serverTraits(ServerKind::Embedded).conflictOf({}, {code}, text), code);
 }
 
 sqlite3_stmt *EmbeddedReader::statement(const QString &text)

@@ -8,6 +8,8 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <odbcinst.h>
+#include <sqlite3.h>
 
 namespace plat {
 namespace {
@@ -19,8 +21,9 @@ SQLHANDLE odbcHandle(const QVariant &handle)
     return handle.isValid() ? handle.value<SQLHANDLE>() : nullptr;
 }
 
-// SQLSTATEs of the diagnostic records of an ODBC handle; reading them leaves them in place.
-QStringList sqlStates(SQLSMALLINT type, SQLHANDLE handle)
+// SQLSTATEs (and native error numbers) of the diagnostic records of an ODBC handle; reading
+// them leaves them in place.
+QStringList sqlStates(SQLSMALLINT type, SQLHANDLE handle, QStringList *nativeCodes = nullptr, QString *text = nullptr)
 {
     QStringList states;
     if (!handle)
@@ -28,12 +31,16 @@ QStringList sqlStates(SQLSMALLINT type, SQLHANDLE handle)
     for (SQLSMALLINT i = 1; i < 20; ++i) {
         SQLCHAR state[6] = {0};
         SQLINTEGER native = 0;
-        SQLCHAR message[8];
+        SQLCHAR message[512] = {0};
         SQLSMALLINT length = 0;
         const SQLRETURN r = SQLGetDiagRecA(type, handle, i, state, &native, message, sizeof message, &length);
         if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
             break;
         states << QString::fromLatin1(reinterpret_cast<const char *>(state));
+        if (nativeCodes)
+            *nativeCodes << QString::number(native);
+        if (text)
+            *text += QString::fromUtf8(reinterpret_cast<const char *>(message)) + QLatin1Char(' ');
     }
     return states;
 }
@@ -107,11 +114,91 @@ QList<QPair<QString, QString>> ServerTraits::odbcOptions(int lockTimeoutMs) cons
 {
     switch (kind) {
     case ServerKind::Embedded: return {{QStringLiteral("Timeout"), QString::number(qMax(0, lockTimeoutMs))}};
-    case ServerKind::PostgreSql: return {{QStringLiteral("Protocol"), QStringLiteral("7.4-1")}};
+    case ServerKind::PostgreSql:
+        return {{QStringLiteral("Protocol"), QStringLiteral("7.4-1")}, {QStringLiteral("UseServerSidePrepare"), QStringLiteral("0")}};
     case ServerKind::SqlServer:
     case ServerKind::Other: break;
     }
     return {};
+}
+
+QString ServerTraits::beginStatement() const
+{
+    // Deferred, the embedded database would let two writers read and then refuse the one that
+    // writes second; taken at once, the second waits for the first (the busy timeout).
+    return kind == ServerKind::Embedded ? QStringLiteral("BEGIN IMMEDIATE") : QString();
+}
+
+QString ServerTraits::lockingSelect(const QString &columns, const QString &from, const QString &condition, RowLock lock) const
+{
+    switch (kind) {
+    case ServerKind::PostgreSql:
+        // A key share holds the row against delete and key change only: an edit of the shelf's
+        // name goes on while goods are added to it.
+        return QStringLiteral("select %1 from %2 where %3 %4")
+            .arg(columns, from, condition, lock == RowLock::Share ? QStringLiteral("for key share") : QStringLiteral("for update"));
+    case ServerKind::SqlServer:
+        // An update lock in both modes: a shared lock would let a delete's update lock through,
+        // and the delete would then remove the shelf under goods being added to it.
+        return QStringLiteral("select %1 from %2 with (updlock, holdlock, rowlock) where %3").arg(columns, from, condition);
+    case ServerKind::Embedded:
+    case ServerKind::Other: break;
+    }
+    return QStringLiteral("select %1 from %2 where %3").arg(columns, from, condition);
+}
+
+QString ServerTraits::insertNew(const QString &table, const QString &columns, const QString &select, const QString &held) const
+{
+    const QString head = QStringLiteral("insert into %1 (%2) %3").arg(table, columns, select);
+    switch (kind) {
+    case ServerKind::PostgreSql:
+        // A row that another transaction is adding makes this one wait for it and then leaves it
+        // out; a NOT EXISTS would not see it and fail on the key.
+        return head + QStringLiteral(" on conflict do nothing");
+    case ServerKind::SqlServer:
+        return head + QStringLiteral(" and not exists (select 1 from %1 vheld with (updlock, holdlock) where %2)").arg(table, held);
+    case ServerKind::Embedded:
+    case ServerKind::Other: break;
+    }
+    return head + QStringLiteral(" and not exists (select 1 from %1 vheld where %2)").arg(table, held);
+}
+
+ServerError::Conflict ServerTraits::conflictOf(const QStringList &states, const QStringList &nativeCodes,
+                                              const QString &text) const
+{
+    using C = ServerError::Conflict;
+    const auto hasState = [&](const char *state) { return states.contains(QLatin1String(state)); };
+    const auto hasCode = [&](int code) { return nativeCodes.contains(QString::number(code)); };
+    switch (kind) {
+    case ServerKind::PostgreSql:
+        if (hasState("23505"))
+            return C::KeyTaken;
+        if (hasState("55P03"))
+            return C::LockTimeout;
+        if (hasState("40P01") || hasState("40001"))
+            return C::Deadlock;
+        return C::None;
+    case ServerKind::SqlServer:
+        if (hasCode(2627) || hasCode(2601))
+            return C::KeyTaken;
+        if (hasCode(1222))
+            return C::LockTimeout;
+        if (hasCode(1205))
+            return C::Deadlock;
+        return C::None;
+    case ServerKind::Embedded:
+        // Extended result codes from the embedded database itself; through ODBC its driver
+        // reports only the words.
+        if (hasCode(SQLITE_CONSTRAINT_PRIMARYKEY) || hasCode(SQLITE_CONSTRAINT_UNIQUE)
+            || text.contains(QLatin1String("UNIQUE constraint failed")) || text.contains(QLatin1String("is not unique")))
+            return C::KeyTaken;
+        if (hasCode(SQLITE_BUSY) || hasCode(SQLITE_LOCKED) || hasCode(SQLITE_BUSY_SNAPSHOT)
+            || text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("database table is locked")))
+            return C::LockTimeout;
+        return C::None;
+    case ServerKind::Other: break;
+    }
+    return C::None;
 }
 
 QString ServerTraits::listSelect(const QString &param, const QString &column) const
@@ -161,17 +248,97 @@ QString listParameter(const QStringList &values)
     return out;
 }
 
-QString withOdbcOptions(const QString &target, ServerKind kind, int lockTimeoutMs)
+namespace {
+// The keyword=value parts of a connection string; a semicolon inside braces belongs to its value.
+QStringList connectionParts(const QString &text)
 {
-    QString out = target;
+    QStringList parts;
+    QString part;
+    bool inBraces = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('{'))
+            inBraces = true;
+        else if (c == QLatin1Char('}'))
+            inBraces = false;
+        if (c == QLatin1Char(';') && !inBraces) {
+            parts << part;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts << part;
+    return parts;
+}
+
+} // namespace
+
+QString odbcConnectionValue(const QString &text, const QString &keyword)
+{
+    for (const QString &part : connectionParts(text)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0 && part.left(eq).trimmed().compare(keyword, Qt::CaseInsensitive) == 0) {
+            QString value = part.mid(eq + 1).trimmed();
+            if (value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}')))
+                value = value.mid(1, value.size() - 2);
+            return value;
+        }
+    }
+    return QString();
+}
+
+namespace {
+const auto connectionValue = odbcConnectionValue;
+
+bool isBareDataSourceName(const QString &target) { return !target.contains(QLatin1Char('=')); }
+
+// A setting of a data source's entry in odbc.ini (the user's, then the system's); "" when none.
+QString dataSourceSetting(const QString &dsn, const QString &keyword)
+{
+    if (dsn.isEmpty())
+        return QString();
+    char value[512] = {0};
+    const QByteArray section = dsn.toUtf8(), key = keyword.toUtf8();
+    const int n = SQLGetPrivateProfileString(section.constData(), key.constData(), "", value, sizeof value, "odbc.ini");
+    return n > 0 ? QString::fromUtf8(value, n).trimmed() : QString();
+}
+
+QString dataSourceOf(const QString &target)
+{
+    return isBareDataSourceName(target) ? target.trimmed() : connectionValue(target, QStringLiteral("DSN"));
+}
+} // namespace
+
+QString odbcConnectionString(const QString &target, ServerKind kind, int lockTimeoutMs)
+{
+    // A bare name says DSN= itself: with options after it, the driver manager would otherwise
+    // read the name as a keyword without a value.
+    QString out = isBareDataSourceName(target) ? QStringLiteral("DSN=") + target.trimmed() : target;
+    const QString dsn = dataSourceOf(target);
     for (const auto &[keyword, value] : serverTraits(kind).odbcOptions(lockTimeoutMs)) {
-        bool named = false;
-        for (const QString &part : target.split(QLatin1Char(';')))
-            named = named || part.section(QLatin1Char('='), 0, 0).trimmed().compare(keyword, Qt::CaseInsensitive) == 0;
-        if (!named)
-            out += QLatin1Char(';') + keyword + QLatin1Char('=') + value;
+        const bool named = !connectionValue(out, keyword).isEmpty() || !dataSourceSetting(dsn, keyword).isEmpty();
+        if (!named) {
+            if (!out.endsWith(QLatin1Char(';')))
+                out += QLatin1Char(';');
+            out += keyword + QLatin1Char('=') + value;
+        }
     }
     return out;
+}
+
+ServerKind odbcServerKindOf(const QString &target)
+{
+    QString driver = connectionValue(target, QStringLiteral("DRIVER"));
+    if (driver.isEmpty())
+        driver = dataSourceSetting(dataSourceOf(target), QStringLiteral("Driver"));
+    if (driver.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) || driver.contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive))
+        return ServerKind::PostgreSql;
+    if (driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive) || driver.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive)
+        || driver.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
+        return ServerKind::SqlServer;
+    if (driver.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
+        return ServerKind::Embedded;
+    return ServerKind::Other;
 }
 
 ServerKind serverKindOf(const QSqlDatabase &db)
@@ -207,6 +374,40 @@ const ServerTraits &serverTraits(ServerKind kind)
     static const ServerTraits traits[] = {makeTraits(ServerKind::Embedded), makeTraits(ServerKind::SqlServer),
                                           makeTraits(ServerKind::PostgreSql), makeTraits(ServerKind::Other)};
     return traits[int(kind)];
+}
+
+void failureCodes(const QSqlDatabase &db, const QSqlQuery &query, QStringList *states, QStringList *nativeCodes)
+{
+    if (isOdbc(db)) {
+        const QSqlResult *result = query.result();
+        if (result)
+            *states = sqlStates(SQL_HANDLE_STMT, odbcHandle(result->handle()), nativeCodes);
+        return;
+    }
+    // The embedded database: its extended result code says more than the one Qt reports.
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3 *s = *static_cast<sqlite3 *const *>(handle.constData()))
+            *nativeCodes << QString::number(sqlite3_extended_errcode(s));
+    }
+    *nativeCodes << query.lastError().nativeErrorCode();
+}
+
+bool noTransactionLeft(const QSqlDatabase &db)
+{
+    if (!isOdbc(db)) {
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            if (sqlite3 *s = *static_cast<sqlite3 *const *>(handle.constData()))
+                return sqlite3_get_autocommit(s) != 0;
+        return false;
+    }
+    QStringList codes;
+    QString text;
+    sqlStates(SQL_HANDLE_DBC, odbcHandle(db.driver() ? db.driver()->handle() : QVariant()), &codes, &text);
+    text += db.lastError().text();
+    return codes.contains(QLatin1String("3903")) || text.contains(QLatin1String("no transaction is active"))
+        || text.contains(QLatin1String("no transaction in progress"));
 }
 
 bool connectionLost(const QSqlDatabase &db, const QSqlQuery &query)

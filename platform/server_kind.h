@@ -30,11 +30,41 @@
 // |                               |                          |                          | (compares case-blind,   |
 // |                               |                          |                          | as the schema's texts)  |
 //
+// | ODBC options, continued      |                          |                          | UseServerSidePrepare=0: |
+// |                               |                          |                          | one round trip a        |
+// |                               |                          |                          | statement (no parse,    |
+// |                               |                          |                          | describe and close of a |
+// |                               |                          |                          | server statement, no    |
+// |                               |                          |                          | save point around each) |
+// | begin of a transaction        | BEGIN IMMEDIATE: the     | the driver's call; the   | the driver's call; the  |
+// |                               | database's write lock at | driver sends it with the | driver sends BEGIN with |
+// |                               | once (through ODBC the   | first statement          | the first statement     |
+// |                               | driver begins deferred)  |                          |                         |
+// | rows held until the end of    | none needed: the writer  | WITH (UPDLOCK, HOLDLOCK, | FOR KEY SHARE (against  |
+// | the transaction (lockingSelect)| holds the whole database| ROWLOCK), both modes (a  | delete, not against an  |
+// |                               |                          | shared lock lets an      | edit) / FOR UPDATE      |
+// |                               |                          | update lock through)     |                         |
+// | insert leaving out rows held  | NOT EXISTS (one writer   | NOT EXISTS over the      | ON CONFLICT DO NOTHING  |
+// | already (insertNew)           | at a time)               | table WITH (UPDLOCK,     | (waits for a row another|
+// |                               |                          | HOLDLOCK)                | transaction is adding)  |
+// | conflicts, by error code      | extended result codes:   | error numbers 2627, 2601 | SQLSTATE 23505 key      |
+// | (conflictOf)                  | 1555, 2067 key taken;    | key taken; 1222 lock     | taken; 55P03 lock       |
+// |                               | 5, 6 (busy, locked) lock | timeout; 1205 deadlock   | timeout; 40P01, 40001   |
+// |                               | timeout; through ODBC by |                          | deadlock                |
+// |                               | the same words           |                          |                         |
+// | a roll back with nothing left | the database is back in  | error 3903               | (a warning only)        |
+// | to undo (the server ended the | autocommit; through ODBC |                          |                         |
+// | transaction itself)           | "no transaction is       |                          |                         |
+// |                               | active"                  |                          |                         |
+//
 // Which server a connection reached is known once it is open (the driver reports it); an ODBC
-// server of another kind gets none of these changes. A connection counts as lost when the
+// server of another kind gets none of these changes. The ODBC options are chosen before the
+// first connect from the driver that the connection string or its data source names, and
+// checked against what the driver reports once connected. A connection counts as lost when the
 // driver says so: an SQLSTATE of class 08, the driver's own connection-dead flag, or its
 // "connection lost" text.
 
+#include "error.h"
 #include "sql_text.h"
 
 #include <QList>
@@ -48,6 +78,9 @@ class QSqlQuery;
 namespace plat {
 
 enum class ServerKind { Embedded, SqlServer, PostgreSql, Other };
+// How a locking select holds its rows: against change (Share), or against change and other
+// Update lockers too.
+enum class RowLock { Share, Update };
 
 struct ServerTraits {
     ServerKind kind = ServerKind::Other;
@@ -63,18 +96,45 @@ struct ServerTraits {
     // one parameter to bind and the same statement text. Empty for a server that cannot split
     // such a list.
     QString listSelect(const QString &param, const QString &column) const;
+    // The statement that begins a transaction, sent as text; empty: the driver's own call.
+    QString beginStatement() const;
+    // "select `columns` from `from` where `condition`", holding the rows it finds until the
+    // transaction ends. `from` is one table with an optional correlation name.
+    QString lockingSelect(const QString &columns, const QString &from, const QString &condition, RowLock lock) const;
+    // An insert of the rows of `select` (which ends in its where clause) into `table`, leaving
+    // out each row for which `held` (a condition on the table under the name vheld) finds one
+    // already; decided by the server within the statement, and holding while another
+    // transaction adds the same rows. Rows inserted are the statement's count.
+    QString insertNew(const QString &table, const QString &columns, const QString &select, const QString &held) const;
+    // The conflict that a failed statement met, by the diagnostics of the server (SQLSTATEs,
+    // native error numbers, in the order reported) and, where a driver reports neither, its text.
+    ServerError::Conflict conflictOf(const QStringList &states, const QStringList &nativeCodes, const QString &text) const;
 };
 
 // The value of a list parameter of listSelect: the texts as a JSON array.
 QString listParameter(const QStringList &values);
 
-// `target` (a data source name or a connection string) with the options of `kind` that it
-// does not name yet.
-QString withOdbcOptions(const QString &target, ServerKind kind, int lockTimeoutMs);
+// The connection string for `target` (a data source name, or a connection string that names
+// DSN= or Database=): a bare data source name becomes "DSN=name", and the options of `kind`
+// are added that neither the text nor its data source's entry (odbc.ini) sets.
+QString odbcConnectionString(const QString &target, ServerKind kind, int lockTimeoutMs);
+// The value that a connection string gives `keyword` (blind to case; braces around it taken
+// off; a semicolon inside braces belongs to the value); "" when it gives none.
+QString odbcConnectionValue(const QString &connectionString, const QString &keyword);
+// The kind of server that the driver of an ODBC target serves, by the driver that the text
+// (DRIVER=) or its data source names; Other when neither tells.
+ServerKind odbcServerKindOf(const QString &target);
 
 // The kind of server an open Qt connection reached.
 ServerKind serverKindOf(const QSqlDatabase &db);
 const ServerTraits &serverTraits(ServerKind kind);
+
+// The diagnostics of the statement that just failed on `query`: SQLSTATEs and native error
+// numbers, as the driver reports them.
+void failureCodes(const QSqlDatabase &db, const QSqlQuery &query, QStringList *states, QStringList *nativeCodes);
+// True when a failed roll back on `db` failed because the server had ended the transaction
+// itself (a deadlock victim, a trigger's roll back): nothing is left to undo.
+bool noTransactionLeft(const QSqlDatabase &db);
 
 // True when the statement that just failed on `query` failed because the connection to the
 // server is gone (not because the server refused the statement).

@@ -275,8 +275,15 @@ void TfrmAddShelfSp::dxButton1Click()
         edtShelfCode->setFocus();
         return;
     }
-    // A code that names no shelf is refused before anything is asked or written.
-    if (!shelves->shelfExists(edtShelfCode->text())) {
+    // A code that names no shelf is refused before anything is asked or written; a shelf that
+    // the window listed was deleted by another workstation, and the user is told so.
+    switch (shelves->shelfState(edtShelfCode->text())) {
+    case ShelfRegister::ShelfState::Exists: break;
+    case ShelfRegister::ShelfState::DeletedElsewhere:
+        InfoBox(ShelfRegister::kShelfDeletedMessage);
+        edtShelfCode->setFocus();
+        return;
+    case ShelfRegister::ShelfState::Unknown:
         InfoBox(QStringLiteral("请输入正确的货架编号！"));
         edtShelfCode->setFocus();
         return;

@@ -36,22 +36,37 @@ QString unchangedNumber(const QString &column)
 // one parameter a goods, below the 2,100 parameters a statement may have on SQL Server.
 constexpr int kInsertChunk = 1000;
 
-// Each goods once, taken from the catalogue: a goods removed from the catalogue meanwhile is
-// not written. `codes` is what the codes are selected from.
-QString insertStatement(const QString &codes)
-{
-    return QStringLiteral("insert into shelfspdz\n  (ShelfCode, InCode, Qty)\nselect :ShelfCode, incode, null from goods\n"
-                          "where incode in (%1)")
-        .arg(codes);
-}
-
 // A parameter a goods, for a server that cannot split a list.
-QString insertStatement(int rows)
+QString codeParameters(int first, int rows)
 {
     QStringList codes;
     for (int i = 0; i < rows; ++i)
-        codes << QStringLiteral(":InCode%1").arg(i);
-    return insertStatement(codes.join(QStringLiteral(", ")));
+        codes << QStringLiteral(":InCode%1").arg(first + i);
+    return codes.join(QStringLiteral(", "));
+}
+
+// Each goods once, taken from the catalogue (a goods removed from it meanwhile is not
+// written), and only when the shelf does not hold it: the server decides, within the one
+// statement, so that two workstations adding the same goods both end well. `codes` is what
+// the codes are selected from.
+QString insertStatement(const QString &codes)
+{
+    return LibraryConnection()->server().insertNew(
+        QStringLiteral("shelfspdz"), QStringLiteral("ShelfCode, InCode"),
+        QStringLiteral("select :ShelfCode, vgoods.incode from goods vgoods where vgoods.incode in (%1)").arg(codes),
+        QStringLiteral("vheld.ShelfCode = :ShelfCode and vheld.InCode = vgoods.incode"));
+}
+
+// The shelf, held until the add ends (no delete of it can slip in between), and how many of
+// the goods the catalogue holds (those it does not hold any more are told apart from those
+// the shelf holds already).
+QString shelfForAdding(const QString &codes)
+{
+    QString columns = QStringLiteral("vshelf.ShelfCode");
+    if (!codes.isEmpty())
+        columns += QStringLiteral(", (select count(*) from goods vlisted where vlisted.incode in (%1)) as vfound").arg(codes);
+    return LibraryConnection()->server().lockingSelect(columns, QStringLiteral("shelf vshelf"),
+                                                       QStringLiteral("vshelf.ShelfCode = :ShelfCode"), plat::RowLock::Share);
 }
 
 // The statement that adds every goods a search statement finds (its ordering dropped): the
@@ -60,10 +75,10 @@ QString insertStatement(int rows)
 QString addFoundStatement(const QString &searchStatement)
 {
     const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
-    return QStringLiteral("insert into shelfspdz (ShelfCode, InCode) select :vtarget, vfound.incode from (%1) vfound "
-                          "where not exists (select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget "
-                          "and vheld.InCode = vfound.incode)")
-        .arg(search.body());
+    return LibraryConnection()->server().insertNew(
+        QStringLiteral("shelfspdz"), QStringLiteral("ShelfCode, InCode"),
+        QStringLiteral("select :vtarget, vfound.incode from (%1) vfound where vfound.incode is not null").arg(search.body()),
+        QStringLiteral("vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode"));
 }
 
 // The ordering that the query-condition dialog puts at the end of its text.
@@ -96,6 +111,9 @@ const QString ShelfRegister::kDeleteShelfGoods = QStringLiteral("delete from she
 const QString ShelfRegister::kShelfGoodsCodes = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfGoodsCount =
     QStringLiteral("select count(*) as goods from shelfspdz where ShelfCode=:ShelfCode ");
+const QString ShelfRegister::kShelfDeletedMessage = QStringLiteral("该货架已被其他用户删除！");
+const QString ShelfRegister::kCodeTakenMessage = QStringLiteral("货架编号已被其他用户使用");
+const QString ShelfRegister::kShelfBusyMessage = QStringLiteral("其他用户正在修改该货架，请稍后再试");
 const QString ShelfRegister::kGoodsSelect = QStringLiteral(
     "select * from goods where incode not in (select incode from ShelfSpDz where shelfcode=:shelfcode) ");
 
@@ -242,6 +260,7 @@ void ShelfRegister::reread()
 {
     if (m_departmentNames)
         readDepartments();
+    m_goodsShelf.reset(); // read anew, whichever shelf comes first
     m_shelves->close();
     m_shelves->setDatabaseName(libraryDatabase());
     m_shelves->setSql(kShelfSelect);
@@ -287,11 +306,20 @@ QString ShelfRegister::departmentName(const QString &code)
 
 void ShelfRegister::followShelves()
 {
+    if (m_goodsHeld > 0) {
+        return; // an operation under way reads them once, when it is done
+    }
+    // Only when what the goods list shows can have changed: another shelf is current, or the
+    // list holds changes that reading drops. A shelf's name edited, posted or saved changes no
+    // goods.
+    if (m_goods->isOpen() && !m_goods->updatesPending() && m_goodsShelf && *m_goodsShelf == plat::codeKey(currentShelfCode()))
+        return;
     rereadGoods();
 }
 
 void ShelfRegister::rereadGoods()
 {
+    m_goodsShelf.reset();
     // A shelf not yet saved holds no goods, whatever code is typed for it.
     if (m_shelves->isOpen() && m_shelves->state() == plat::DataList::State::Insert) {
         m_goods->close();
@@ -302,8 +330,10 @@ void ShelfRegister::rereadGoods()
     m_goods->setDatabaseName(libraryDatabase());
     if (m_goods->sql() != kBodySelect)
         m_goods->setSql(kBodySelect);
-    m_goods->setParam(QStringLiteral("ShelfCode"), currentShelfCode());
+    const QString code = currentShelfCode();
+    m_goods->setParam(QStringLiteral("ShelfCode"), code);
     m_goods->open();
+    m_goodsShelf = plat::codeKey(code);
 }
 
 QString ShelfRegister::currentShelfCode() const
@@ -381,29 +411,56 @@ int ShelfRegister::exec(const QString &statement, const QString &shelfCode)
     return m_temp.execSql();
 }
 
-void ShelfRegister::inTransaction(const std::function<void()> &work, const std::function<void()> &undo)
+void ShelfRegister::inTransaction(const std::function<void()> &work, const std::function<void()> &undo,
+                                  const QString &keyTaken)
 {
-    Transaction transaction; // a failing begin has nothing to undo
+    QString message;
     try {
-        work();
-        transaction.commit();
+        Transaction transaction;
+        try {
+            work();
+            transaction.commit();
+            return;
+        } catch (...) {
+            message = conflictMessage(std::current_exception(), keyTaken);
+            try {
+                transaction.rollback();
+            } catch (...) {
+                // The server may have ended the transaction itself; say so rather than hide it.
+                message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
+            }
+        }
     } catch (...) {
-        QString message = plat::messageOf(std::current_exception());
-        try {
-            transaction.rollback();
-        } catch (...) {
-            // The server may have ended the transaction itself; say so rather than hide it.
-            message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
-        }
-        try {
-            if (undo)
-                undo();
-        } catch (...) {
-            message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
-        }
-        emit operationFailed();
-        throw plat::Error(message);
+        // The begin itself failed (the embedded database's write lock not had in time).
+        message = conflictMessage(std::current_exception(), keyTaken);
     }
+    try {
+        if (undo)
+            undo();
+    } catch (...) {
+        message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
+    }
+    emit operationFailed();
+    throw plat::Error(message);
+}
+
+QString ShelfRegister::conflictMessage(const std::exception_ptr &error, const QString &keyTaken)
+{
+    // The conflicts that workstations sharing a server meet are told in the window's words,
+    // the server's own text under them as a detail.
+    try {
+        std::rethrow_exception(error);
+    } catch (const plat::ServerError &e) {
+        switch (e.conflict()) {
+        case plat::ServerError::Conflict::KeyTaken: return keyTaken + QLatin1Char('\n') + e.message();
+        case plat::ServerError::Conflict::LockTimeout:
+        case plat::ServerError::Conflict::Deadlock: return kShelfBusyMessage + QLatin1Char('\n') + e.message();
+        case plat::ServerError::Conflict::None: break;
+        }
+        return e.message();
+    } catch (...) {
+    }
+    return plat::messageOf(error);
 }
 
 // ---- The shelf being edited ----
@@ -437,32 +494,44 @@ void ShelfRegister::saveShelf()
         typed << m_shelves->fieldValue(field);
         asRead << m_shelves->oldValue(field);
     }
-    inTransaction([this] { m_shelves->applyUpdates(); },
-                  [&] {
-                      // Nothing of the failed save stays queued: the list is read again (another
-                      // workstation may have changed the shelf), and the shelf is back in
-                      // editing with what was typed, for the editor to save again or cancel.
-                      reread();
-                      if (adding) {
-                          returnToShelf(); // where a cancel of the new shelf goes back to
-                          m_shelves->append();
-                      } else {
-                          if (!m_shelves->locate(QStringLiteral("ShelfCode"), oldCode, false, false))
-                              return; // gone meanwhile: nothing left to edit
-                          m_shelves->edit();
-                      }
-                      // What the user changed; the rest as the database holds it now.
-                      for (int i = 0; i < fields.size(); ++i) {
-                          if (m_shelves->fieldDef(i).calculated)
-                              continue;
-                          const bool changed = adding ? !typed.at(i).isNull()
-                                                      : typed.at(i) != asRead.at(i) || typed.at(i).isNull() != asRead.at(i).isNull();
-                          if (changed)
-                              m_shelves->setFieldValue(fields.at(i), typed.at(i));
-                      }
-                  });
+    inTransaction(
+        [this] {
+            // Posting the new shelf changes the current code: its goods are read after the
+            // commit, not inside the transaction (where the read would hold the embedded
+            // database's read lock against the other workstations' writes).
+            const GoodsHeld held(m_goodsHeld);
+            m_shelves->applyUpdates();
+        },
+        [&] {
+            // Nothing of the failed save stays queued: the list is read again (another
+            // workstation may have changed the shelf), and the shelf is back in
+            // editing with what was typed, for the editor to save again or cancel.
+            reread();
+            if (adding) {
+                returnToShelf(); // where a cancel of the new shelf goes back to
+                m_shelves->append();
+            } else {
+                if (!m_shelves->locate(QStringLiteral("ShelfCode"), oldCode, false, false))
+                    return; // gone meanwhile: nothing left to edit
+                m_shelves->edit();
+            }
+            // What the user changed; the rest as the database holds it now.
+            for (int i = 0; i < fields.size(); ++i) {
+                if (m_shelves->fieldDef(i).calculated)
+                    continue;
+                const bool changed = adding ? !typed.at(i).isNull()
+                                            : typed.at(i) != asRead.at(i) || typed.at(i).isNull() != asRead.at(i).isNull();
+                if (changed)
+                    m_shelves->setFieldValue(fields.at(i), typed.at(i));
+            }
+        },
+        kCodeTakenMessage);
     // Only now that the server has committed.
-    m_shelves->commitUpdates();
+    {
+        const GoodsHeld held(m_goodsHeld);
+        m_shelves->commitUpdates();
+    }
+    followShelves();
 }
 
 void ShelfRegister::cancelShelf()
@@ -484,21 +553,38 @@ void ShelfRegister::returnToShelf()
 void ShelfRegister::deleteShelf()
 {
     const QString code = currentShelfCode();
+    bool gone = false;
     int goodsRemoved = 0;
     inTransaction(
         [&] {
-            // The goods rows and the shelf row go together or not at all.
+            // The shelf first, held until the end: an add that holds it finishes before, and one
+            // that comes after finds it gone. Its goods and the shelf go together or not at all.
+            PrepareQuery(m_temp, LibraryConnection()->server().lockingSelect(QStringLiteral("ShelfCode"), QStringLiteral("shelf"),
+                                                                             QStringLiteral("ShelfCode = :ShelfCode"),
+                                                                             plat::RowLock::Update));
+            m_temp.setParam(QStringLiteral("ShelfCode"), code);
+            m_temp.open();
+            gone = m_temp.isEmpty();
+            m_temp.close();
+            if (gone)
+                throw plat::Error(kShelfDeletedMessage);
             goodsRemoved = qMax(0, exec(kDeleteShelfGoods, code));
-            m_shelves->deleteRow(); // the next shelf becomes current and its goods are read
+            const GoodsHeld held(m_goodsHeld); // the goods of the next shelf are read once, at the end
+            m_shelves->deleteRow();
             m_shelves->applyUpdates();
         },
         [&] {
             // Read again: the shelf and its goods are back (or gone, when another
             // workstation removed them).
             reread();
-            m_shelves->locate(QStringLiteral("ShelfCode"), code, false, false);
+            if (!gone)
+                m_shelves->locate(QStringLiteral("ShelfCode"), code, false, false);
         });
-    m_shelves->commitUpdates();
+    {
+        const GoodsHeld held(m_goodsHeld);
+        m_shelves->commitUpdates();
+    }
+    followShelves();
     emit shelfDeleted(code, goodsRemoved);
 }
 
@@ -529,85 +615,156 @@ void ShelfRegister::removeAllGoods()
 
 GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods)
 {
-    QVector<const GoodsToAdd *> fresh;
+    // Each goods once, as the database compares codes; a second naming counts as skipped.
+    QVector<const GoodsToAdd *> distinct;
+    {
+        QSet<QString> named;
+        named.reserve(goods.size());
+        for (const GoodsToAdd &g : goods)
+            if (!named.contains(plat::codeKey(g.inCode))) {
+                named.insert(plat::codeKey(g.inCode));
+                distinct << &g;
+            }
+    }
+    int added = 0, found = 0;
+    bool gone = false;
     inTransaction(
         [&] {
-            // The shelf may have gone since the user chose it: write nothing then.
-            if (!shelfExists(shelfCode))
-                throw plat::Error(QStringLiteral("请输入正确的货架编号！"));
-            // One read of what the shelf holds decides what is skipped.
-            PrepareQuery(m_temp, kShelfGoodsCodes);
-            m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-            m_temp.open();
-            QSet<QString> held;
-            held.reserve(m_temp.recordCount() + goods.size());
-            const int column = m_temp.fieldIndex(QStringLiteral("InCode"));
-            for (const auto &row : m_temp.rows())
-                held.insert(plat::codeKey(row.at(column).toString()));
-            m_temp.close();
-            for (const GoodsToAdd &g : goods) {
-                const QString key = plat::codeKey(g.inCode);
-                if (held.contains(key))
-                    continue;
-                held.insert(key); // named twice in the selection: once
-                fresh << &g;
-            }
-            if (fresh.isEmpty())
+            if (distinct.isEmpty()) {
+                gone = !lockShelfForAdding(shelfCode, QString(), nullptr);
                 return;
+            }
             // The codes as one parameter that the server splits: one statement and one bound
             // value for any number of goods.
             const QString list = LibraryConnection()->server().listSelect(QStringLiteral("InCodes"), QStringLiteral("vcode"));
-            const auto written = [&](int rows) {
+            QStringList codes;
+            codes.reserve(distinct.size());
+            for (const GoodsToAdd *g : std::as_const(distinct))
+                codes << g->inCode;
+            const auto inserted = [&] {
                 const int n = m_temp.execSql();
-                if (n != rows)
-                    throw plat::Error(n < 0 ? QStringLiteral("The database did not tell how many goods it put on the shelf")
-                                            : plat::recordChangedMessage());
+                if (n < 0)
+                    throw plat::Error(QStringLiteral("The database did not tell how many goods it put on the shelf"));
+                return n;
             };
             if (!list.isEmpty()) {
-                QStringList codes;
-                codes.reserve(fresh.size());
-                for (const GoodsToAdd *g : std::as_const(fresh))
-                    codes << g->inCode;
+                const QString parameter = plat::listParameter(codes);
+                gone = !lockShelfForAdding(shelfCode, list, &found, parameter);
+                if (gone)
+                    return;
                 PrepareQuery(m_temp, insertStatement(list));
                 m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-                m_temp.setParam(QStringLiteral("InCodes"), plat::listParameter(codes));
-                written(int(fresh.size()));
+                m_temp.setParam(QStringLiteral("InCodes"), parameter);
+                added = inserted();
                 return;
             }
-            // One insert per chunk, each the same statement but the last.
-            for (qsizetype start = 0; start < fresh.size(); start += kInsertChunk) {
-                const int rows = int(qMin<qsizetype>(kInsertChunk, fresh.size() - start));
-                PrepareQuery(m_temp, insertStatement(rows));
+            gone = !lockShelfForAdding(shelfCode, QString(), nullptr);
+            if (gone)
+                return;
+            // One insert per chunk, each the same statement but the last; the goods of a chunk
+            // that went in short are counted in the catalogue.
+            for (qsizetype start = 0; start < codes.size(); start += kInsertChunk) {
+                const int rows = int(qMin<qsizetype>(kInsertChunk, codes.size() - start));
+                const auto bindChunk = [&] {
+                    for (int i = 0; i < rows; ++i)
+                        m_temp.setParam(QStringLiteral("InCode%1").arg(i), codes.at(start + i));
+                };
+                PrepareQuery(m_temp, insertStatement(codeParameters(0, rows)));
                 m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-                for (int i = 0; i < rows; ++i)
-                    m_temp.setParam(QStringLiteral("InCode%1").arg(i), fresh.at(start + i)->inCode);
-                written(rows);
+                bindChunk();
+                const int n = inserted();
+                added += n;
+                if (n == rows) {
+                    found += rows;
+                    continue;
+                }
+                PrepareQuery(m_temp, QStringLiteral("select count(*) from goods where incode in (%1)").arg(codeParameters(0, rows)));
+                bindChunk();
+                m_temp.open();
+                found += m_temp.isEmpty() ? rows : m_temp.rows().first().first().toInt();
+                m_temp.close();
             }
         },
         nullptr); // the lists were not touched
-    if (!fresh.isEmpty() && m_goods->isOpen() && isCurrentShelf(shelfCode)) {
-        // The new rows join the goods list at once, looked up from what the search found.
-        QVector<QVector<QVariant>> rows;
-        rows.reserve(fresh.size());
-        for (const GoodsToAdd *g : std::as_const(fresh))
-            rows.append({shelfCode, g->inCode, QVariant(), g->fname, g->barcode, g->specs, g->snprc});
-        m_goods->appendRowsAsRead({QStringLiteral("ShelfCode"), QStringLiteral("InCode"), QStringLiteral("Qty"),
-                                   QStringLiteral("fname"), QStringLiteral("barcode"), QStringLiteral("specs"),
-                                   QStringLiteral("snprc")},
-                                  rows);
+    if (gone)
+        shelfGone(shelfCode);
+    if (added > 0 && m_goods->isOpen() && isCurrentShelf(shelfCode)) {
+        if (added == distinct.size()) {
+            // The new rows join the goods list at once, looked up from what the search found.
+            QVector<QVector<QVariant>> rows;
+            rows.reserve(distinct.size());
+            for (const GoodsToAdd *g : std::as_const(distinct))
+                rows.append({shelfCode, g->inCode, QVariant(), g->fname, g->barcode, g->specs, g->snprc});
+            m_goods->appendRowsAsRead({QStringLiteral("ShelfCode"), QStringLiteral("InCode"), QStringLiteral("Qty"),
+                                       QStringLiteral("fname"), QStringLiteral("barcode"), QStringLiteral("specs"),
+                                       QStringLiteral("snprc")},
+                                      rows);
+        } else {
+            rereadGoods(); // which of them went in, only the server knows
+        }
     }
-    const GoodsAdded result{int(fresh.size()), int(goods.size() - fresh.size())};
-    emit goodsAdded(shelfCode, result.added, result.skipped);
+    // Counted before the insert: a goods that came back to the catalogue meanwhile and went in
+    // is not told as missing.
+    const int missing = qBound(0, int(distinct.size()) - found, int(distinct.size()) - added);
+    const GoodsAdded result{added, int(goods.size()) - added - missing, missing};
+    emit goodsAdded(shelfCode, result.added, result.skipped, result.missing);
     return result;
+}
+
+bool ShelfRegister::lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter)
+{
+    PrepareQuery(m_temp, shelfForAdding(list));
+    m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+    if (!list.isEmpty())
+        m_temp.setParam(QStringLiteral("InCodes"), parameter);
+    m_temp.open();
+    const bool there = !m_temp.isEmpty();
+    if (there && found)
+        *found = m_temp.rows().first().value(1).toInt();
+    m_temp.close();
+    return there;
+}
+
+bool ShelfRegister::wasListed(const QString &shelfCode) const
+{
+    if (!m_shelves->isOpen())
+        return false;
+    const int column = m_shelves->fieldIndex(QStringLiteral("ShelfCode"));
+    for (int r = 0; r < m_shelves->recordCount(); ++r)
+        if (plat::codeKey(m_shelves->fieldValue(r, column).toString()) == plat::codeKey(shelfCode))
+            return true;
+    return false;
+}
+
+void ShelfRegister::shelfGone(const QString &shelfCode)
+{
+    // Deleted by another workstation while listed here (the lists then show what is left), or
+    // a code that never named a shelf.
+    if (!wasListed(shelfCode))
+        throw plat::Error(QStringLiteral("请输入正确的货架编号！"));
+    reread();
+    throw plat::Error(kShelfDeletedMessage);
+}
+
+ShelfRegister::ShelfState ShelfRegister::shelfState(const QString &code)
+{
+    if (shelfExists(code))
+        return ShelfState::Exists;
+    if (!wasListed(code))
+        return ShelfState::Unknown;
+    reread(); // deleted by another workstation: the lists show what is left
+    return ShelfState::DeletedElsewhere;
 }
 
 GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount)
 {
     int total = foundCount, added = 0;
+    bool gone = false;
     inTransaction(
         [&] {
-            if (!shelfExists(shelfCode))
-                throw plat::Error(QStringLiteral("请输入正确的货架编号！"));
+            gone = !lockShelfForAdding(shelfCode, QString(), nullptr);
+            if (gone)
+                return;
             if (total < 0)
                 total = found.totalCount();
             PrepareQuery(m_temp, addFoundStatement(found.sql()));
@@ -618,10 +775,12 @@ GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &
                 throw plat::Error(QStringLiteral("The database did not tell how many goods it put on the shelf"));
         },
         nullptr); // the lists were not touched
+    if (gone)
+        shelfGone(shelfCode);
     if (added > 0 && isCurrentShelf(shelfCode))
         rereadGoods(); // the new rows, with their looked-up columns, in the list's order
-    const GoodsAdded result{added, qMax(0, total - added)};
-    emit goodsAdded(shelfCode, result.added, result.skipped);
+    const GoodsAdded result{added, qMax(0, total - added), 0};
+    emit goodsAdded(shelfCode, result.added, result.skipped, result.missing);
     return result;
 }
 

@@ -24,6 +24,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 namespace vorbel {
 
@@ -47,11 +48,13 @@ struct GoodsToAdd {
     QVariant snprc;
 };
 
-// What adding goods did: goods written onto the shelf, and goods left out because the shelf
-// held them already (or the selection named them twice).
+// What adding goods did: goods written onto the shelf, goods left out because the shelf
+// held them already (or the selection named them twice), and goods the catalogue no longer
+// holds (removed from it since the search).
 struct GoodsAdded {
     int added = 0;
     int skipped = 0;
+    int missing = 0;
 };
 
 // A row picker of the grid-tools library (SelectGridRow): the text after FROM, the fields it
@@ -78,6 +81,10 @@ public:
     static const QString kDeleteShelfGoods;
     static const QString kShelfGoodsCodes; // the goods codes a shelf holds
     static const QString kShelfGoodsCount; // how many goods a shelf holds
+    // What the operations tell when another workstation came first.
+    static const QString kShelfDeletedMessage; // the shelf is gone
+    static const QString kCodeTakenMessage;    // a new shelf's code was taken meanwhile
+    static const QString kShelfBusyMessage;    // a row is held, or the server chose this one to give way
     static const QString kGoodsSelect;     // the goods not yet on a shelf, before the condition
 
     // The shelves list (QueryShelf) and the goods on its current shelf (QueryBody). Every data
@@ -123,6 +130,10 @@ public:
     bool shelfExists(const QString &code);
     // The duplicate test of a new shelf's code: the same question.
     bool isCodeTaken(const QString &code) { return shelfExists(code); }
+    // Whether a shelf code names a shelf; a shelf that this register lists but the database no
+    // longer holds was deleted by another workstation, and the lists are read again.
+    enum class ShelfState { Exists, Unknown, DeletedElsewhere };
+    ShelfState shelfState(const QString &code);
 
     // ---- The shelf being edited (the shelf editor binds its boxes to shelfSource()) ----
     // Appends a new shelf row, current and in editing, starting from LastShelfValues.
@@ -144,17 +155,22 @@ public:
     void cancelShelf();
 
     // ---- Operations ----
-    // Deletes the current shelf and every goods on it, in one transaction.
+    // Deletes the current shelf and every goods on it, in one transaction, the shelf held
+    // first: goods another workstation is adding to it are removed with it, never left behind.
+    // A shelf deleted meanwhile fails with kShelfDeletedMessage.
     void deleteShelf();
     // Removes the current goods row from its shelf.
     void removeGoods();
     // Removes every goods of the current shelf; the goods list is read again (empty).
     void removeAllGoods();
-    // Puts goods onto the shelf `shelfCode` in one transaction, skipping those it holds; the
-    // shelf is tested inside the transaction (a shelf deleted meanwhile fails the whole add
-    // with "请输入正确的货架编号！" and nothing is written). Goods added to the current shelf
-    // enter the goods list as one batch. The statements sent do not grow with the number of
-    // goods (one insert per 1,000 new goods). Emits goodsAdded on success.
+    // Puts goods onto the shelf `shelfCode` in one transaction, skipping those it holds (the
+    // server decides, within its insert, also while another workstation adds the same goods);
+    // the shelf is held inside the transaction, so that it cannot be deleted under the add. A
+    // shelf deleted meanwhile fails the whole add, nothing written, with kShelfDeletedMessage
+    // (the lists read again) when this register listed it, else "请输入正确的货架编号！". Goods
+    // added to the current shelf enter the goods list as one batch. The statements sent do not
+    // grow with the number of goods (one insert per 1,000 new goods where the server cannot
+    // take a list). Emits goodsAdded on success.
     GoodsAdded addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods);
 
     // Puts every goods of the search result `found` (opened by searchGoods, whatever part of
@@ -177,8 +193,9 @@ public:
     static QString goodsSearchStatement(const QString &condition);
 
 signals:
-    // After a committed add: how many goods went onto which shelf, how many were skipped.
-    void goodsAdded(const QString &shelfCode, int added, int skipped);
+    // After a committed add: how many goods went onto which shelf, how many were skipped, and
+    // how many the catalogue no longer holds.
+    void goodsAdded(const QString &shelfCode, int added, int skipped, int missing);
     // After a committed removal of goods from a shelf: how many the server removed.
     void goodsRemoved(const QString &shelfCode, int removed);
     // After a committed delete of a shelf, with the number of its goods that went with it.
@@ -193,7 +210,22 @@ private:
     // Runs `work` in one transaction. On any error the transaction is rolled back, then
     // `undo` puts the lists back as the database holds them, and one plat::Error with every
     // message (the work's, a failing roll back's, a failing undo's) passes on.
-    void inTransaction(const std::function<void()> &work, const std::function<void()> &undo);
+    // The conflicts that another workstation causes are told in the register's words (a key
+    // taken as `keyTaken`), the server's text as a detail line.
+    void inTransaction(const std::function<void()> &work, const std::function<void()> &undo,
+                       const QString &keyTaken = kShelfBusyMessage);
+    static QString conflictMessage(const std::exception_ptr &error, const QString &keyTaken);
+    // The shelf held for an add (and the number of `list`'s goods the catalogue holds); false
+    // when no such shelf exists.
+    bool lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter = QString());
+    bool wasListed(const QString &shelfCode) const;
+    [[noreturn]] void shelfGone(const QString &shelfCode);
+    // While one is alive, changes of the shelves list leave the goods list as it is.
+    struct GoodsHeld {
+        explicit GoodsHeld(int &count) : count(count) { ++count; }
+        ~GoodsHeld() { --count; }
+        int &count;
+    };
     // The rows the statement changed (-1 when the driver cannot tell).
     int exec(const QString &statement, const QString &shelfCode);
     // Makes the shelf that was current when the new shelf was begun current again.
@@ -212,6 +244,8 @@ private:
     QString m_returnTo;              // the shelf current when the new shelf was begun
     bool m_departmentNames = false;  // GrpName is filled
     QHash<QString, QString> m_departments; // department names by code
+    std::optional<QString> m_goodsShelf; // the shelf (as compared) the goods list was read for
+    int m_goodsHeld = 0;
 };
 
 } // namespace vorbel

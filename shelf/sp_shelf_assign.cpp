@@ -310,10 +310,12 @@ void TfrmSpShelfAssign::setHint(const QString &text)
 void TfrmSpShelfAssign::followOutcomes()
 {
     // What an action did, in the hint panel: the register tells after it has committed.
-    connect(m_register, &ShelfRegister::goodsAdded, this, [this](const QString &shelf, int added, int skipped) {
+    connect(m_register, &ShelfRegister::goodsAdded, this, [this](const QString &shelf, int added, int skipped, int missing) {
         QString text = QStringLiteral("已向货架%1增加商品%2种").arg(shelf).arg(added);
         if (skipped > 0)
             text += QStringLiteral("，跳过已在货架上的商品%1种").arg(skipped);
+        if (missing > 0) // removed from the catalogue since the search
+            text += QStringLiteral("，%1种商品已不在商品资料中").arg(missing);
         setHint(text);
     });
     connect(m_register, &ShelfRegister::goodsRemoved, this, [this](const QString &shelf, int removed) {

@@ -10,6 +10,9 @@
 #include "test_schema.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 #include <memory>
@@ -110,7 +113,27 @@ class TestServerSessions : public QObject {
         return QString();
     }
 
+    QTemporaryDir odbcIni; // the user's odbc.ini of this test (ODBCINI)
+    static QString dsnName() { return QStringLiteral("VTESTDSN%1").arg(QCoreApplication::applicationPid()); }
+    static QString dsnDatabase() { return QStringLiteral("vt_dsn_%1").arg(QCoreApplication::applicationPid()); }
+
 private slots:
+    void initTestCase()
+    {
+        // The driver manager reads it once: the data source is written before any connection.
+        const QString file = odbcIni.filePath(QStringLiteral("odbc.ini"));
+        QFile ini(file);
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral("[%1]\nDriver = PostgreSQL Unicode\nServername = 127.0.0.1\nPort = %2\nDatabase = %3\n"
+                                 "Username = vorbel\n")
+                      .arg(dsnName())
+                      .arg(privateServerPort())
+                      .arg(dsnDatabase())
+                      .toUtf8());
+        ini.close();
+        qputenv("ODBCINI", file.toLocal8Bit());
+    }
+
     void cleanup()
     {
         setLibraryConnection(nullptr);
@@ -181,7 +204,10 @@ private slots:
         QVERIFY2(!failure.isEmpty(), "the locked row was changed");
         QVERIFY2(ms >= kLockTimeoutMs / 2 && ms < kLockTimeoutMs + 5000,
                  qPrintable(QStringLiteral("failed after %1 ms: %2").arg(ms).arg(failure)));
-        RollbackTransaction();
+        // The embedded database waits for its write lock at the begin, which then fails: no
+        // transaction is left to roll back.
+        if (connection->inTransaction())
+            RollbackTransaction();
         list->cancelUpdates();
         other->rollbackTransaction();
         QCOMPARE(count("select count(*) from shelfspdz where ShelfCode = 'A01'"), 2);
@@ -238,6 +264,76 @@ private slots:
         deleteShelf(*list); // nothing of the transaction had reached the server: begun again
         shelfA01IsDeleted();
         QCOMPARE(connection->reconnectCount(), 2);
+    }
+
+    // A session ended while idle is opened again for every form an alias takes: a data
+    // source name (its entry in odbc.ini), a connection string that names it with DSN=, and
+    // one that names the database; the server's options go with each.
+    void sessionEndedForEveryAliasForm_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("data source name") << "name";
+        QTest::newRow("connection string with DSN=") << "dsn";
+        QTest::newRow("connection string with Database=") << "database";
+    }
+    void sessionEndedForEveryAliasForm()
+    {
+        QFETCH(QString, form);
+        if (!driverAvailable(Driver::PostgreSql))
+            QSKIP("the private PostgreSQL server is not running");
+        // The database the data source names (odbc.ini is read once, before the first test).
+        db = std::make_unique<TestDatabase>(Driver::PostgreSql, shelfSchema(Driver::PostgreSql), dsnDatabase());
+        db->exec("insert into shelf (ShelfCode, ShelfName) values ('A01', '饮料架'), ('A02', '零食架')");
+        db->exec("insert into shelfspdz (ShelfCode, InCode, Qty) values ('A01', '0000000000001', 1), ('A01', '0000000000002', 1)");
+        const QString target = db->target();
+        plat::AliasDefinition def;
+        def.kind = plat::AliasDefinition::Kind::Odbc;
+        def.target = form == QLatin1String("name") ? dsnName() : form == QLatin1String("dsn") ? QStringLiteral("DSN=") + dsnName() : target;
+        def.lockTimeoutMs = kLockTimeoutMs;
+        plat::aliases::define(QStringLiteral("ZELFORM"), def);
+        plat::Connection c;
+        ConnectDatabase(c, QStringLiteral("ZELFORM"), QString());
+        QCOMPARE(c.server().kind, plat::ServerKind::PostgreSql);
+        setLibraryConnection(&c);
+        auto list = shelves();
+        QCOMPARE(db->terminateOtherSessions(), 1);
+        list->open(); // "刷新&Q"
+        QCOMPARE(list->recordCount(), 2);
+        QCOMPARE(c.reconnectCount(), 1);
+        deleteShelf(*list);
+        shelfA01IsDeleted();
+        list.reset();
+        setLibraryConnection(nullptr);
+    }
+
+    // The options for the server are added to every form, unless the text or its data
+    // source's entry sets them; a bare name is said with DSN=.
+    void connectionStringsForEveryForm_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("bare name, PostgreSQL") << "ZELPG" << int(plat::ServerKind::PostgreSql)
+                                               << "DSN=ZELPG;Protocol=7.4-1;UseServerSidePrepare=0";
+        QTest::newRow("DSN=") << "DSN=ZELPG;Uid=shop" << int(plat::ServerKind::PostgreSql)
+                              << "DSN=ZELPG;Uid=shop;Protocol=7.4-1;UseServerSidePrepare=0";
+        QTest::newRow("Database=, an option named already")
+            << "DRIVER={PostgreSQL Unicode};Server=h;Database=zel;useserversideprepare=1" << int(plat::ServerKind::PostgreSql)
+            << "DRIVER={PostgreSQL Unicode};Server=h;Database=zel;useserversideprepare=1;Protocol=7.4-1";
+        QTest::newRow("SQL Server: nothing added") << "DRIVER={FreeTDS};Server=h;Database=zel;TDS_Version=7.4"
+                                                   << int(plat::ServerKind::SqlServer)
+                                                   << "DRIVER={FreeTDS};Server=h;Database=zel;TDS_Version=7.4";
+        QTest::newRow("SQLite through ODBC") << "DRIVER={SQLite3};Database=/tmp/x.db" << int(plat::ServerKind::Embedded)
+                                             << "DRIVER={SQLite3};Database=/tmp/x.db;Timeout=10000";
+    }
+    void connectionStringsForEveryForm()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        QCOMPARE(plat::odbcConnectionString(target, plat::ServerKind(kind), 10000), expected);
+        if (target.contains(QLatin1String("DRIVER=")))
+            QCOMPARE(int(plat::odbcServerKindOf(target)), kind);
     }
 
     // The connection is opened again with the password of the load, which the server asks for.

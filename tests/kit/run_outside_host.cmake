@@ -1,6 +1,7 @@
-# Installs the build into a fresh prefix, builds the outside host against that prefix alone
-# and runs it. Variables: BUILD_DIR, WORK_DIR, SOURCE_DIR (of the outside host), GENERATOR,
-# CXX_FLAGS and LINK_FLAGS (the build's own, so a sanitizer build makes a sanitized host).
+# Installs the build into a fresh prefix, copies the example host out of it and builds that
+# copy against the prefix alone, as the README's commands do, and runs it. Variables:
+# BUILD_DIR, WORK_DIR, GENERATOR, CXX_FLAGS and LINK_FLAGS (the build's own, so a sanitizer
+# build makes a sanitized host).
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 function(run)
@@ -10,7 +11,8 @@ function(run)
     endif()
 endfunction()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
+file(COPY ${WORK_DIR}/prefix/share/vorbel/myhost DESTINATION ${WORK_DIR})
+run(${CMAKE_COMMAND} -S ${WORK_DIR}/myhost -B ${WORK_DIR}/build -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_BUILD_TYPE=Debug
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)

@@ -131,9 +131,10 @@ private slots:
             shelves->addAllFound(QStringLiteral("B01"), *found);
             QFAIL("no error");
         } catch (const plat::Error &e) {
-            QCOMPARE(e.message(), QStringLiteral("请输入正确的货架编号！"));
+            QCOMPARE(e.message(), ShelfRegister::kShelfDeletedMessage); // listed here, gone there
         }
         QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='B01'"), 1);
+        QVERIFY(!shelves->shelves()->locate(QStringLiteral("ShelfCode"), QStringLiteral("B01"), false, false));
     }
 };
 

@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(result.added, 2);
         QCOMPARE(result.skipped, 2);
         QCOMPARE(added.count(), 1);
-        QCOMPARE(added.first(), (QList<QVariant>{QStringLiteral("A01"), 2, 2}));
+        QCOMPARE(added.first(), (QList<QVariant>{QStringLiteral("A01"), 2, 2, 0}));
         QCOMPARE(resets.count(), 1);
         QCOMPARE(goodsCodes(), (QStringList{"G1", "G2", "G3", "G4"}));
         QCOMPARE(shelves->goods()->fieldValue(3, QStringLiteral("fname")).toString(), QStringLiteral("橙汁"));
@@ -311,7 +311,26 @@ private slots:
         listsMatchTheDatabase();
     }
 
-    // The shelf is tested inside the transaction: deleted meanwhile, nothing is written.
+    // Goods removed from the catalogue since the search are neither written nor taken for goods
+    // the shelf holds: the result tells them apart, and the goods list shows what went in.
+    void addGoodsTellsWhatTheCatalogueLost_data() { addDriverRows(); }
+    void addGoodsTellsWhatTheCatalogueLost()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        open(driver);
+        db.exec("delete from goods where incode = 'G4'");
+        QSignalSpy added(shelves.get(), &ShelfRegister::goodsAdded);
+        const GoodsAdded result = shelves->addGoods(QStringLiteral("A01"), {goodsItem("G1"), goodsItem("G3"), goodsItem("G4")});
+        QCOMPARE(result.added, 1);
+        QCOMPARE(result.skipped, 1);
+        QCOMPARE(result.missing, 1);
+        QCOMPARE(added.first(), (QList<QVariant>{QStringLiteral("A01"), 1, 1, 1}));
+        QCOMPARE(db.rows("select InCode from shelfspdz where ShelfCode='A01' order by InCode"), (QStringList{"G1", "G2", "G3"}));
+        listsMatchTheDatabase();
+    }
+
+    // The shelf is tested inside the transaction: deleted meanwhile, nothing is written. A shelf
+    // the register listed was deleted by another user: said so, and the lists are read again.
     void addGoodsToAShelfDeletedMeanwhile_data() { addDriverRows(); }
     void addGoodsToAShelfDeletedMeanwhile()
     {
@@ -319,8 +338,17 @@ private slots:
         open(driver);
         db.exec("delete from shelf where ShelfCode='B01'");
         QCOMPARE(failureOf([this] { shelves->addGoods(QStringLiteral("B01"), {goodsItem("G1")}); }),
-                 QStringLiteral("请输入正确的货架编号！"));
+                 ShelfRegister::kShelfDeletedMessage);
         QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='B01'"), 0);
+        QCOMPARE(codes(shelves->shelves(), "ShelfCode"), (QStringList{"A01", "A02"}));
+        listsMatchTheDatabase();
+        QCOMPARE(failureOf([this] { shelves->addGoods(QStringLiteral("Z9"), {goodsItem("G1")}); }),
+                 QStringLiteral("请输入正确的货架编号！"));
+        QCOMPARE(shelves->shelfState(QStringLiteral("A02")), ShelfRegister::ShelfState::Exists);
+        QCOMPARE(shelves->shelfState(QStringLiteral("Z9")), ShelfRegister::ShelfState::Unknown);
+        db.exec("delete from shelf where ShelfCode='A02'");
+        QCOMPARE(shelves->shelfState(QStringLiteral("a02")), ShelfRegister::ShelfState::DeletedElsewhere);
+        QCOMPARE(codes(shelves->shelves(), "ShelfCode"), QStringList{"A01"});
     }
 
     // Adding ten goods and adding a thousand cost the same statements, and so does adding

@@ -472,8 +472,9 @@ private slots:
         const QString expected = DialogFixture::failureOf(
             shelves()->insertSql(), {{"ShelfCode", "A01"}, {"ShelfName", "重复"}, {"ShelfType", "立式"},
                                      {"ShelfSpecs", "4层"}, {"GrpNo", QVariant()}, {"FzPep", "张伟"}, {"Remark", QVariant()}});
-        // Leaving the code box for "确定" warns; the insert is sent all the same.
-        QCOMPARE(f.app->texts(), (QStringList{"输入货架编号重复！", expected}));
+        // Leaving the code box for "确定" warns; the insert is sent all the same, and the taken
+        // key is told in the window's words, the server's text under them.
+        QCOMPARE(f.app->texts(), (QStringList{"输入货架编号重复！", ShelfRegister::kCodeTakenMessage + QLatin1Char('\n') + expected}));
         QCOMPARE(f.app->boxes.last().style, quint16(16));
         QVERIFY(dialog->isVisible());
         QVERIFY(!shelves()->updatesPending());

@@ -525,8 +525,23 @@ private slots:
         }
     }
 
+    // A goods removed from the catalogue between the search and "增加&A" is not written, and the
+    // hint says so beside what was added and what the shelf held.
+    void goodsGoneFromTheCatalogueAreTold()
+    {
+        openDialog(QStringLiteral("A02"));
+        QVERIFY(search());
+        select({"G4", "G5"});
+        f.db->exec("delete from goods where incode='G5'");
+        add();
+        QCOMPARE(f.window->hintText(), QStringLiteral("已向货架A02增加商品1种，1种商品已不在商品资料中"));
+        QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A02' and InCode in ('G4','G5')"), 1);
+    }
+
     // "增加&A" tests the code in the box before it asks; inside the transaction the shelf is
-    // tested again, so a shelf deleted meanwhile fails the add and nothing is written.
+    // tested again, so a shelf deleted meanwhile fails the add and nothing is written. A shelf
+    // the window listed is told as deleted by another user, and the window's lists are read
+    // again.
     void addToAShelfThatIsNoMore_data()
     {
         QTest::addColumn<bool>("deletedAfterAsking");
@@ -551,7 +566,8 @@ private slots:
             add();
             QCOMPARE(f.app->texts().size(), 2);
             QCOMPARE(f.app->texts().first(), confirmation("B01"));
-            QCOMPARE(f.app->texts().last(), QStringLiteral("操作失败！请输入正确的货架编号！"));
+            QCOMPARE(f.app->texts().last(), QStringLiteral("操作失败！") + ShelfRegister::kShelfDeletedMessage);
+            QVERIFY(!f.window->shelfRegister()->shelves()->locate(QStringLiteral("ShelfCode"), QStringLiteral("B01"), false, false));
         }
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode in ('B01','Z9')"), 0);
     }

@@ -106,7 +106,12 @@ bool driverAvailable(Driver driver, QString *why)
     return privateServerPort(why) > 0;
 }
 
-TestDatabase::TestDatabase(Driver driver, const QStringList &statements) : m_driver(driver)
+int privateServerPort()
+{
+    return privateServerPort(nullptr);
+}
+
+TestDatabase::TestDatabase(Driver driver, const QStringList &statements, const QString &name) : m_driver(driver)
 {
     if (driver != Driver::PostgreSql) {
         m_sqlite = std::make_unique<TempSqlite>(statements);
@@ -116,7 +121,7 @@ TestDatabase::TestDatabase(Driver driver, const QStringList &statements) : m_dri
     const int port = privateServerPort(&why);
     if (port <= 0)
         throw std::runtime_error(why.toStdString());
-    m_pgDatabase = uniqueName(QStringLiteral("vt_"));
+    m_pgDatabase = name.isEmpty() ? uniqueName(QStringLiteral("vt_")) : name;
     onServer(port, QStringLiteral("CREATE DATABASE %1 TEMPLATE vorbel_template").arg(m_pgDatabase));
     m_connection = uniqueName(QStringLiteral("setup-"));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connection);

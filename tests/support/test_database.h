@@ -46,6 +46,8 @@ QString driverName(Driver driver);
 // Whether the driver can be used in this process; when not, `why` says what is missing (the
 // PostgreSQL row needs the private server that CTest starts, see tests/support/pg_cluster.sh).
 bool driverAvailable(Driver driver, QString *why = nullptr);
+// The port of the private PostgreSQL server (0 when none runs).
+int privateServerPort();
 
 // The one way a test leaves a driver out: it skips the running test, with the reason, when the
 // driver cannot be used here.
@@ -63,7 +65,9 @@ bool driverAvailable(Driver driver, QString *why = nullptr);
 // Statements are plain SQL of that server, sent outside the platform layer.
 class TestDatabase {
 public:
-    explicit TestDatabase(Driver driver, const QStringList &statements = {});
+    // On PostgreSQL the database is named `name` when one is given (a data source written
+    // before the test names it), else a name of its own.
+    explicit TestDatabase(Driver driver, const QStringList &statements = {}, const QString &name = QString());
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;

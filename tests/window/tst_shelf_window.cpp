@@ -182,34 +182,37 @@ private slots:
         QCOMPARE(f.window->QueryBody->fieldValue(3, QStringLiteral("snprc")).toDouble(), 0.0);
     }
 
-    // Every change of the shelves list re-reads the goods of its current shelf.
+    // A change of the shelves list re-reads the goods of its current shelf when it can change
+    // what the goods list shows: another shelf current; editing, posting, applying and
+    // committing a shelf's name change no goods and read nothing, nor does a new shelf, which
+    // shows none.
     void goodsListKeptInStep()
     {
         open();
         plat::DataList *shelf = f.window->QueryShelf;
         QSignalSpy reads(f.window->QueryBody, &plat::DataList::afterOpen);
-        auto step = [&](const char *what, const std::function<void()> &action) {
+        auto step = [&](const char *what, int expected, const std::function<void()> &action) {
             reads.clear();
             action();
-            QVERIFY2(reads.count() >= 1, what);
+            QVERIFY2(expected < 0 || reads.count() == expected, qPrintable(QStringLiteral("%1: %2 reads").arg(what).arg(reads.count())));
         };
-        step("move", [&] { shelf->next(); });
+        step("move", 1, [&] { shelf->next(); });
         QCOMPARE(bodyCodes(), (QStringList{"G3", "G9"}));
-        step("edit", [&] { shelf->edit(); });
-        step("field change", [&] { shelf->setFieldValue(QStringLiteral("ShelfName"), QStringLiteral("新名")); });
-        step("post", [&] { shelf->post(); });
-        step("apply", [&] { shelf->applyUpdates(); });
-        step("commit", [&] { shelf->commitUpdates(); });
+        step("edit", 0, [&] { shelf->edit(); });
+        step("field change", 0, [&] { shelf->setFieldValue(QStringLiteral("ShelfName"), QStringLiteral("新名")); });
+        step("post", 0, [&] { shelf->post(); });
+        step("apply", 0, [&] { shelf->applyUpdates(); });
+        step("commit", 0, [&] { shelf->commitUpdates(); });
         QCOMPARE(f.db->scalar("select ShelfName from shelf where ShelfCode='A02'").toString(), QStringLiteral("新名"));
+        QCOMPARE(bodyCodes(), (QStringList{"G3", "G9"}));
         // A new shelf has no goods: nothing is read for it, whatever code it is given.
-        reads.clear();
-        shelf->append();
-        shelf->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("A01"));
-        QCOMPARE(reads.count(), 0);
+        step("append", 0, [&] { shelf->append(); });
+        step("its code typed", 0, [&] { shelf->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("A01")); });
         QCOMPARE(bodyCodes(), QStringList());
-        step("cancel", [&] { shelf->cancel(); });
-        step("delete", [&] { shelf->deleteRow(); });
-        step("cancel changes", [&] { shelf->cancelUpdates(); });
+        step("cancel", 1, [&] { shelf->cancel(); });
+        step("delete", 1, [&] { shelf->deleteRow(); });
+        step("cancel changes", -1, [&] { shelf->cancelUpdates(); }); // read when another shelf is current
+        step("refresh", 1, [&] { f.window->TBtnQuery->click(); });
         // Whatever the steps, the goods grid shows exactly the goods of the current shelf.
         const QString current = shelf->fieldValue(QStringLiteral("ShelfCode")).toString();
         for (const QString &code : bodyCodes())

@@ -4,6 +4,8 @@
 
 #include <vorbel.h>
 
+#include <db/demo_database.h>
+
 #include <platform/application.h>
 #include <platform/counted_text.h>
 #include <platform/database.h>
@@ -13,13 +15,9 @@
 #include <platform/shared_memory.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <cstdio>
 #include <cstring>
 
@@ -33,44 +31,6 @@ int fail(const QString &why)
     return 1;
 }
 
-// The tables of a workstation database, from the kit's schema, and the settings row.
-bool makeDatabase(const QString &file, QString &error)
-{
-    QFile schema(QStringLiteral(SCHEMA_FILE));
-    if (!schema.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("no schema file");
-        return false;
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
-        db.setDatabaseName(file);
-        if (!db.open()) {
-            error = db.lastError().text();
-            return false;
-        }
-        QString statement;
-        for (const QString &line : QString::fromUtf8(schema.readAll()).split(QLatin1Char('\n'))) {
-            if (line.trimmed().startsWith(QLatin1String("--")))
-                continue;
-            statement += line + QLatin1Char('\n');
-            if (line.trimmed().endsWith(QLatin1Char(';'))) {
-                QSqlQuery q(db);
-                if (!q.exec(statement)) {
-                    error = q.lastError().text();
-                    return false;
-                }
-                statement.clear();
-            }
-        }
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("insert into Important (shopno, PrintRpt, PrtRptMode, Rprecision) values ('0101', 1, 0, 2)"))) {
-            error = q.lastError().text();
-            return false;
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
-    return true;
-}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -79,8 +39,9 @@ int main(int argc, char *argv[])
     if (argc < 2)
         return fail(QStringLiteral("usage: outside_host DATABASE_FILE"));
     const QString file = QString::fromLocal8Bit(argv[1]);
+    // An empty workstation database from the kit's schema, with the rows the window needs.
     QString error;
-    if (!makeDatabase(file, error))
+    if (!vorbel::demo::createWorkstationDatabase(file, QStringLiteral(SCHEMA_FILE), &error))
         return fail(error);
     plat::aliases::define(QStringLiteral("OUTSIDE"), {plat::AliasDefinition::Kind::Sqlite, file});
 
