@@ -495,21 +495,9 @@ int searchPart(const QString &file, int runs)
     const double firstSearch = search();
     settle();
     const double afterFirstMiB = residentMiB();
-    const QString raw = vorbel::ShelfRegister::goodsSearchStatement(kSearchCondition).replace(QStringLiteral(":shelfcode"), QStringLiteral("?"));
-    double searched = 1e300, rawFirst = 1e300, captioned = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        searched = std::min(searched, search());
-        const quint64 before = statements();
-        settle();
-        afterSearchStatements = statements() - before;
-        rawFirst = std::min(rawFirst, bestMs(1, [&] { barePrepared(QStringLiteral("bare"), raw, kBigShelf, 256); }));
-    }
-    // The search alone, its first page read, before anything is painted.
-    const auto [opened, rawAgain] = bestOfBoth(
-        runs, [&] { w->shelfRegister()->searchGoods(*dialog.Query1, kBigShelf, kSearchCondition); },
-        [&] { barePrepared(QStringLiteral("bare"), raw, kBigShelf, 256); }, settle);
-    settle();
-    // Until the caption shows the count as well.
+    double captioned = 1e300;
+    // Until the caption shows the count as well; the dialog's memory after these searches of
+    // its own (before any anchor runs: Qt's ODBC reader holds a whole result for a while).
     quint64 captionStatements = 0;
     for (int i = 0; i < runs; ++i) {
         dialog.setWindowTitle(QStringLiteral("增加商品"));
@@ -524,6 +512,20 @@ int searchPart(const QString &file, int runs)
         settle();
     }
     const double afterMiB = residentMiB();
+    const QString raw = vorbel::ShelfRegister::goodsSearchStatement(kSearchCondition).replace(QStringLiteral(":shelfcode"), QStringLiteral("?"));
+    double searched = 1e300, rawFirst = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        searched = std::min(searched, search());
+        const quint64 before = statements();
+        settle();
+        afterSearchStatements = statements() - before;
+        rawFirst = std::min(rawFirst, bestMs(1, [&] { barePrepared(QStringLiteral("bare"), raw, kBigShelf, 256); }));
+    }
+    // The search alone, its first page read, before anything is painted.
+    const auto [opened, rawAgain] = bestOfBoth(
+        runs, [&] { w->shelfRegister()->searchGoods(*dialog.Query1, kBigShelf, kSearchCondition); },
+        [&] { barePrepared(QStringLiteral("bare"), raw, kBigShelf, 256); }, settle);
+    settle();
     const int goods = [&] {
         QSqlQuery q(QStringLiteral("select count(*) from goods"), bare);
         return q.next() ? q.value(0).toInt() : 0;
@@ -539,7 +541,7 @@ int searchPart(const QString &file, int runs)
                 qPrintable(dialog.windowTitle()), captioned, (unsigned long long)captionStatements);
     std::printf("  resident memory: empty dialog %.1f MiB, after the first search %.1f MiB (+%.1f), "
                 "after %d more %.1f MiB (+%.1f)\n",
-                emptyMiB, afterFirstMiB, afterFirstMiB - emptyMiB, 3 * runs, afterMiB, afterMiB - emptyMiB);
+                emptyMiB, afterFirstMiB, afterFirstMiB - emptyMiB, runs, afterMiB, afterMiB - emptyMiB);
     dialog.close();
     delete w;
     return 0;
