@@ -144,8 +144,11 @@ void ShelfRegister::buildLists()
     // The department's name beside its code, for a grid that shows it.
     m_shelves->addCalculatedField(QStringLiteral("GrpName"), plat::FieldKind::Text, 40);
     m_shelves->setCalcHandler([this](plat::DataList &list, int row) {
-        list.setCalculatedValue(row, QStringLiteral("GrpName"),
-                                m_departments.value(plat::codeKey(list.fieldValue(row, QStringLiteral("GrpNo")).toString())));
+        if (!m_departmentNames)
+            return; // no grid shows them: nothing to look up
+        const int grpNo = list.fieldIndex(QStringLiteral("GrpNo"));
+        list.setCalculatedValue(row, list.fieldIndex(QStringLiteral("GrpName")),
+                                m_departments.value(plat::codeKey(list.fieldValue(row, grpNo).toString())));
     });
     // UpdateSQLShelf. Modify and delete find the row by its code and by every other column as
     // it was read: a shelf that another workstation changed meanwhile changes no row, and the
