@@ -79,12 +79,7 @@ Run measure(const QString &name, const QString &alias, const QString &bareDriver
     vorbel::ConnectDatabase(connection, alias, QString());
     vorbel::setLibraryConnection(&connection);
 
-    QSqlDatabase bare = QSqlDatabase::addDatabase(bareDriver, QStringLiteral("bare-") + alias);
-    bare.setDatabaseName(bareTarget);
-    if (!bare.open()) {
-        std::fprintf(stderr, "bare connection: %s\n", qPrintable(bare.lastError().text()));
-        std::exit(1);
-    }
+    QSqlDatabase bare = bench::openBare(bareDriver, bareTarget, QStringLiteral("bare-") + alias);
 
     // The window (its register and goods grid) on shelf BIG, and the dialog over it.
     auto *window = new vorbel::TfrmSpShelfAssign;

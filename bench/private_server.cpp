@@ -1,10 +1,15 @@
 #include "private_server.h"
 
 #include "db/demo_database.h"
+#include "platform/database.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace bench {
 namespace {
@@ -65,6 +70,57 @@ QString PrivateServer::createDatabase(const QString &database, const std::functi
     QSqlDatabase::removeDatabase(QStringLiteral("pgfill"));
     QSqlDatabase::removeDatabase(QStringLiteral("pgadmin"));
     return why;
+}
+
+QSqlDatabase openBare(const QString &driver, const QString &target, const QString &name)
+{
+    QSqlDatabase bare = QSqlDatabase::addDatabase(driver, name);
+    bare.setDatabaseName(target);
+    if (!bare.open()) {
+        std::fprintf(stderr, "bare connection: %s\n", qPrintable(bare.lastError().text()));
+        std::exit(1);
+    }
+    return bare;
+}
+
+QString makeEmbeddedDatabase(const QString &folder, const std::function<void(QSqlDatabase &)> &fill)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("bench.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(file);
+        if (!db.open()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(file), qPrintable(db.lastError().text()));
+            std::exit(1);
+        }
+        vorbel::demo::createSchema(db);
+        fill(db);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    return file;
+}
+
+void onPrivateServer(const QString &database, const QString &alias, const std::function<void(QSqlDatabase &)> &fill,
+                     const std::function<void(const QString &target)> &measure)
+{
+    if (qEnvironmentVariable("VORBEL_BENCH_NO_SERVER") == QLatin1String("1"))
+        return;
+    const PrivateServer server;
+    if (!server.isRunning()) {
+        std::printf("PostgreSQL  not measured: %s\n", qPrintable(server.error()));
+        return;
+    }
+    const QString why = server.createDatabase(database, [&](QSqlDatabase &db) {
+        vorbel::demo::createSchemaForServer(db);
+        fill(db);
+    });
+    if (!why.isEmpty()) {
+        std::printf("PostgreSQL  not measured: %s\n", qPrintable(why));
+        return;
+    }
+    const QString target = server.connectionString(database);
+    plat::aliases::define(alias, {plat::AliasDefinition::Kind::Odbc, target});
+    measure(target);
 }
 
 } // namespace bench

@@ -33,4 +33,17 @@ private:
     QString m_error;
 };
 
+// A connection of Qt's own to `target` for a benchmark's anchor, under the name `name`; the
+// program ends with a message when it cannot be opened.
+QSqlDatabase openBare(const QString &driver, const QString &target, const QString &name);
+
+// An embedded database file in `folder`, its schema made and filled by `fill`; returns its path.
+QString makeEmbeddedDatabase(const QString &folder, const std::function<void(QSqlDatabase &)> &fill);
+
+// The PostgreSQL part of a benchmark: unless VORBEL_BENCH_NO_SERVER=1, starts a private server,
+// makes `database` with the schema and `fill`, defines `alias` to it and calls `measure` with its
+// ODBC connection string; says so in a line of its own when it could not.
+void onPrivateServer(const QString &database, const QString &alias, const std::function<void(QSqlDatabase &)> &fill,
+                     const std::function<void(const QString &target)> &measure);
+
 } // namespace bench

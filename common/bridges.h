@@ -41,6 +41,13 @@ void RunReport(int kind, const QString &text, const QString &reportBaseName, int
                plat::DataList *firstDataSet, plat::DataList *secondDataSet,
                const std::array<void *, 8> &further = {}, const ReportDefaults &defaults = {});
 
+// Prints labels, one for each of `rows` of `list`, through the report library's entry
+// PrnLabels: its label dialog asks for the label size and for preview, print or a PDF file.
+// `labelTemplate` says what a label shows (JSON, in the report library's label format);
+// `user` is whose choices are remembered. A failure the library raises (bar codes that cannot
+// be drawn, named) passes on to the caller; nothing is printed then.
+void PrintLabels(const QByteArray &labelTemplate, plat::DataList *list, const QList<int> &rows, const QString &user);
+
 // Locates a row of the grid's list with the tool's search; true when a row was found.
 bool GridLocate(plat::DbGrid *grid);
 // Sets the tool's filter expression on the grid's list and switches filtering on.

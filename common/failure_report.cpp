@@ -1,6 +1,7 @@
 #include "failure_report.h"
 
 #include "message_boxes.h"
+#include "operation_refused.h"
 
 #include "host_link/current_application.h"
 #include "platform/application.h"
@@ -33,6 +34,10 @@ bool RunOperation(const std::function<void()> &operation, const QString &lead)
     try {
         operation();
         return true;
+    } catch (const OperationRefused &refused) {
+        // Nothing failed and nothing changed: the data changed under the action.
+        ShowMessageBox(refused.message(), plat::MB_ICONWARNING, refused.details());
+        return false;
     } catch (...) {
         ShowFailure(lead, std::current_exception());
         return false;

@@ -105,6 +105,17 @@ CREATE TABLE querycs (
     PRIMARY KEY (Item, ItemIndex)
 );
 
+-- Saved searches of the query-condition dialog, per user (UserCode, the host's user code)
+-- and screen (Item, as in querycs): the search as JSON text under its name; the one run last
+-- under the empty name.
+CREATE TABLE querysave (
+    UserCode     citext NOT NULL CHECK (gbk_width(UserCode) <= 20),
+    Item         citext NOT NULL CHECK (gbk_width(Item) <= 20),
+    SaveName     citext NOT NULL CHECK (gbk_width(SaveName) <= 50),
+    SaveText     text   NOT NULL,
+    PRIMARY KEY (UserCode, Item, SaveName)
+);
+
 -- Stored report templates of the report-printing library.
 -- RptTemplate: the designed template as JSON text, null until the template is designed.
 CREATE TABLE xtprnreport (

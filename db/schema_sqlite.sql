@@ -95,6 +95,17 @@ CREATE TABLE querycs (
     PRIMARY KEY (Item, ItemIndex)
 );
 
+-- Saved searches of the query-condition dialog, per user (UserCode, the host's user code)
+-- and screen (Item, as in querycs): the search as JSON text under its name; the one run last
+-- under the empty name.
+CREATE TABLE querysave (
+    UserCode    VARCHAR(20)  COLLATE NOCASE NOT NULL,
+    Item        VARCHAR(20)  COLLATE NOCASE NOT NULL,
+    SaveName    VARCHAR(50)  COLLATE NOCASE NOT NULL,
+    SaveText    TEXT         NOT NULL,
+    PRIMARY KEY (UserCode, Item, SaveName)
+);
+
 -- Stored report templates of the report-printing library: the name, and the designed
 -- template (JSON text; null until the template is designed).
 CREATE TABLE xtprnreport (

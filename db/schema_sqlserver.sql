@@ -101,6 +101,19 @@ CREATE TABLE querycs (
 );
 GO
 
+-- Saved searches of the query-condition dialog, per user (UserCode, the host's user code)
+-- and screen (Item, as in querycs): the search as JSON text under its name; the one run last
+-- under the empty name. A database made before the table existed takes it with this
+-- statement; without it the dialog offers no saved searches.
+CREATE TABLE querysave (
+    UserCode    VARCHAR(20)   COLLATE Chinese_PRC_CI_AS NOT NULL,
+    Item        VARCHAR(20)   COLLATE Chinese_PRC_CI_AS NOT NULL,
+    SaveName    VARCHAR(50)   COLLATE Chinese_PRC_CI_AS NOT NULL,
+    SaveText    NVARCHAR(MAX) NOT NULL,
+    CONSTRAINT PK_querysave PRIMARY KEY (UserCode, Item, SaveName)
+);
+GO
+
 -- The designed template is JSON text, null until the template is designed. A database made
 -- before the column existed takes it with:
 --   ALTER TABLE xtprnreport ADD RptTemplate NVARCHAR(MAX) NULL;

@@ -1,5 +1,6 @@
 #include "query_pas.h"
 #include "common/window_font.h"
+#include "saved_search_menu.h"
 
 #include "query_item_table.h"
 
@@ -7,6 +8,7 @@
 #include "common/html_help.h"
 #include "common/message_boxes.h"
 #include "platform/qt_translations.h"
+#include "host_link/host_share_block.h"
 #include "platform/application.h"
 
 #include <QApplication>
@@ -100,13 +102,27 @@ const QString kOr = QStringLiteral("或者");
 
 } // namespace
 
-bool ExecuteQueryPAS(const QString &itemKey, QString &conditionText)
+namespace {
+bool runQueryDialog(const QString &itemKey, QString &conditionText, const std::optional<QString> &startWith)
 {
     // The dialog (and with it the catalogue query) goes on every path, also on an error.
     auto dialog = std::make_unique<TfrmQueryPAS>(itemKey);
+    if (startWith)
+        dialog->setStartSearch(*startWith);
     dialog->exec();
     conditionText = dialog->resultText();
     return dialog->executed();
+}
+} // namespace
+
+bool ExecuteQueryPAS(const QString &itemKey, QString &conditionText)
+{
+    return runQueryDialog(itemKey, conditionText, std::nullopt);
+}
+
+bool ExecuteQueryPAS(const QString &itemKey, QString &conditionText, const QString &startWith)
+{
+    return runQueryDialog(itemKey, conditionText, startWith);
 }
 
 TfrmQueryPAS::TfrmQueryPAS(const QString &itemKey, QWidget *parent)
@@ -220,7 +236,7 @@ void TfrmQueryPAS::buildWindow()
     side->setFixedWidth(115);
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(4, 2, 4, 2);
-    sideLayout->setSpacing(3);
+    sideLayout->setSpacing(2); // room for the saved searches in the designed height
     chkBoxAll = new QCheckBox(QStringLiteral("查询全部"), side);
     chkBoxAll->setObjectName(QStringLiteral("chkBoxAll"));
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("执行&E"), side);
@@ -252,6 +268,19 @@ void TfrmQueryPAS::buildWindow()
     sideLayout->addWidget(RadioGroup1);
     sideLayout->addWidget(indexLabel);
     sideLayout->addWidget(ComboBoxIndex);
+    // Saved searches, below what composes one.
+    SavedSearches = new SavedSearchMenu(side);
+    SavedSearches->composed = [this]() -> std::optional<SavedSearch> {
+        if (m_state != State::Ended) {
+            InfoBox(QStringLiteral("请先用“结束”完成查询条件！"));
+            ComboBoxL->setFocus();
+            return std::nullopt;
+        }
+        return composedSearch();
+    };
+    SavedSearches->chosen = [this](const SavedSearch &search, const QString &caption) { loadSearch(search, caption); };
+    SavedSearches->setFixedHeight(22);
+    sideLayout->addWidget(SavedSearches);
     sideLayout->addStretch(1);
     outer->addWidget(side);
 
@@ -261,6 +290,7 @@ void TfrmQueryPAS::buildWindow()
                         BitBtn2, rbAscending, rbDescending, chkBoxAll, ComboBoxIndex};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    setTabOrder(ComboBoxIndex, SavedSearches);
 
     // Enter has its own meaning in the lists and moves on elsewhere; the value box's exits and
     // the date picker's place are watched too.
@@ -308,6 +338,13 @@ void TfrmQueryPAS::showEvent(QShowEvent *event)
         move(s->availableGeometry().center() - rect().center());
     guarded([this] { FormShow(); });
     ListBoxTJ->setFocus();
+    // The saved searches of this user; an old database without their table has none.
+    SavedSearches->open(std::make_unique<SavedSearchStore>(ReadHostShareField(kUserCodeOffset, kUserCodeWidth), m_itemKey));
+    if (m_startSearch) {
+        if (SavedSearches->choose(*m_startSearch) && BitBtn1->isEnabled())
+            BitBtn1->setFocus();
+        m_startSearch.reset();
+    }
 }
 
 void TfrmQueryPAS::FormShow()
@@ -375,8 +412,7 @@ void TfrmQueryPAS::RemoveLastEntry()
     if (m_entries.isEmpty())
         return;
     m_entries.removeLast();
-    if (!m_conditions.isEmpty())
-        m_conditions.removeLast();
+    m_conditions.removeLast();
     delete ListBoxTJ->takeItem(ListBoxTJ->count() - 1);
     showGrouping();
 }
@@ -392,7 +428,8 @@ void TfrmQueryPAS::AppendCurrentCondition()
 
 void TfrmQueryPAS::showGrouping()
 {
-    const bool none = m_entries.size() == 1 && !m_entries.constFirst().sqlText && m_conditions.isEmpty();
+    // The entry "无条件查询" stands for no condition at all.
+    const bool none = m_entries.size() == 1 && !m_entries.constFirst().sqlText && m_conditions.constFirst().shownItem.isEmpty();
     const QString text = none ? m_entries.constFirst().displayText : GroupedConditionText(m_conditions);
     lblCondition->setText(text);
     lblCondition->setToolTip(text);
@@ -435,16 +472,7 @@ void TfrmQueryPAS::ListBoxXMDblClick()
     const int row = selectedRow(ListBoxXM);
     if (m_state != State::ChoosingItem || row < 0 || row >= m_catalogue.size())
         return;
-    const QueryItem &item = m_catalogue.at(row);
-    m_current = Condition();
-    m_current.shownItem = item.itemName;
-    m_current.fieldName = item.fieldName;
-    m_current.typeLetter = item.fieldType.left(1);
-    m_current.expr1 = item.expr1;
-    m_current.expr2 = item.expr2;
-    m_current.expr3 = item.expr3;
-    m_current.mark = item.mark.left(1);
-    m_current.itemPosition = row;
+    m_current = ConditionOfItem(m_catalogue.at(row), row);
     AppendCurrentCondition();
     setState(State::ChoosingOperator);
 }
@@ -591,6 +619,7 @@ void TfrmQueryPAS::ComboBoxLChange()
             m_conditions.clear();
             ListBoxTJ->clear();
             m_entries.append(ConditionEntry{QStringLiteral("无条件查询"), std::nullopt});
+            m_conditions.append(Condition());
             ListBoxTJ->addItem(m_entries.constLast().displayText);
             showGrouping();
         }
@@ -614,7 +643,40 @@ void TfrmQueryPAS::BitBtn1Click()
 {
     m_resultText = BuildResultText(m_entries, ComboBoxIndex->currentText(), rbDescending->isChecked(), m_catalogue);
     m_executed = true;
+    // Offered again as "上次的查询". Failing to keep it does not keep the search from running.
+    if (SavedSearchStore *store = SavedSearches->store())
+        guarded([&] { store->saveLast(composedSearch()); });
     accept();
+}
+
+SavedSearch TfrmQueryPAS::composedSearch() const
+{
+    return SavedSearch::fromConditions(m_conditions, m_catalogue, ComboBoxIndex->currentText(), rbDescending->isChecked());
+}
+
+void TfrmQueryPAS::loadSearch(const SavedSearch &search, const QString &caption)
+{
+    const SavedSearch::Restored restored = search.restore(m_catalogue);
+    ClearConditions();
+    for (const Condition &condition : restored.conditions) {
+        m_current = condition;
+        AppendCurrentCondition();
+    }
+    m_current = Condition();
+    // Ended, as "结束" ends a list (an empty one reads "无条件查询"), ready to run.
+    ComboBoxL->setCurrentIndex(QueryConnectors().indexOf(kEnd));
+    if (restored.conditions.isEmpty()) {
+        ComboBoxLChange();
+    } else {
+        setState(State::Ended);
+        BitBtn1->setEnabled(true);
+    }
+    if (restored.sortIndex >= 0)
+        ComboBoxIndex->setCurrentIndex(restored.sortIndex);
+    (search.descending ? rbDescending : rbAscending)->setChecked(true);
+    if (!restored.problems.isEmpty())
+        ShowMessageBox(QStringLiteral("查询“%1”中有的条件已不能用，其余的已载入：").arg(caption), plat::MB_ICONWARNING,
+                       restored.problems.join(QLatin1Char('\n')));
 }
 
 void TfrmQueryPAS::BitBtn2Click()

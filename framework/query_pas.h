@@ -13,6 +13,7 @@
 // through the current application object; it runs on the user-interface thread only.
 
 #include "framework/query_rules.h"
+#include "framework/saved_search.h"
 #include "platform/database.h"
 
 #include <QDialog>
@@ -30,12 +31,17 @@ class QRadioButton;
 
 namespace vorbel {
 
+class SavedSearchMenu;
+
 // Shows the dialog modally for the items of `itemKey`. Returns true only when "执行&E" closed
 // it; `conditionText` then holds the result text: empty, or " and " and the conditions, possibly
 // followed by " order by <column> asc|desc ". After "取消&C", Esc or the close box it returns
 // false and `conditionText` is empty. A failing catalogue read is reported and the dialog opens
 // all the same. The dialog is made and destroyed within the call.
 bool ExecuteQueryPAS(const QString &itemKey, QString &conditionText);
+// The same, opening with the search saved under `startWith` loaded (SavedSearchStore::kLastName:
+// the one run last), the focus on "执行&E".
+bool ExecuteQueryPAS(const QString &itemKey, QString &conditionText, const QString &startWith);
 
 class TfrmQueryPAS : public QDialog {
     Q_OBJECT
@@ -55,6 +61,17 @@ public:
     // Empty unless "执行&E" closed the dialog.
     QString resultText() const { return m_resultText; }
     const QList<ConditionEntry> &entries() const { return m_entries; }
+
+    // Saved searches, per user (the host's user code) and item key. "执行&E" keeps the search
+    // it runs as the last one, offered as "上次的查询".
+    SavedSearchMenu *SavedSearches = nullptr;
+    // The search as composed: the conditions of the list, the sort item and direction.
+    SavedSearch composedSearch() const;
+    // Replaces the conditions by `search` built over the catalogue as it is now, ended and
+    // ready to run; what no longer fits is left out and told in one warning box.
+    void loadSearch(const SavedSearch &search, const QString &caption);
+    // Set before the dialog is shown: the saved search it opens with.
+    void setStartSearch(const QString &name) { m_startSearch = name; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -99,7 +116,8 @@ private:
     Condition m_current;
     QList<QueryItem> m_catalogue;
     QList<ConditionEntry> m_entries;
-    QList<Condition> m_conditions; // the entries' conditions, as they were appended
+    QList<Condition> m_conditions; // the condition of each entry, at the same position
+    std::optional<QString> m_startSearch;
     int m_connectorIndex = -1;     // the connector last taken
     bool m_valueRefused = false;   // the value in the box was refused (and said so)
     plat::Query QryUser;

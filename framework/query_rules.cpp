@@ -104,6 +104,20 @@ ValueKind FieldTypeKind(const QString &fieldType)
     }
 }
 
+Condition ConditionOfItem(const QueryItem &item, int position)
+{
+    Condition c;
+    c.shownItem = item.itemName;
+    c.fieldName = item.fieldName;
+    c.typeLetter = item.fieldType.left(1);
+    c.expr1 = item.expr1;
+    c.expr2 = item.expr2;
+    c.expr3 = item.expr3;
+    c.mark = item.mark.left(1);
+    c.itemPosition = position;
+    return c;
+}
+
 QString OperatorToSql(const QString &shownOperator)
 {
     if (shownOperator == kContains)

@@ -91,6 +91,10 @@ const QStringList &QueryConnectors();
 // (the empty text, "CX") is Other.
 ValueKind FieldTypeKind(const QString &fieldType);
 
+// A new condition on the catalogue item `item` at `position`: its shown item, FieldName, type
+// letter and Mark (first characters), fragments and position; nothing chosen yet.
+Condition ConditionOfItem(const QueryItem &item, int position);
+
 // An operator as listed to its SQL form ("含有" -> "like", "左边含有" -> "Llike" ...);
 // any other text gives itself.
 QString OperatorToSql(const QString &shownOperator);

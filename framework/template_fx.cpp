@@ -124,6 +124,7 @@ void TfrmTemplateFX::buildLayout()
     TBtnQuery = makeToolButton(QStringLiteral("TBtnQuery"), QStringLiteral("查询&Q"), QStringLiteral("查询Alt+Q"), 7, true, true);
     TBtnSep2 = addToolSeparator(QStringLiteral("TBtnSep2"));
     TBtnPrint = makeToolButton(QStringLiteral("TBtnPrint"), QStringLiteral("打印&P"), QStringLiteral("打印Alt+P"), 8, true, true);
+    TBtnExport = makeToolButton(QStringLiteral("TBtnExport"), QStringLiteral("输出&E"), QStringLiteral("输出Alt+E"), 3, true, true);
     TBtnSep3 = addToolSeparator(QStringLiteral("TBtnSep3"));
     TBtnSet = makeToolButton(QStringLiteral("TBtnSet"), QStringLiteral("设置&Z"), QStringLiteral("设置ALT+Z"), 15, true, true);
     TBtnSep5 = addToolSeparator(QStringLiteral("TBtnSep5"));
@@ -171,11 +172,24 @@ void TfrmTemplateFX::buildLayout()
     addAction(actHelp);
     connect(actHelp, &QAction::triggered, this, [this] { guarded([this] { actHelpExecute(); }); });
 
-    // Declared with the window but shown by no control, so the item has no effect.
+    // The drop-down of "输出&E"; a derived window may add its own ways out.
     pExpMenus = new QMenu(this);
     pExpMenus->setObjectName(QStringLiteral("pExpMenus"));
     pmnuExpExcel = pExpMenus->addAction(QStringLiteral("输出EXCEL文件"));
     pmnuExpExcel->setObjectName(QStringLiteral("pmnuExpExcel"));
+    connect(pmnuExpExcel, &QAction::triggered, this, [this] { guarded([this] { pmnuExpExcelClick(); }); });
+    TBtnExport->setMenu(pExpMenus);
+    TBtnExport->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(TBtnExport, &QToolButton::clicked, this, [this] { guarded([this] { pmnuExpExcelClick(); }); });
+    // The grid last worked in, for the commands of the tool bar that act on one.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        for (QWidget *w = now; w && w != this; w = w->parentWidget())
+            if (auto *grid = qobject_cast<plat::DbGrid *>(w)) {
+                if (isAncestorOf(grid))
+                    m_lastGrid = grid;
+                return;
+            }
+    });
 
     m_defaultLayout = new QAction(QStringLiteral("恢复默认布局(&D)"), this);
     m_defaultLayout->setObjectName(QStringLiteral("actDefaultLayout"));
@@ -346,6 +360,26 @@ bool TfrmTemplateFX::FormCloseQuery()
 void TfrmTemplateFX::TBtnCloseClick()
 {
     close();
+}
+
+plat::DbGrid *TfrmTemplateFX::lastGrid() const
+{
+    if (m_lastGrid)
+        return m_lastGrid;
+    return findChild<plat::DbGrid *>();
+}
+
+QString TfrmTemplateFX::exportSheetName(const plat::DbGrid *grid) const
+{
+    return grid && !grid->accessibleName().isEmpty() ? grid->accessibleName() : windowTitle();
+}
+
+GridExported TfrmTemplateFX::exportLastGrid()
+{
+    plat::DbGrid *grid = lastGrid();
+    if (!grid)
+        return {};
+    return ExportGrid(grid, exportSheetName(grid), this);
 }
 
 void TfrmTemplateFX::actHelpExecute()

@@ -8,10 +8,13 @@
 // back when it is first shown, saved when it closes; "恢复默认布局" in its system menu brings
 // back the designed layout.
 
+#include "common/export_grid.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 class QAction;
 class QFrame;
@@ -23,7 +26,10 @@ class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 
-namespace plat { class DbNavigator; }
+namespace plat {
+class DbGrid;
+class DbNavigator;
+} // namespace plat
 
 namespace vorbel {
 
@@ -62,6 +68,9 @@ public:
     void restoreDefaultLayout();
     QAction *defaultLayoutAction() const { return m_defaultLayout; }
     void setStatusPanel(int index, const QString &text, int width);
+    // The grid of the window that last had the focus (the tool buttons never take it); the
+    // first grid of the window while none had it yet.
+    plat::DbGrid *lastGrid() const;
 
     QStatusBar *StatusBar1 = nullptr;
     QList<QIcon> ImageList1;
@@ -74,6 +83,8 @@ public:
     QWidget *TBtnSep3 = nullptr;
     QWidget *TBtnSep5 = nullptr;
     QToolButton *TBtnPrint = nullptr;
+    // "输出&E": the grid last worked in to a workbook or .csv file; its drop-down is pExpMenus.
+    QToolButton *TBtnExport = nullptr;
     QWidget *TBtnSep6 = nullptr;
     QToolButton *TBtnSet = nullptr;
     QToolButton *TBtnPoint = nullptr;
@@ -96,6 +107,11 @@ protected:
     // Runs when the window closes (after FormCloseQuery allowed it).
     virtual void FormClose() {}
     virtual void TBtnCloseClick();
+    // "输出EXCEL文件" (and "输出&E"): exports lastGrid().
+    virtual void pmnuExpExcelClick() { exportLastGrid(); }
+    GridExported exportLastGrid();
+    // The sheet's (and the proposed file's) name for an export of `grid`.
+    virtual QString exportSheetName(const plat::DbGrid *grid) const;
     void actHelpExecute();
     // The size the window opens with when nothing is remembered, given the room of the area
     // (an invalid size when there is no area): the designed size, unless a derived window
@@ -127,6 +143,7 @@ private:
     bool m_placed = false;
     int m_stateChanging = 0; // inside a change of the window state (maximised, restored)
     bool m_shown = false;    // the show steps have run
+    QPointer<plat::DbGrid> m_lastGrid;
 };
 
 inline const QColor kGridColor(200, 214, 240);   // #C8D6F0

@@ -32,7 +32,7 @@ ExternalProject_Add(vorbel_fuzz
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON) # its own build tool knows what changed
 
-foreach(target share_block gbk sql_text)
+foreach(target share_block gbk sql_text text_sheet xlsx_sheet)
     # New inputs go into the build's corpus folder (first); the seeds of the sources are read only.
     add_test(NAME fuzz_${target}
         COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0

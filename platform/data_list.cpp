@@ -190,6 +190,16 @@ QSet<QString> DataList::writtenKeys() const
 
 void DataList::open()
 {
+    openUsing([this] { openRows(m_reader.open()); });
+}
+
+void DataList::openOnRows(const QStringList &columns, QVector<QVector<QVariant>> rows)
+{
+    openUsing([&] { openRows(m_reader.hold(columns, std::move(rows))); });
+}
+
+void DataList::openUsing(const std::function<void()> &fill)
+{
     // Closed without telling the views: they hear of the new rows, or of the closed list when
     // opening fails, once.
     const bool wasOpen = isOpen();
@@ -198,7 +208,7 @@ void DataList::open()
         close();
     }
     try {
-        openRows();
+        fill();
     } catch (...) {
         const bool told = isOpen();
         close(); // tells the views when rows had come in
@@ -218,11 +228,10 @@ void DataList::open()
     emit afterOpen();
 }
 
-void DataList::openRows()
+void DataList::openRows(QVector<QVector<QVariant>> &&rows)
 {
     m_serverCount = -1;
     m_countBase = m_erasedFetched = 0;
-    QVector<QVector<QVariant>> rows = m_reader.open();
     setUpFields(rows);
     std::vector<std::unique_ptr<ListRow>> read = takeRows(std::move(rows));
     for (auto &r : read)

@@ -118,6 +118,10 @@ public:
     // that the result does not hold, makes the first row current. A failure (also in the calculated-fields
     // handler) leaves the list closed.
     void open();
+    // Opens the list on rows the caller holds (made in memory, or read by its own statement):
+    // no statement is sent. `columns` names the values of each row, in order, as a result's
+    // columns would; fields, calculated fields and the filter are set up as for rows read.
+    void openOnRows(const QStringList &columns, QVector<QVector<QVariant>> rows);
     // Drops the rows and any pending changes.
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
@@ -249,7 +253,9 @@ private:
     QVector<ListRow *> allRows() const;
     void rebuildView(ListRow *keep, int fallback);
     void removeRow(ListRow *row);
-    void openRows();
+    void openUsing(const std::function<void()> &fill);
+    // Takes the rows the reader gave when it opened.
+    void openRows(QVector<QVector<QVariant>> &&rows);
     void setUpFields(const QVector<QVector<QVariant>> &rows);
     // Makes list rows of result rows; returns them.
     std::vector<std::unique_ptr<ListRow>> takeRows(QVector<QVector<QVariant>> &&rows) const;

@@ -15,7 +15,7 @@ if [ ! -x "$fuzz/fuzz_gbk" ]; then
 fi
 mkdir -p "$fuzz/findings"
 status=0
-for target in share_block gbk sql_text; do
+for target in share_block gbk sql_text text_sheet xlsx_sheet; do
   echo "== fuzz_$target, ${seconds}s"
   mkdir -p "$fuzz/corpus_$target"
   (cd "$fuzz/findings" && ASAN_OPTIONS=detect_leaks=0 "$fuzz/fuzz_$target" \

@@ -10,6 +10,9 @@ PACKAGES=(
   unixodbc unixodbc-dev odbcinst tdsodbc libsqliteodbc libsqlite3-dev
   postgresql odbc-postgresql
   libchm-dev fp-utils
+  libxlsxwriter-dev libzip-dev libzint-dev
+  # Test-only: outside readers of what the product writes (workbooks, bar codes on labels).
+  python3-openpyxl libzbar-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   fonts-wqy-zenhei

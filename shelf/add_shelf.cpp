@@ -1,6 +1,7 @@
 #include "add_shelf.h"
 #include "common/window_font.h"
 
+#include "shelf_conflict_dialog.h"
 #include "shelf_dialogs.h"
 #include "shelf_register.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <optional>
 
 namespace vorbel {
 namespace {
@@ -246,7 +248,7 @@ void TfrmAddShelf::dxButton1Click()
     // Saving keeps the shelf's type, specs, department and person as the defaults of the next
     // new shelf. A failed save leaves the shelf in editing as typed: "确定" tries again,
     // "取消" drops it.
-    if (!RunOperation([shelves] { shelves->saveShelf(); }))
+    if (!save())
         return;
 
     if (ShelfEditorMode == 1 && ConfirmBox(QStringLiteral("继续增加吗？"))) {
@@ -258,6 +260,57 @@ void TfrmAddShelf::dxButton1Click()
         return;
     }
     accept();
+}
+
+bool TfrmAddShelf::save()
+{
+    for (;;) {
+        ShelfRegister *shelves = liveRegister();
+        if (!shelves)
+            return false;
+        std::optional<ShelfConflict> conflict;
+        if (RunOperation([&] {
+                try {
+                    shelves->saveShelf();
+                } catch (const ShelfConflictError &refused) {
+                    conflict = refused.conflict();
+                }
+            })
+            && !conflict)
+            return true;
+        if (!conflict)
+            return false; // shown as the error it was
+        // Another workstation changed or deleted the shelf: the user sees both versions and
+        // decides. Whatever was typed is still in the boxes meanwhile.
+        TfrmShelfConflict dialog(*conflict, fieldCaptions(), this);
+        dialog.exec();
+        if (!(shelves = liveRegister()))
+            return false;
+        switch (dialog.choice()) {
+        case TfrmShelfConflict::Choice::KeepTheirs:
+            shelves->reloadShelf();
+            edtShelfName->setFocus();
+            return false;
+        case TfrmShelfConflict::Choice::GoOnEditing:
+            edtShelfName->setFocus();
+            return false;
+        case TfrmShelfConflict::Choice::ApplyMine:
+        case TfrmShelfConflict::Choice::SaveAsNew:
+            break; // saved again, against the values now read
+        }
+    }
+}
+
+QHash<QString, QString> TfrmAddShelf::fieldCaptions() const
+{
+    QHash<QString, QString> captions;
+    for (const auto *label : {lblShelfCode, lblShelfName, lblShelfType, lblShelfSpecs, lblGrpNo, lblFzpep, lblRemark}) {
+        if (const auto *box = qobject_cast<const plat::DbEdit *>(label->buddy()))
+            captions.insert(box->dataField(), label->text().remove(QLatin1Char(':')));
+        else if (const auto *combo = qobject_cast<const plat::DbComboBox *>(label->buddy()))
+            captions.insert(combo->dataField(), label->text().remove(QLatin1Char(':')));
+    }
+    return captions;
 }
 
 void TfrmAddShelf::dxButton2Click()

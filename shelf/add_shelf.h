@@ -9,6 +9,7 @@
 // only.
 
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 
 class QLabel;
@@ -77,6 +78,11 @@ private:
     void showDepartmentName();
     void dxButton1Click();
     void dxButton2Click();
+    // Saves the shelf; a save refused because another workstation changed or deleted the
+    // shelf shows the conflict side by side and carries out the user's choice. True once
+    // saved.
+    bool save();
+    QHash<QString, QString> fieldCaptions() const;
 
     QPointer<ShelfRegister> m_register;
 };

@@ -1,14 +1,17 @@
 #include "add_shelf_sp.h"
 #include "common/window_font.h"
 
+#include "goods_list_commands.h"
 #include "shelf_dialogs.h"
 #include "shelf_register.h"
 
 #include "common/bridges.h"
+#include "common/export_grid.h"
 #include "common/html_help.h"
 #include "common/message_boxes.h"
 #include "framework/list_status.h"
 #include "framework/query_pas.h"
+#include "framework/saved_search_store.h"
 #include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
 #include "host_link/system_params.h"
@@ -19,12 +22,14 @@
 #include "platform/data_source.h"
 #include "platform/db_grid.h"
 #include "platform/enter_as_tab.h"
+#include "platform/error.h"
 #include "platform/window_layout.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QShowEvent>
 
 namespace vorbel {
@@ -118,10 +123,23 @@ void TfrmAddShelfSp::buildWindow()
     // Clicking "取消&C" does not take the focus from the shelf-code box: a click that ran the
     // box's test first could never get past a wrong code.
     dxButton2->setFocusPolicy(Qt::TabFocus);
+    // Goods lists in and out, above the grid. Clicked, they leave the focus where it was, as
+    // "取消&C" does.
+    btnPaste = makeButton(QStringLiteral("btnPaste"), QStringLiteral("粘贴"), {298, 14, 75, 24}, this);
+    btnImport = makeButton(QStringLiteral("btnImport"), QStringLiteral("导入…"), {386, 14, 75, 24}, this);
+    btnExport = makeButton(QStringLiteral("btnExport"), QStringLiteral("输出&E"), {474, 14, 75, 24}, this);
+    for (QPushButton *button : {btnPaste, btnImport, btnExport})
+        button->setFocusPolicy(Qt::TabFocus);
+    // The last search, again: beside "查询&Q", where the counts below the grid leave room.
+    btnLastSearch = makeButton(QStringLiteral("btnLastSearch"), QStringLiteral("上次的查询(&R)"), {196, 290, 98, 25}, this);
+    btnLastSearch->setEnabled(false);
+    // Reached by Alt+R, outside the focus order, as the shelf picker is: pressing it leaves the
+    // focus where it was.
+    btnLastSearch->setFocusPolicy(Qt::NoFocus);
 
     // Below the grid: how many goods were found, and how many of them are selected.
     GoodsCounts = new ListStatus(this);
-    GoodsCounts->setGeometry(20, 290, 270, 25);
+    GoodsCounts->setGeometry(20, 290, 174, 25);
     GoodsCounts->addList(DBGridEh1, QStringLiteral("商品"), QStringLiteral("种"), true);
 
     // First opened, wide enough for every column, price and 规格 included.
@@ -131,6 +149,9 @@ void TfrmAddShelfSp::buildWindow()
     setTabOrder(DBGridEh1, dxButton3);
     setTabOrder(dxButton3, dxButton1);
     setTabOrder(dxButton1, dxButton2);
+    setTabOrder(dxButton2, btnPaste);
+    setTabOrder(btnPaste, btnImport);
+    setTabOrder(btnImport, btnExport);
 
     connect(edtShelfCode, &QLineEdit::textChanged, this, [this] { guarded([this] { edtShelfCodeChange(); }); });
     new FocusExitWatcher(edtShelfCode, [this] { guarded([this] { edtShelfCodeExit(); }); });
@@ -138,6 +159,14 @@ void TfrmAddShelfSp::buildWindow()
     connect(dxButton3, &QPushButton::clicked, this, [this] { guarded([this] { dxButton3Click(); }); });
     connect(dxButton1, &QPushButton::clicked, this, [this] { guarded([this] { dxButton1Click(); }); });
     connect(dxButton2, &QPushButton::clicked, this, [this] { guarded([this] { dxButton2Click(); }); });
+    connect(btnPaste, &QPushButton::clicked, this, [this] { guarded([this] { goods_list::Paste(*this); }); });
+    auto *paste = new QShortcut(QKeySequence::Paste, DBGridEh1, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(paste, &QShortcut::activated, this, [this] { guarded([this] { goods_list::Paste(*this); }); });
+    connect(btnImport, &QPushButton::clicked, this, [this] { guarded([this] { goods_list::Import(*this); }); });
+    connect(btnExport, &QPushButton::clicked, this,
+            [this] { guarded([this] { ExportGrid(DBGridEh1, QStringLiteral("商品查询结果"), this); }); });
+    connect(btnLastSearch, &QPushButton::clicked, this,
+            [this] { guarded([this] { search(SavedSearchStore::kLastName); }); });
 }
 
 ShelfRegister *TfrmAddShelfSp::liveRegister()
@@ -199,6 +228,21 @@ void TfrmAddShelfSp::FormShow()
     // Prices as the shelf–goods window shows them.
     Query1->setDisplayFormat(QStringLiteral("snprc"), ShelfRegister::PriceFormat(SystemParams().Rprecision));
     edtShelfCode->setFocus();
+    offerLastSearch();
+}
+
+void TfrmAddShelfSp::offerLastSearch()
+{
+    // Only a question: a database without the saved searches' table offers none.
+    bool last = false;
+    QString why;
+    try {
+        last = SavedSearchStore(ReadHostShareField(kUserCodeOffset, kUserCodeWidth), QStringLiteral("goods")).hasLast();
+    } catch (...) {
+        why = QStringLiteral("常用查询不可用：") + plat::messageOf(std::current_exception());
+    }
+    btnLastSearch->setEnabled(last);
+    btnLastSearch->setToolTip(why);
 }
 
 void TfrmAddShelfSp::edtShelfCodeChange()
@@ -227,10 +271,18 @@ void TfrmAddShelfSp::btnSelDeptClick()
 
 void TfrmAddShelfSp::dxButton3Click()
 {
+    search(std::nullopt);
+}
+
+void TfrmAddShelfSp::search(const std::optional<QString> &startWith)
+{
     try {
         QString condition;
-        if (!ExecuteQueryPAS(QStringLiteral("goods"), condition))
+        const bool executed = startWith ? ExecuteQueryPAS(QStringLiteral("goods"), condition, *startWith)
+                                        : ExecuteQueryPAS(QStringLiteral("goods"), condition);
+        if (!executed)
             return;
+        offerLastSearch(); // the condition dialog kept it as the last one
         repaint(); // the condition dialog has just closed over this one
         ShelfRegister *shelves = liveRegister();
         if (!shelves)

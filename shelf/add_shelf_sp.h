@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -38,6 +39,8 @@ public:
     // The shelf the dialog works for: set by the caller before the dialog is shown (it fills
     // the shelf-code box), and again from the box by "增加&A".
     QString TargetShelfCode;
+    // Whether the user may add goods: "粘贴" and "导入…" need it (the caller sets it).
+    bool AddRight = false;
 
     // The register while its window lives; nullptr once the window was freed.
     ShelfRegister *shelfRegister() const { return m_register; }
@@ -58,6 +61,12 @@ public:
     QPushButton *dxButton3 = nullptr; // 查询&Q
     QPushButton *dxButton1 = nullptr; // 增加&A
     QPushButton *dxButton2 = nullptr; // 取消&C
+    // "上次的查询(&R)": the query-condition dialog opens with the search this user ran last
+    // (kept per user, SavedSearchStore); enabled while there is one.
+    QPushButton *btnLastSearch = nullptr;
+    QPushButton *btnPaste = nullptr;  // 粘贴: a goods list from the clipboard (also Ctrl+V in the grid)
+    QPushButton *btnImport = nullptr; // 导入…: a goods list from a workbook or text file
+    QPushButton *btnExport = nullptr; // 输出&E: the goods found, to a workbook or .csv file
     plat::DataList *Query1 = nullptr;
     plat::DataSource *DataSource1 = nullptr;
     ListStatus *GoodsCounts = nullptr; // goods found and selected, below the grid
@@ -83,6 +92,9 @@ private:
     void edtShelfCodeExit();
     void btnSelDeptClick();
     void dxButton3Click();
+    // The search of "查询&Q"; `startWith`: the saved search the condition dialog opens with.
+    void search(const std::optional<QString> &startWith);
+    void offerLastSearch();
     void Query1AfterOpen();
     void dxButton1Click();
     void dxButton2Click();

@@ -8,6 +8,7 @@
 #include "platform/data_list.h"
 #include "platform/db_grid.h"
 #include "shelf_dialogs.h"
+#include "shelf_labels.h"
 #include "shelf_register.h"
 #include "sp_shelf_assign.h"
 
@@ -128,6 +129,7 @@ void AddGoods(TfrmSpShelfAssign &window)
         return;
     TfrmAddShelfSp dialog(window.shelfRegister());
     dialog.TargetShelfCode = window.shelfRegister()->currentShelfCode();
+    dialog.AddRight = window.grant().addRight();
     dialog.exec();
 }
 
@@ -139,6 +141,30 @@ void RemoveGoods(TfrmSpShelfAssign &window)
     if (!ConfirmBox(QStringLiteral("确定从该货架删除商品") + shelves->currentGoodsCode() + QStringLiteral("吗？")))
         return;
     RunOperation([shelves] { shelves->removeGoods(); }, kFailed);
+}
+
+void Undo(TfrmSpShelfAssign &window, int count)
+{
+    ShelfRegister *shelves = window.shelfRegister();
+    const UndoHistory &history = shelves->undoHistory();
+    count = qMin(count, history.size());
+    if (count <= 0)
+        return;
+    QStringList changes;
+    for (int i = 0; i < count; ++i) {
+        const UndoEntry &entry = history.at(i);
+        if (!granted(entry.right() == UndoEntry::Right::Add ? window.grant().addRight() : window.grant().deleteRight()))
+            return;
+        changes << entry.description();
+    }
+    const bool yes = count == 1
+        ? ConfirmBox(QStringLiteral("确定撤销“%1”吗？").arg(changes.constFirst()))
+        : ConfirmBox(QStringLiteral("确定撤销最近的%1项操作吗？").arg(count), 0, changes.join(QLatin1Char('\n')));
+    if (!yes)
+        return;
+    for (int i = 0; i < count; ++i)
+        if (!RunOperation([shelves] { shelves->undoLast(); }, kFailed))
+            return;
 }
 
 void Print(TfrmSpShelfAssign &window)
@@ -185,6 +211,27 @@ void ChooseColumns(TfrmSpShelfAssign &window)
 {
     if (plat::DbGrid *grid = focusedGrid(window))
         GridColumns(grid);
+}
+
+void Labels(TfrmSpShelfAssign &window)
+{
+    const bool shelves = window.lastGrid() == window.DBGrid1;
+    plat::DbGrid *grid = shelves ? window.DBGrid1 : window.DBGrid2;
+    plat::DataList *list = grid->dataList();
+    if (!list || list->isEmpty())
+        return;
+    QList<int> rows;
+    if (grid->isWholeResultSelected()) {
+        list->fetchAll(); // the rows not read yet are selected too
+        for (int row = 0; row < list->recordCount(); ++row)
+            rows << row;
+    } else if (grid->isMultiSelect()) {
+        rows = grid->selectedRowsInOrder();
+    }
+    if (rows.isEmpty())
+        rows << list->currentRow();
+    RunOperation([&] { PrintLabels(shelves ? ShelfLabelTemplate() : PriceTagTemplate(), list, rows, window.userCode()); },
+                 kFailed);
 }
 
 } // namespace vorbel::commands

@@ -21,6 +21,14 @@ void Design(TfrmSpShelfAssign &window);            // "设计&R"
 void Locate(TfrmSpShelfAssign &window);            // "定位&O"
 void Filter(TfrmSpShelfAssign &window);            // "过滤&T"
 void ChooseColumns(TfrmSpShelfAssign &window);     // "设置&Z"
+// "撤销&U", Ctrl+Z: undoes the newest `count` changes of the window, newest first, each in a
+// transaction of its own, under the right each change needed; stops at the first that fails.
+void Undo(TfrmSpShelfAssign &window, int count = 1);
+// "标签…": shelf labels for the selected shelves when the shelves grid was worked in last,
+// price tags for the selected goods of the shelf otherwise (the current row when none is
+// selected). Needs no right.
+void Labels(TfrmSpShelfAssign &window);
+void CheckShelf(TfrmSpShelfAssign &window);        // "盘点货架…" (shelf_check_command.cpp)
 
 } // namespace commands
 } // namespace vorbel

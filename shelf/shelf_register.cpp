@@ -1,5 +1,9 @@
 #include "shelf_register.h"
 
+#include "common/operation_refused.h"
+#include "row_statements.h"
+#include "shelf_conflict.h"
+
 #include "host_link/library_connection.h"
 #include "platform/code_key.h"
 #include "platform/error.h"
@@ -8,6 +12,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <optional>
 
 namespace vorbel {
 namespace {
@@ -57,29 +63,52 @@ QString insertStatement(const QString &codes)
         QStringLiteral("vheld.ShelfCode = :ShelfCode and vheld.InCode = vgoods.incode"));
 }
 
-// The shelf, held until the add ends (no delete of it can slip in between), and how many of
-// the goods the catalogue holds (those it does not hold any more are told apart from those
-// the shelf holds already).
+// The shelf, held until the add ends (no delete of it can slip in between), how many of the
+// goods the catalogue holds (those it does not hold any more are told apart from those the
+// shelf holds already), and how many the shelf holds already (none, mostly: then what the add
+// writes is known without reading them).
 QString shelfForAdding(const QString &codes)
 {
     QString columns = QStringLiteral("vshelf.ShelfCode");
     if (!codes.isEmpty())
-        columns += QStringLiteral(", (select count(*) from goods vlisted where vlisted.incode in (%1)) as vfound").arg(codes);
+        columns += QStringLiteral(", (select count(*) from goods vlisted where vlisted.incode in (%1)) as vfound, "
+                                  "(select count(*) from shelfspdz vheld where vheld.ShelfCode = :ShelfCode "
+                                  "and vheld.InCode in (%1)) as vheld")
+                       .arg(codes);
     return LibraryConnection()->server().lockingSelect(columns, QStringLiteral("shelf vshelf"),
                                                        QStringLiteral("vshelf.ShelfCode = :ShelfCode"), plat::RowLock::Share);
 }
 
-// The statement that adds every goods a search statement finds (its ordering dropped): the
-// search's own parameters, and :vtarget for the shelf the goods go onto. The search's rows are
-// a derived table, where an ordering has no meaning (and SQL Server refuses one).
-QString addFoundStatement(const QString &searchStatement)
+// The goods a search statement finds (its ordering dropped), as the derived table vfound: the
+// search's own parameters. A derived table has no meaning for an ordering (and SQL Server
+// refuses one).
+QString foundGoods(const QString &searchStatement)
 {
     const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
+    return QStringLiteral("(%1) vfound").arg(search.body());
+}
+
+// The statement that adds every goods a search statement finds onto shelf :vtarget.
+QString addFoundStatement(const QString &searchStatement)
+{
     return LibraryConnection()->server().insertNew(
         QStringLiteral("shelfspdz"), QStringLiteral("ShelfCode, InCode"),
-        QStringLiteral("select :vtarget, vfound.incode from (%1) vfound where vfound.incode is not null").arg(search.body()),
+        QStringLiteral("select :vtarget, vfound.incode from %1 where vfound.incode is not null").arg(foundGoods(searchStatement)),
         QStringLiteral("vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode"));
 }
+
+// The goods of a search that shelf :vtarget does not hold: those its add is to write.
+QString foundNotHeldStatement(const QString &searchStatement)
+{
+    return QStringLiteral("select vfound.incode from %1 where vfound.incode is not null and not exists "
+                          "(select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode)")
+        .arg(foundGoods(searchStatement));
+}
+
+// Every stored column of the goods rows of a shelf among a list of codes ("%1").
+const QString kGoodsRows = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode and InCode in (%1) ");
+// The codes a shelf holds among a list of codes ("%1").
+const QString kHeldCodes = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode and InCode in (%1) ");
 
 // The ordering that the query-condition dialog puts at the end of its text.
 const QRegularExpression &orderClause()
@@ -111,6 +140,7 @@ const QString ShelfRegister::kDeleteShelfGoods = QStringLiteral("delete from she
 const QString ShelfRegister::kShelfGoodsCodes = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfGoodsCount =
     QStringLiteral("select count(*) as goods from shelfspdz where ShelfCode=:ShelfCode ");
+const QString ShelfRegister::kShelfGoodsRows = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfDeletedMessage = QStringLiteral("该货架已被其他用户删除！");
 const QString ShelfRegister::kCodeTakenMessage = QStringLiteral("货架编号已被其他用户使用");
 const QString ShelfRegister::kShelfBusyMessage = QStringLiteral("其他用户正在修改该货架，请稍后再试");
@@ -407,23 +437,26 @@ bool ShelfRegister::shelfExists(const QString &code)
     return found;
 }
 
-int ShelfRegister::exec(const QString &statement, const QString &shelfCode)
-{
-    PrepareQuery(m_temp, statement);
-    m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-    return m_temp.execSql();
-}
-
 void ShelfRegister::inTransaction(const std::function<void()> &work, const std::function<void()> &undo,
                                   const QString &keyTaken)
 {
     QString message;
+    // A refusal stays one: nothing was changed, and the caller tells it as such.
+    std::optional<QString> refusalDetails;
     try {
         Transaction transaction;
         try {
             work();
             transaction.commit();
             return;
+        } catch (const OperationRefused &refused) {
+            message = refused.message();
+            refusalDetails = refused.details();
+            try {
+                transaction.rollback();
+            } catch (...) {
+                message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
+            }
         } catch (...) {
             message = conflictMessage(std::current_exception(), keyTaken);
             try {
@@ -444,7 +477,37 @@ void ShelfRegister::inTransaction(const std::function<void()> &work, const std::
         message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
     }
     emit operationFailed();
+    if (refusalDetails)
+        throw OperationRefused(message, *refusalDetails);
     throw plat::Error(message);
+}
+
+void ShelfRegister::record(UndoEntry entry)
+{
+    m_undo.push(std::move(entry));
+    emit undoChanged();
+}
+
+void ShelfRegister::recordAdd(const QString &shelfCode, const QStringList &codes)
+{
+    UndoEntry entry;
+    entry.kind = UndoEntry::Kind::AddGoods;
+    entry.shelfCode = shelfCode;
+    entry.goodsCodes = codes;
+    record(std::move(entry));
+}
+
+std::optional<QStringList> ShelfRegister::writtenGoods(const QString &shelfCode, const QStringList &candidates, int added)
+{
+    // Every goods the shelf did not hold went in: the common case, known without a statement.
+    if (added == candidates.size())
+        return candidates;
+    // Some did not (gone from the catalogue, or added by another workstation at the same
+    // moment): those on the shelf now are the add's when they are as many as it wrote.
+    const StoredRows now = rowsql::readCodes(m_temp, kHeldCodes, candidates, {{QStringLiteral("ShelfCode"), shelfCode}});
+    if (now.size() != added)
+        return std::nullopt; // another workstation's rows among them: not told apart
+    return now.texts(QStringLiteral("InCode"));
 }
 
 QString ShelfRegister::conflictMessage(const std::exception_ptr &error, const QString &keyTaken)
@@ -492,43 +555,68 @@ void ShelfRegister::saveShelf()
     const bool adding = m_shelves->state() == plat::DataList::State::Insert;
     const QString oldCode = m_shelves->oldValue(QStringLiteral("ShelfCode")).toString();
     const QStringList fields = m_shelves->fieldNames();
-    QVector<QVariant> typed, asRead;
+    QVector<QVariant> typed, asRead, now;
     for (const QString &field : fields) {
         typed << m_shelves->fieldValue(field);
         asRead << m_shelves->oldValue(field);
     }
-    inTransaction(
-        [this] {
-            // Posting the new shelf changes the current code: its goods are read after the
-            // commit, not inside the transaction (where the read would hold the embedded
-            // database's read lock against the other workstations' writes).
-            const GoodsHeld held(m_goodsHeld);
-            m_shelves->applyUpdates();
-        },
-        [&] {
-            // Nothing of the failed save stays queued: the list is read again (another
-            // workstation may have changed the shelf), and the shelf is back in
-            // editing with what was typed, for the editor to save again or cancel.
-            reread();
-            if (adding) {
-                returnToShelf(); // where a cancel of the new shelf goes back to
-                m_shelves->append();
-            } else {
-                if (!m_shelves->locate(QStringLiteral("ShelfCode"), oldCode, false, false))
-                    return; // gone meanwhile: nothing left to edit
-                m_shelves->edit();
-            }
-            // What the user changed; the rest as the database holds it now.
-            for (int i = 0; i < fields.size(); ++i) {
-                if (m_shelves->fieldDef(i).calculated)
-                    continue;
-                const bool changed = adding ? !typed.at(i).isNull()
-                                            : typed.at(i) != asRead.at(i) || typed.at(i).isNull() != asRead.at(i).isNull();
-                if (changed)
-                    m_shelves->setFieldValue(fields.at(i), typed.at(i));
-            }
-        },
-        kCodeTakenMessage);
+    bool gone = false;
+    try {
+        inTransaction(
+            [this] {
+                // Posting the new shelf changes the current code: its goods are read after the
+                // commit, not inside the transaction (where the read would hold the embedded
+                // database's read lock against the other workstations' writes).
+                const GoodsHeld held(m_goodsHeld);
+                m_shelves->applyUpdates();
+            },
+                      [&] {
+                          // Nothing of the failed save stays queued: the list is read again
+                          // (another workstation may have changed the shelf), and the shelf is
+                          // back in editing with what was typed, for the editor to save again or
+                          // cancel.
+                          reread();
+                          bool asNew = adding;
+                          if (!adding) {
+                              if (m_shelves->locate(QStringLiteral("ShelfCode"), oldCode, false, false)) {
+                                  for (const QString &field : fields)
+                                      now << m_shelves->fieldValue(field);
+                                  m_shelves->edit();
+                              } else {
+                                  // Gone meanwhile: what was typed comes back as a new shelf,
+                                  // to be saved as new or dropped.
+                                  gone = asNew = true;
+                              }
+                          }
+                          if (asNew) {
+                              if (adding)
+                                  returnToShelf(); // where a cancel of the new shelf goes back to
+                              m_shelves->append();
+                          }
+                          // What the user changed; the rest as the database holds it now.
+                          for (int i = 0; i < fields.size(); ++i) {
+                              if (m_shelves->fieldDef(i).calculated)
+                                  continue;
+                              const bool changed = gone || (adding ? !typed.at(i).isNull()
+                                                                   : typed.at(i) != asRead.at(i)
+                                                                         || typed.at(i).isNull() != asRead.at(i).isNull());
+                              if (changed)
+                                  m_shelves->setFieldValue(fields.at(i), typed.at(i));
+                          }
+                      },
+                      kCodeTakenMessage);
+    } catch (const plat::Error &e) {
+        if (adding || !e.message().startsWith(plat::recordChangedMessage()))
+            throw;
+        ShelfConflict conflict;
+        conflict.shelfCode = oldCode;
+        conflict.fields = fields;
+        conflict.typed = typed;
+        conflict.read = asRead;
+        conflict.now = now;
+        conflict.deleted = gone;
+        throw ShelfConflictError(e.message(), conflict);
+    }
     // Only now that the server has committed.
     {
         const GoodsHeld held(m_goodsHeld);
@@ -551,27 +639,41 @@ void ShelfRegister::returnToShelf()
         m_shelves->locate(QStringLiteral("ShelfCode"), m_returnTo, false, false);
 }
 
+void ShelfRegister::reloadShelf()
+{
+    m_shelves->cancel(); // back to the values read after the refusal: the database's
+    m_shelves->edit();
+}
+
 // ---- Operations ----
 
 void ShelfRegister::deleteShelf()
 {
     const QString code = currentShelfCode();
+    UndoEntry entry;
+    entry.kind = UndoEntry::Kind::DeleteShelf;
+    entry.shelfCode = code;
+    const rowsql::Params shelf{{QStringLiteral("ShelfCode"), code}};
     bool gone = false;
     int goodsRemoved = 0;
     inTransaction(
         [&] {
             // The shelf first, held until the end: an add that holds it finishes before, and one
             // that comes after finds it gone. Its goods and the shelf go together or not at all.
-            PrepareQuery(m_temp, LibraryConnection()->server().lockingSelect(QStringLiteral("ShelfCode"), QStringLiteral("shelf"),
-                                                                             QStringLiteral("ShelfCode = :ShelfCode"),
-                                                                             plat::RowLock::Update));
-            m_temp.setParam(QStringLiteral("ShelfCode"), code);
-            m_temp.open();
-            gone = m_temp.isEmpty();
-            m_temp.close();
+            // Both are read as stored, every column, so that the delete can be undone.
+            entry.shelfRow = rowsql::read(m_temp,
+                                          LibraryConnection()->server().lockingSelect(QStringLiteral("*"), QStringLiteral("shelf"),
+                                                                                      QStringLiteral("ShelfCode = :ShelfCode"),
+                                                                                      plat::RowLock::Update),
+                                          shelf);
+            gone = entry.shelfRow.isEmpty();
             if (gone)
                 throw plat::Error(kShelfDeletedMessage);
-            goodsRemoved = qMax(0, exec(kDeleteShelfGoods, code));
+            entry.goodsRows = rowsql::read(m_temp, kShelfGoodsRows, shelf);
+            PrepareQuery(m_temp, kDeleteShelfGoods);
+            m_temp.setParam(QStringLiteral("ShelfCode"), code);
+            rowsql::expectChanged(m_temp, entry.goodsRows.size());
+            goodsRemoved = int(entry.goodsRows.size());
             const GoodsHeld held(m_goodsHeld); // the goods of the next shelf are read once, at the end
             m_shelves->deleteRow();
             m_shelves->applyUpdates();
@@ -587,36 +689,91 @@ void ShelfRegister::deleteShelf()
         const GoodsHeld held(m_goodsHeld);
         m_shelves->commitUpdates();
     }
+    entry.goodsCodes = entry.goodsRows.texts(QStringLiteral("InCode"));
+    record(std::move(entry));
     followShelves();
     emit shelfDeleted(code, goodsRemoved);
 }
 
 void ShelfRegister::removeGoods()
 {
-    const QString code = currentGoodsCode();
+    if (m_goods->isOpen() && !m_goods->isEmpty())
+        removeGoods({m_goods->currentRow()});
+}
+
+void ShelfRegister::removeGoods(const QList<int> &rows)
+{
+    UndoEntry entry;
+    entry.kind = UndoEntry::Kind::RemoveGoods;
+    entry.shelfCode = currentShelfCode();
+    for (int row : rows)
+        entry.goodsCodes << m_goods->fieldValue(row, QStringLiteral("InCode")).toString();
+    if (entry.goodsCodes.isEmpty())
+        return;
     inTransaction(
         [&] {
-            m_goods->deleteRow();
+            // The rows as stored, for undoing the removal; a row gone already is told as such.
+            entry.goodsRows = rowsql::readCodes(m_temp, kGoodsRows, entry.goodsCodes,
+                                                {{QStringLiteral("ShelfCode"), entry.shelfCode}});
+            QSet<QString> stored;
+            for (const QString &code : entry.goodsRows.texts(QStringLiteral("InCode")))
+                stored.insert(plat::codeKey(code));
+            QStringList gone;
+            for (const QString &code : std::as_const(entry.goodsCodes))
+                if (!stored.contains(plat::codeKey(code)))
+                    gone << code;
+            if (!gone.isEmpty())
+                throw OperationRefused(plat::recordChangedMessage() + QLatin1Char('\n')
+                                       + QStringLiteral("商品%1已不在货架%2上：已被其他用户删除。")
+                                             .arg(gone.join(QStringLiteral("、")), entry.shelfCode));
+            // From the last row up, so that the rows still to go keep their numbers.
+            QList<int> order = rows;
+            std::sort(order.begin(), order.end(), std::greater<int>());
+            for (int row : std::as_const(order)) {
+                m_goods->moveTo(row);
+                m_goods->deleteRow();
+            }
             m_goods->applyUpdates();
         },
         [&] {
             rereadGoods();
-            m_goods->locate(QStringLiteral("InCode"), code, false, false);
+            m_goods->locate(QStringLiteral("InCode"), entry.goodsCodes.constFirst(), false, false);
         });
     m_goods->commitUpdates();
-    emit goodsRemoved(currentShelfCode(), 1);
+    emit goodsRemoved(entry.shelfCode, int(entry.goodsCodes.size()));
+    record(std::move(entry));
 }
 
 void ShelfRegister::removeAllGoods()
 {
-    const QString code = currentShelfCode();
-    int removed = 0;
-    inTransaction([&] { removed = qMax(0, exec(kDeleteShelfGoods, code)); }, nullptr);
+    UndoEntry entry;
+    entry.kind = UndoEntry::Kind::RemoveAllGoods;
+    entry.shelfCode = currentShelfCode();
+    inTransaction(
+        [&] {
+            // The shelf held, as a delete of it holds it: an add to it waits, so that what is
+            // read is what goes.
+            PrepareQuery(m_temp, LibraryConnection()->server().lockingSelect(QStringLiteral("ShelfCode"), QStringLiteral("shelf"),
+                                                                             QStringLiteral("ShelfCode = :ShelfCode"),
+                                                                             plat::RowLock::Update));
+            m_temp.setParam(QStringLiteral("ShelfCode"), entry.shelfCode);
+            m_temp.open();
+            m_temp.close();
+            entry.goodsRows = rowsql::read(m_temp, kShelfGoodsRows, {{QStringLiteral("ShelfCode"), entry.shelfCode}});
+            PrepareQuery(m_temp, kDeleteShelfGoods);
+            m_temp.setParam(QStringLiteral("ShelfCode"), entry.shelfCode);
+            rowsql::expectChanged(m_temp, entry.goodsRows.size()); // none added meanwhile
+        },
+        nullptr);
     rereadGoods(); // the goods grid shows what the shelf holds now: nothing
-    emit goodsRemoved(code, removed);
+    emit goodsRemoved(entry.shelfCode, int(entry.goodsRows.size()));
+    if (entry.goodsRows.isEmpty())
+        return; // nothing changed, nothing to undo
+    entry.goodsCodes = entry.goodsRows.texts(QStringLiteral("InCode"));
+    record(std::move(entry));
 }
 
-GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods)
+GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods, int skippedBefore)
 {
     // Each goods once, as the database compares codes; a second naming counts as skipped.
     QVector<const GoodsToAdd *> distinct;
@@ -631,6 +788,7 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
     }
     int added = 0, found = 0;
     bool gone = false;
+    std::optional<QStringList> written; // the codes the add wrote, for undoing it
     inTransaction(
         [&] {
             if (distinct.isEmpty()) {
@@ -644,6 +802,18 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             codes.reserve(distinct.size());
             for (const GoodsToAdd *g : std::as_const(distinct))
                 codes << g->inCode;
+            // With the shelf held: the goods it holds already, so that what the add writes is
+            // known for undoing it.
+            QStringList candidates;
+            const auto notHeld = [&] {
+                QSet<QString> held;
+                for (const QString &code : rowsql::readCodes(m_temp, kHeldCodes, codes, {{QStringLiteral("ShelfCode"), shelfCode}})
+                                               .texts(QStringLiteral("InCode")))
+                    held.insert(plat::codeKey(code));
+                for (const QString &code : std::as_const(codes))
+                    if (!held.contains(plat::codeKey(code)))
+                        candidates << code;
+            };
             const auto inserted = [&] {
                 const int n = m_temp.execSql();
                 if (n < 0)
@@ -652,18 +822,26 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             };
             if (!list.isEmpty()) {
                 const QString parameter = plat::listParameter(codes);
-                gone = !lockShelfForAdding(shelfCode, list, &found, parameter);
+                int held = 0;
+                gone = !lockShelfForAdding(shelfCode, list, &found, parameter, &held);
                 if (gone)
                     return;
+                // None held, or all: what the add writes is known without reading them.
+                if (held == 0)
+                    candidates = codes;
+                else if (held < codes.size())
+                    notHeld();
                 PrepareQuery(m_temp, insertStatement(list));
                 m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
                 m_temp.setParam(QStringLiteral("InCodes"), parameter);
                 added = inserted();
+                written = writtenGoods(shelfCode, candidates, added);
                 return;
             }
             gone = !lockShelfForAdding(shelfCode, QString(), nullptr);
             if (gone)
                 return;
+            notHeld();
             // One insert per chunk, each the same statement but the last; the goods of a chunk
             // that went in short are counted in the catalogue.
             for (qsizetype start = 0; start < codes.size(); start += kInsertChunk) {
@@ -687,6 +865,7 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
                 found += m_temp.isEmpty() ? rows : m_temp.rows().first().first().toInt();
                 m_temp.close();
             }
+            written = writtenGoods(shelfCode, candidates, added);
         },
         nullptr); // the lists were not touched
     if (gone)
@@ -706,15 +885,18 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
             rereadGoods(); // which of them went in, only the server knows
         }
     }
+    if (added > 0 && written)
+        recordAdd(shelfCode, *written);
     // Counted before the insert: a goods that came back to the catalogue meanwhile and went in
     // is not told as missing.
     const int missing = qBound(0, int(distinct.size()) - found, int(distinct.size()) - added);
-    const GoodsAdded result{added, int(goods.size()) - added - missing, missing};
+    const GoodsAdded result{added, int(goods.size()) - added - missing + skippedBefore, missing};
     emit goodsAdded(shelfCode, result.added, result.skipped, result.missing);
     return result;
 }
 
-bool ShelfRegister::lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter)
+bool ShelfRegister::lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter,
+                                       int *held)
 {
     PrepareQuery(m_temp, shelfForAdding(list));
     m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
@@ -724,6 +906,8 @@ bool ShelfRegister::lockShelfForAdding(const QString &shelfCode, const QString &
     const bool there = !m_temp.isEmpty();
     if (there && found)
         *found = m_temp.rows().first().value(1).toInt();
+    if (there && held)
+        *held = m_temp.rows().first().value(2).toInt();
     m_temp.close();
     return there;
 }
@@ -763,6 +947,12 @@ GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &
 {
     int total = foundCount, added = 0;
     bool gone = false;
+    std::optional<QStringList> written; // the codes the add wrote, for undoing it
+    const auto prepare = [&](const QString &statement) {
+        PrepareQuery(m_temp, statement);
+        m_temp.setParams(found.parameters());
+        m_temp.setParam(QStringLiteral("vtarget"), shelfCode);
+    };
     inTransaction(
         [&] {
             gone = !lockShelfForAdding(shelfCode, QString(), nullptr);
@@ -770,18 +960,29 @@ GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &
                 return;
             if (total < 0)
                 total = found.totalCount();
-            PrepareQuery(m_temp, addFoundStatement(found.sql()));
-            m_temp.setParams(found.parameters());
-            m_temp.setParam(QStringLiteral("vtarget"), shelfCode);
+            // The codes the insert is to write (one column, none of the result's rows), so that
+            // the add can be undone row for row.
+            prepare(foundNotHeldStatement(found.sql()));
+            m_temp.open();
+            QStringList candidates;
+            const int column = m_temp.fieldIndex(QStringLiteral("incode"));
+            candidates.reserve(m_temp.recordCount());
+            for (const auto &row : m_temp.rows())
+                candidates << row.at(column).toString();
+            m_temp.close();
+            prepare(addFoundStatement(found.sql()));
             added = m_temp.execSql();
             if (added < 0)
                 throw plat::Error(QStringLiteral("The database did not tell how many goods it put on the shelf"));
+            written = writtenGoods(shelfCode, candidates, added);
         },
         nullptr); // the lists were not touched
     if (gone)
         shelfGone(shelfCode);
     if (added > 0 && isCurrentShelf(shelfCode))
         rereadGoods(); // the new rows, with their looked-up columns, in the list's order
+    if (added > 0 && written)
+        recordAdd(shelfCode, *written);
     const GoodsAdded result{added, qMax(0, total - added), 0};
     emit goodsAdded(shelfCode, result.added, result.skipped, result.missing);
     return result;
@@ -814,6 +1015,125 @@ void ShelfRegister::searchGoods(plat::DataList &found, const QString &shelfCode,
     found.setSql(goodsSearchStatement(condition));
     found.setParam(QStringLiteral("shelfcode"), shelfCode);
     found.open();
+}
+
+// ---- Goods lists ----
+
+QString ShelfRegister::goodsListStatement(const QString &codes)
+{
+    // By code and by bar code, each through its own index; whether the shelf holds the goods
+    // comes with it.
+    const QString part = QStringLiteral(
+        "select g.incode, g.barcode, g.fname, g.specs, g.snprc, h.InCode as vheld from goods g "
+        "left join shelfspdz h on h.ShelfCode = :ShelfCode and h.InCode = g.incode where g.%1 in (%2)");
+    return part.arg(QStringLiteral("incode"), codes) + QStringLiteral(" union ") + part.arg(QStringLiteral("barcode"), codes);
+}
+
+GoodsListPreview ShelfRegister::previewGoodsList(const QString &shelfCode, GoodsList list)
+{
+    // A bar code is the longest code a goods has (goods.barcode, 30 characters).
+    constexpr int kLongestCode = 30;
+    const QStringList texts = list.lookupTexts(kLongestCode, plat::codeKey);
+
+    struct Found {
+        GoodsToAdd goods;
+        bool held = false;
+    };
+    QVector<Found> found;
+    QHash<QString, int> byCode;
+    QHash<QString, QVector<int>> byBarcode;
+    const auto text = [](const QVariant &v) {
+        QString s = v.toString();
+        while (s.endsWith(QLatin1Char(' ')))
+            s.chop(1);
+        return s;
+    };
+    const auto take = [&] {
+        const int incode = m_temp.fieldIndex(QStringLiteral("incode"));
+        const int barcode = m_temp.fieldIndex(QStringLiteral("barcode"));
+        const int fname = m_temp.fieldIndex(QStringLiteral("fname"));
+        const int specs = m_temp.fieldIndex(QStringLiteral("specs"));
+        const int snprc = m_temp.fieldIndex(QStringLiteral("snprc"));
+        const int held = m_temp.fieldIndex(QStringLiteral("vheld"));
+        for (const auto &row : m_temp.rows()) {
+            const QString code = text(row.at(incode));
+            if (byCode.contains(plat::codeKey(code)))
+                continue; // found by its code and by its bar code
+            Found f;
+            f.goods = {code, text(row.at(fname)), text(row.at(barcode)), text(row.at(specs)), row.at(snprc)};
+            f.held = !row.at(held).isNull();
+            byCode.insert(plat::codeKey(code), int(found.size()));
+            if (!f.goods.barcode.toString().isEmpty())
+                byBarcode[plat::codeKey(f.goods.barcode.toString())].append(int(found.size()));
+            found.append(f);
+        }
+        m_temp.close();
+    };
+    if (!texts.isEmpty()) {
+        const QString codes = LibraryConnection()->server().listSelect(QStringLiteral("vcodes"), QStringLiteral("vcode"));
+        if (!codes.isEmpty()) {
+            PrepareQuery(m_temp, goodsListStatement(codes));
+            m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+            m_temp.setParam(QStringLiteral("vcodes"), plat::listParameter(texts));
+            m_temp.open();
+            take();
+        } else {
+            // Each code is bound twice; a statement takes fewer than 2,100 parameters.
+            for (qsizetype start = 0; start < texts.size(); start += kInsertChunk) {
+                const int n = int(qMin<qsizetype>(kInsertChunk, texts.size() - start));
+                QStringList names;
+                for (int i = 0; i < n; ++i)
+                    names << QStringLiteral(":vcode%1").arg(i);
+                PrepareQuery(m_temp, goodsListStatement(names.join(QStringLiteral(", "))));
+                m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+                for (int i = 0; i < n; ++i)
+                    m_temp.setParam(QStringLiteral("vcode%1").arg(i), texts.at(start + i));
+                m_temp.open();
+                take();
+            }
+        }
+    }
+
+    const auto named = [&](const QString &t) -> QVector<int> {
+        const QString key = plat::codeKey(t);
+        const auto code = byCode.constFind(key);
+        if (code != byCode.constEnd())
+            return {*code}; // a goods code names that goods alone
+        return byBarcode.value(key);
+    };
+    list.decide([&](const QString &t) { return !named(t).isEmpty(); });
+
+    GoodsListPreview preview;
+    preview.shelfCode = shelfCode;
+    preview.headerLine = list.headerLine();
+    QHash<int, int> firstLine; // goods (its place in `found`) -> the line that named it first
+    for (const GoodsListLine &line : list.lines()) {
+        const QVector<int> goods = line.text.size() > kLongestCode ? QVector<int>() : named(line.text);
+        if (goods.isEmpty()) {
+            preview.notFound.append({line.line, line.text, {}, 0});
+            continue;
+        }
+        for (int g : goods) {
+            const Found &f = found.at(g);
+            const auto first = firstLine.constFind(g);
+            if (first != firstLine.constEnd()) {
+                preview.repeated.append({line.line, line.text, f.goods, *first});
+                continue;
+            }
+            firstLine.insert(g, line.line);
+            (f.held ? preview.onShelf : preview.toAdd).append({line.line, line.text, f.goods, 0});
+        }
+    }
+    return preview;
+}
+
+GoodsAdded ShelfRegister::addGoodsList(const GoodsListPreview &preview)
+{
+    QVector<GoodsToAdd> goods;
+    goods.reserve(preview.toAdd.size());
+    for (const GoodsListEntry &entry : preview.toAdd)
+        goods.append(entry.goods);
+    return addGoods(preview.shelfCode, goods, int(preview.onShelf.size()));
 }
 
 } // namespace vorbel

@@ -13,6 +13,9 @@
 // Statements go over LibraryConnection (as PrepareQuery points them); the register needs no
 // window, no share block and no application object. Runs on the user-interface thread only.
 
+#include "undo_history.h"
+
+#include "goods_list.h"
 #include "platform/data_list.h"
 #include "platform/data_source.h"
 #include "platform/database.h"
@@ -48,6 +51,41 @@ struct GoodsToAdd {
     QVariant snprc;
 };
 
+// A goods as a shelf check knows it, with the shelves that hold it (the checked one left out).
+struct CheckGoods {
+    QString inCode;
+    QString fname;
+    QString barcode;
+    QString specs;
+    QVariant snprc;
+    QStringList shelves;
+};
+
+// What a shelf check reads of its shelf when it starts.
+struct CheckShelfRead {
+    bool exists = false;
+    QString name;
+    QVector<CheckGoods> goods; // in the order of their codes
+};
+
+// The changes that end a shelf check, written together or not at all.
+struct ShelfCheckFix {
+    QString shelfCode;
+    QStringList expected; // the shelf's goods as the check last read them
+    QStringList remove;   // of `expected`: goods to take off the shelf
+    QStringList add;      // goods to put on it
+    // Of `add`: goods to take off the other shelves that hold them, with those shelves as the
+    // check read them ("shelf|goods" each).
+    QStringList move;
+    QStringList moveRows;
+    bool isEmpty() const { return remove.isEmpty() && add.isEmpty(); }
+};
+struct ShelfCheckFixed {
+    int removed = 0;
+    int added = 0;
+    int moved = 0; // rows taken off other shelves
+};
+
 // What adding goods did: goods written onto the shelf, goods left out because the shelf
 // held them already (or the selection named them twice), and goods the catalogue no longer
 // holds (removed from it since the search).
@@ -55,6 +93,23 @@ struct GoodsAdded {
     int added = 0;
     int skipped = 0;
     int missing = 0;
+};
+
+// A line of a goods list (goods_list.h) as its preview sorts it.
+struct GoodsListEntry {
+    int line = 0;
+    QString text;      // as read
+    GoodsToAdd goods;  // the goods it names; its code is empty when none
+    int firstLine = 0; // a repeated goods: the line that named it first
+};
+
+// A goods list sorted for a shelf before anything is written: the goods to add (found, not on
+// the shelf), the goods the shelf holds, the lines that name no goods, and the lines that name
+// a goods an earlier line named. A bar code that several goods carry names each of them.
+struct GoodsListPreview {
+    QString shelfCode;
+    int headerLine = 0; // the header row left out, 0 when none
+    QVector<GoodsListEntry> toAdd, onShelf, notFound, repeated;
 };
 
 // A row picker of the grid-tools library (SelectGridRow): the text after FROM, the fields it
@@ -81,6 +136,7 @@ public:
     static const QString kDeleteShelfGoods;
     static const QString kShelfGoodsCodes; // the goods codes a shelf holds
     static const QString kShelfGoodsCount; // how many goods a shelf holds
+    static const QString kShelfGoodsRows;  // the goods rows of a shelf, every stored column
     // What the operations tell when another workstation came first.
     static const QString kShelfDeletedMessage; // the shelf is gone
     static const QString kCodeTakenMessage;    // a new shelf's code was taken meanwhile
@@ -148,20 +204,36 @@ public:
     // the list holds the database's rows again and the shelf is back in editing with the
     // values as typed, so that saving again sends it anew, and cancelling drops it; the error
     // passes on. A shelf changed or removed by another workstation since it was read fails
-    // with "该记录已被其他用户修改或删除！".
+    // with ShelfConflictError ("该记录已被其他用户修改或删除！", shelf_conflict.h): the shelf is
+    // back in editing against the values now read, with the fields the user changed as typed
+    // and the others as the database holds them, so that saving again applies the user's
+    // changes over the other's; a shelf deleted meanwhile is back as a new shelf with every
+    // field as typed, so that saving again saves it as new.
     void saveShelf();
     // Drops the shelf being edited (a new row disappears, an edited one gets its values back).
     // After a new shelf the shelf that was current when it was begun is current again.
     void cancelShelf();
+    // After a ShelfConflictError: drops what the user typed and edits the shelf again as the
+    // database holds it now.
+    void reloadShelf();
 
     // ---- Operations ----
+    // Each operation below that changed something is recorded in undoHistory() once it has
+    // committed, with exactly the rows it wrote or removed (every stored column).
+
     // Deletes the current shelf and every goods on it, in one transaction, the shelf held
     // first: goods another workstation is adding to it are removed with it, never left behind.
     // A shelf deleted meanwhile fails with kShelfDeletedMessage.
     void deleteShelf();
-    // Removes the current goods row from its shelf.
+    // Removes the current goods row from its shelf. A row that another workstation removed
+    // meanwhile is refused with OperationRefused ("该记录已被其他用户修改或删除！" and a line that
+    // says it is gone already); the goods list is read again.
     void removeGoods();
-    // Removes every goods of the current shelf; the goods list is read again (empty).
+    // Removes the goods rows `rows` of the goods list from the current shelf in one
+    // transaction, as one change to undo; a row gone already is refused as above.
+    void removeGoods(const QList<int> &rows);
+    // Removes every goods of the current shelf, the shelf held as by deleteShelf; the goods
+    // list is read again (empty).
     void removeAllGoods();
     // Puts goods onto the shelf `shelfCode` in one transaction, skipping those it holds (the
     // server decides, within its insert, also while another workstation adds the same goods);
@@ -170,8 +242,9 @@ public:
     // (the lists read again) when this register listed it, else "请输入正确的货架编号！". Goods
     // added to the current shelf enter the goods list as one batch. The statements sent do not
     // grow with the number of goods (one insert per 1,000 new goods where the server cannot
-    // take a list). Emits goodsAdded on success.
-    GoodsAdded addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods);
+    // take a list). Emits goodsAdded on success; `skippedBefore` goods that the caller left
+    // out because the shelf holds them count as skipped too.
+    GoodsAdded addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods, int skippedBefore = 0);
 
     // Puts every goods of the search result `found` (opened by searchGoods, whatever part of
     // it has been read) onto the shelf `shelfCode` with one set-based statement on the server,
@@ -192,7 +265,45 @@ public:
     // The statement searchGoods sends for a condition text.
     static QString goodsSearchStatement(const QString &condition);
 
+    // ---- Undo ----
+    // The changes that can be undone, newest first; they live as long as the register.
+    const UndoHistory &undoHistory() const { return m_undo; }
+    // Undoes the newest change in one transaction: removes exactly the rows it wrote, or writes
+    // back exactly the rows it removed, and reads the lists again where they show them. When
+    // the data changed since (one of those rows removed, changed or added again by another
+    // workstation, the shelf gone or its code taken) it changes nothing and raises
+    // OperationRefused naming what changed; the change can then no longer be undone and leaves
+    // the history. Any other failure rolls everything back, raises plat::Error and keeps the
+    // change in the history, to be tried again. The caller tests the right the change needed
+    // (UndoEntry::right).
+    void undoLast();
+    // Sorts a goods list for shelf `shelfCode` (see GoodsListPreview), writing nothing. The
+    // goods are found by code or bar code with one statement whatever the number of lines (the
+    // codes travel as one parameter; where the server cannot split a list, one statement per
+    // 1,000 codes).
+    GoodsListPreview previewGoodsList(const QString &shelfCode, GoodsList list);
+    // The statement of that look-up, for the select of the codes (see ServerTraits::listSelect).
+    static QString goodsListStatement(const QString &codes);
+    // Adds the preview's goods to add, as addGoods does; the goods it found on the shelf count
+    // as skipped.
+    GoodsAdded addGoodsList(const GoodsListPreview &preview);
+    // ---- The shelf check (shelf_register_check.cpp) ----
+    // The shelf and its goods with their looked-up columns, in one statement.
+    CheckShelfRead readCheckShelf(const QString &shelfCode);
+    // The goods whose code or bar code is one of `codes`, each with the shelves other than
+    // `shelfCode` that hold it: one statement for any number of codes where the server splits
+    // a list, else one per 500 codes.
+    QVector<CheckGoods> lookUpCodes(const QString &shelfCode, const QStringList &codes);
+    // Writes the changes of a finished check in one transaction. Inside it the shelf is locked
+    // and tested, and what it holds, and the other shelves' rows to move, are compared with
+    // what the check read: anything another workstation changed meanwhile fails the whole fix
+    // with a message that names it, and nothing is written. The goods list is read again
+    // after it, whether it failed or not. Emits shelfChecked on success.
+    ShelfCheckFixed fixShelfCheck(const ShelfCheckFix &fix);
+
 signals:
+    // After a committed check fix: what it changed.
+    void shelfChecked(const QString &shelfCode, int removed, int added, int moved);
     // After a committed add: how many goods went onto which shelf, how many were skipped, and
     // how many the catalogue no longer holds.
     void goodsAdded(const QString &shelfCode, int added, int skipped, int missing);
@@ -202,6 +313,10 @@ signals:
     void shelfDeleted(const QString &shelfCode, int goodsRemoved);
     // An operation failed and was rolled back (its error passes on to the caller).
     void operationFailed();
+    // The undo history changed (a change recorded, undone or dropped).
+    void undoChanged();
+    // A change was undone; its description.
+    void undone(const QString &description);
 
 private:
     void buildLists();
@@ -209,15 +324,17 @@ private:
     void calcGoodsRow(plat::DataList &list, int row);
     // Runs `work` in one transaction. On any error the transaction is rolled back, then
     // `undo` puts the lists back as the database holds them, and one plat::Error with every
-    // message (the work's, a failing roll back's, a failing undo's) passes on.
+    // message (the work's, a failing roll back's, a failing undo's) passes on; an
+    // OperationRefused stays one.
     // The conflicts that another workstation causes are told in the register's words (a key
     // taken as `keyTaken`), the server's text as a detail line.
     void inTransaction(const std::function<void()> &work, const std::function<void()> &undo,
                        const QString &keyTaken = kShelfBusyMessage);
     static QString conflictMessage(const std::exception_ptr &error, const QString &keyTaken);
-    // The shelf held for an add (and the number of `list`'s goods the catalogue holds); false
-    // when no such shelf exists.
-    bool lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter = QString());
+    // The shelf held for an add (and the number of `list`'s goods the catalogue holds, and the
+    // shelf holds); false when no such shelf exists.
+    bool lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter = QString(),
+                            int *held = nullptr);
     bool wasListed(const QString &shelfCode) const;
     [[noreturn]] void shelfGone(const QString &shelfCode);
     // While one is alive, changes of the shelves list leave the goods list as it is.
@@ -226,12 +343,21 @@ private:
         ~GoodsHeld() { --count; }
         int &count;
     };
-    // The rows the statement changed (-1 when the driver cannot tell).
-    int exec(const QString &statement, const QString &shelfCode);
     // Makes the shelf that was current when the new shelf was begun current again.
     void returnToShelf();
     void readDepartments();
     bool isCurrentShelf(const QString &code) const;
+    void record(UndoEntry entry);
+    void recordAdd(const QString &shelfCode, const QStringList &codes);
+    // The codes an add wrote, of `candidates` (those it named that the shelf did not hold) and
+    // the number it wrote; none when another workstation's rows cannot be told apart.
+    std::optional<QStringList> writtenGoods(const QString &shelfCode, const QStringList &candidates, int added);
+    // The undo steps (shelf_register_undo.cpp).
+    void runUndo(const UndoEntry &entry);
+    void undoAddGoods(const UndoEntry &entry);
+    void restoreGoods(const UndoEntry &entry);
+    void restoreShelf(const UndoEntry &entry);
+    void showUndone(const UndoEntry &entry, bool failed);
 
     plat::DataList *m_shelves = nullptr;
     plat::DataList *m_goods = nullptr;
@@ -246,6 +372,7 @@ private:
     QHash<QString, QString> m_departments; // department names by code
     std::optional<QString> m_goodsShelf; // the shelf (as compared) the goods list was read for
     int m_goodsHeld = 0;
+    UndoHistory m_undo;
 };
 
 } // namespace vorbel

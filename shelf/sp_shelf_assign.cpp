@@ -15,11 +15,17 @@
 #include "platform/enter_as_tab.h"
 #include "platform/splitter_shares.h"
 
+#include <QAction>
+#include <QFileInfo>
 #include <QFrame>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -79,6 +85,13 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     setToolItemVisible(TBtnSep8, false);
     TBtnRpt = addToolButton(QStringLiteral("TBtnRpt"), QStringLiteral("设计&R"), QString(), 21, true);
     ToolButton2 = addToolSeparator(QStringLiteral("ToolButton2"));
+    pmnuLabels = pExpMenus->addAction(QStringLiteral("标签…"));
+    pmnuLabels->setObjectName(QStringLiteral("pmnuLabels"));
+    // The caption as it is, without an accelerator letter in it: Alt+K is the window's own.
+    TBtnCheck = addToolButton(QStringLiteral("TBtnCheck"), QStringLiteral("盘点货架…"), QStringLiteral("盘点货架Alt+K"), 18, true);
+    auto *checkKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_K), this);
+    checkKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(checkKey, &QShortcut::activated, TBtnCheck, &QToolButton::click);
     setStatusPanel(1, QStringLiteral("未分配销售部门的商品"), 100);
 
     m_register = new ShelfRegister(this);
@@ -90,8 +103,12 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     // A bound control's failure (a grid move, a typed value) reaches the general error report.
     ReportBoundErrors(SourceShelf);
     ReportBoundErrors(SourceBody);
+    connect(m_register, &ShelfRegister::shelfChecked, this, [this](const QString &shelf, int removed, int added, int moved) {
+        setHint(QStringLiteral("货架%1盘点完成：移除商品%2个，增加商品%3个，从原货架移走%4个").arg(shelf).arg(removed).arg(added).arg(moved));
+    });
     buildLayout();
     followOutcomes();
+    buildUndo();
     connect(TBtnQuery, &QToolButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
     bindCommands();
     plat::EnterAsTab::install(this);
@@ -138,6 +155,7 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid1->setFrozenColumns(1);
     // The names are read only while their column is shown.
     connect(DBGrid1, &plat::DbGrid::layoutChanged, this, [this] { guarded([this] { followDepartmentColumn(); }); });
+    DBGrid1->setMultiSelect(true); // labels for several shelves at once
     left->addWidget(DBGrid1, 1);
     Panel3 = sunkenStrip(Panel2, QStringLiteral("Panel3"));
     btnAddShelf = stripButton(Panel3, QStringLiteral("btnAddShelf"), QStringLiteral("增加货架"), 9);
@@ -225,6 +243,47 @@ void TfrmSpShelfAssign::bindCommands()
     bind(TBtnPoint, &commands::Locate);          // TBtnPointClick
     bind(TBtnFilter, &commands::Filter);         // TBtnFilterClick
     bind(TBtnSet, &commands::ChooseColumns);     // TBtnSetClick
+    connect(pmnuLabels, &QAction::triggered, this, [this] { guarded([this] { commands::Labels(*this); }); });
+    bind(TBtnCheck, &commands::CheckShelf);
+}
+
+void TfrmSpShelfAssign::buildUndo()
+{
+    TBtnUndo = addToolButton(QStringLiteral("TBtnUndo"), QStringLiteral("撤销&U"), QStringLiteral("撤销Alt+U"), -1, true);
+    TBtnUndo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    UndoMenu = new QMenu(TBtnUndo);
+    UndoMenu->setObjectName(QStringLiteral("UndoMenu"));
+    TBtnUndo->setMenu(UndoMenu);
+    TBtnUndo->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(TBtnUndo, &QToolButton::clicked, this, [this] { guarded([this] { commands::Undo(*this); }); });
+    auto *undoKey = new QShortcut(QKeySequence::Undo, this);
+    undoKey->setObjectName(QStringLiteral("UndoKey"));
+    undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undoKey, &QShortcut::activated, TBtnUndo, [this] {
+        if (TBtnUndo->isEnabled())
+            TBtnUndo->click();
+    });
+    connect(m_register, &ShelfRegister::undoChanged, this, &TfrmSpShelfAssign::showUndoHistory);
+    connect(m_register, &ShelfRegister::undone, this,
+            [this](const QString &description) { setHint(QStringLiteral("已撤销：") + description); });
+    showUndoHistory();
+}
+
+void TfrmSpShelfAssign::showUndoHistory()
+{
+    const UndoHistory &history = m_register->undoHistory();
+    const QString tip = history.isEmpty() ? QStringLiteral("没有可撤销的操作") : history.newest().toolTip();
+    TBtnUndo->setEnabled(!history.isEmpty());
+    TBtnUndo->setToolTip(tip);
+    TBtnUndo->setAccessibleDescription(tip);
+    // Choosing an older change undoes it and every change after it, newest first: once the
+    // menu's own step is over, since undoing builds the menu anew.
+    UndoMenu->clear();
+    for (int i = 0; i < history.size(); ++i) {
+        QAction *item = UndoMenu->addAction(history.at(i).description());
+        connect(item, &QAction::triggered, this, [this, i] { guarded([this, i] { commands::Undo(*this, i + 1); }); },
+                Qt::QueuedConnection);
+    }
 }
 
 void TfrmSpShelfAssign::takeDestroyCallback()
@@ -293,6 +352,20 @@ QSize TfrmSpShelfAssign::firstOpeningSize(const QSize &room)
 QString TfrmSpShelfAssign::hintText() const
 {
     return m_hint->text();
+}
+
+void TfrmSpShelfAssign::pmnuExpExcelClick()
+{
+    const GridExported done = exportLastGrid();
+    if (done.rows >= 0)
+        setHint(QStringLiteral("已输出%1行到%2").arg(done.rows).arg(QFileInfo(done.path).fileName()));
+}
+
+QString TfrmSpShelfAssign::exportSheetName(const plat::DbGrid *grid) const
+{
+    if (grid == DBGrid2)
+        return QStringLiteral("货架%1的商品").arg(m_register->currentShelfCode());
+    return QStringLiteral("货架");
 }
 
 void TfrmSpShelfAssign::followDepartmentColumn()

@@ -14,6 +14,7 @@
 
 class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSplitter;
 
@@ -52,7 +53,13 @@ public:
     void setHint(const QString &text);
 
     QToolButton *TBtnRpt = nullptr;
+    QAction *pmnuLabels = nullptr; // "标签…" in the drop-down of "输出&E"
+    QToolButton *TBtnCheck = nullptr; // "盘点货架…" (Alt+K)
     QWidget *ToolButton2 = nullptr;
+    // "撤销&U" (also Ctrl+Z): undoes the newest change of the window's register; its tool tip
+    // names it, its menu lists the history, newest first.
+    QToolButton *TBtnUndo = nullptr;
+    QMenu *UndoMenu = nullptr;
     QFrame *Panel1 = nullptr;
     QFrame *Panel2 = nullptr;
     QFrame *Panel3 = nullptr;
@@ -77,6 +84,8 @@ protected:
     void FormShow() override;
     void FormClose() override;
     QSize firstOpeningSize(const QSize &room) override;
+    void pmnuExpExcelClick() override;
+    QString exportSheetName(const plat::DbGrid *grid) const override;
 
 private:
     void buildLayout();
@@ -86,6 +95,8 @@ private:
     void followOutcomes();
     void followDepartmentColumn();
     void shelvesChanged();
+    void buildUndo();
+    void showUndoHistory();
 
     ShelfRegister *m_register = nullptr;
     QLabel *m_hint = nullptr;

@@ -93,10 +93,11 @@ private slots:
         QCOMPARE(result.added, kGoods - 3);
         QCOMPARE(result.skipped, 1);
         QCOMPARE(added.count(), 1);
-        // The transaction, the shelf test, the count and the insert: nothing of the result
-        // came to the client.
+        // The transaction, the shelf test, the count, the codes to add (read once, so that the
+        // add can be undone row for row) and the insert: no rows of the result came to the
+        // client, and the cost does not grow with the goods added.
         const quint64 cost = db.connection.statementCount() - before;
-        QVERIFY2(cost <= 5, qPrintable(QString::number(cost)));
+        QVERIFY2(cost <= 6, qPrintable(QString::number(cost)));
         QCOMPARE(found->recordCount(), kPage);
         QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='A02'"), kGoods - 2);
         QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='A02' and Qty is null"), kGoods - 2);

@@ -187,8 +187,10 @@ private slots:
         QVERIFY(search());
         dialog->edtShelfCode->setFocus();
         const int current = dialog->Query1->currentRow();
+        // The goods-list buttons come after the dialog's own controls.
         for (QWidget *next : QList<QWidget *>{dialog->DBGridEh1, dialog->dxButton3, dialog->dxButton1,
-                                              dialog->dxButton2, dialog->edtShelfCode}) {
+                                              dialog->dxButton2, dialog->btnPaste, dialog->btnImport,
+                                              dialog->btnExport, dialog->edtShelfCode}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
             QCOMPARE(QApplication::focusWidget(), next);
         }

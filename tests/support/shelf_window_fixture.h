@@ -1,7 +1,8 @@
 #pragma once
 // The shelf–goods window as a host opens it, over a real embedded database: the tables with
-// the test's own rows, the library's connection, and the host's side (HostSide).
+// the test's own rows, the library's connection, and the host around it (host_fixture.h).
 
+#include "host_fixture.h"
 #include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
 #include "host_link/library_connection.h"
@@ -27,45 +28,7 @@ inline QStringList goodsCodesOf(const vorbel::TfrmSpShelfAssign *window)
     return codes;
 }
 
-// The host's side of a window test: its share block, a main window of the multiple-document
-// interface (shown and active, so shortcuts work) and a recording application object as the
-// host's; the defaults of a new shelf as after loading.
-class HostSide {
-public:
-    std::unique_ptr<HostBlock> block;
-    std::unique_ptr<QMainWindow> main;
-    std::unique_ptr<RecordingApplication> app;
-
-    // Returns false when the main window could not be made active.
-    bool startHost(const QString &alias, const QString &userCode, const QSize &mainSize = QSize(1100, 700))
-    {
-        block = std::make_unique<HostBlock>(alias, QString(), userCode);
-        vorbel::OpenHostShareBlock();
-        main = std::make_unique<QMainWindow>();
-        auto *area = new QMdiArea;
-        main->setCentralWidget(area);
-        main->resize(mainSize);
-        main->show();
-        main->activateWindow();
-        if (!QTest::qWaitForWindowActive(main.get()))
-            return false;
-        app = std::make_unique<RecordingApplication>(QStringLiteral("host"), area);
-        vorbel::setCurrentApplication(app.get());
-        vorbel::LastShelfValues() = vorbel::TLastShelfValues();
-        return true;
-    }
-
-    void stopHost()
-    {
-        app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
-        vorbel::CloseHostShareBlock();
-        block.reset();
-    }
-};
-
-class ShelfWindowFixture : public HostSide {
+class ShelfWindowFixture : public HostFixture {
 public:
     std::unique_ptr<TempSqlite> db;
     std::unique_ptr<plat::Connection> connection;
@@ -81,12 +44,12 @@ public:
         connection = std::make_unique<plat::Connection>();
         vorbel::ConnectDatabase(*connection, alias, QString());
         vorbel::setLibraryConnection(connection.get());
-        return startHost(alias, userCode);
+        return openHost(alias, userCode);
     }
 
     void tearDown()
     {
-        stopHost();
+        closeHost();
         vorbel::setLibraryConnection(nullptr);
         connection.reset();
         db.reset();

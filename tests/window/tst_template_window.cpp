@@ -90,6 +90,10 @@ private slots:
         QCOMPARE(w->StatusBar1->height(), 20);
         QCOMPARE(w->actHelp->shortcut(), QKeySequence(Qt::Key_F1));
         QCOMPARE(w->pmnuExpExcel->text(), QStringLiteral("输出EXCEL文件"));
+        // The menu is the drop-down of a tool button of its own.
+        QCOMPARE(w->TBtnExport->text(), QStringLiteral("输出&E"));
+        QCOMPARE(w->TBtnExport->toolTip(), QStringLiteral("输出Alt+E"));
+        QCOMPARE(w->TBtnExport->menu(), w->pExpMenus);
         QVERIFY(!w->pExpMenus->isVisible());
     }
 

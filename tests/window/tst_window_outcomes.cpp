@@ -4,6 +4,8 @@
 // hint panel's outcome of each action.
 
 #include "driver_window_fixture.h"
+#include "host_link/grant.h"
+#include "shelf_window_fixture.h"
 #include "framework/list_status.h"
 #include "host_link/system_params.h"
 #include "platform/application.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <cstring>
 #include <functional>
 
 using namespace testing_support;
@@ -91,14 +94,17 @@ class TestWindowOutcomes : public QObject {
         QFETCH(Driver, driver);
         if (!f.setUp(driver, rows()))
             return false;
-        f.openWindow();
-        f.app->clear();
+        TGrantCtrl g;
+        std::memset(&g, 0, sizeof g);
+        g.AddRight = g.EditRight = g.DeleteRight = TRightFlag{1, 'Y'};
+        f.window->setGrant(GrantCopy(g));
         if (!QTest::qWaitForWindowExposed(f.window))
             return false;
         // The window has painted and counted what it opened with.
         return QTest::qWaitFor([this] { return counts()->countsText() == QStringLiteral("货架 3 个    本货架商品 %1 种").arg(kBig); });
     }
     ListStatus *counts() const { return f.window->ListCounts; }
+    quint64 statements() const { return f.db.connection.statementCount(); }
     void moveTo(const QString &shelf)
     {
         f.window->QueryShelf->moveTo(rowOf(f.window->QueryShelf, QStringLiteral("ShelfCode"), shelf));
@@ -131,11 +137,11 @@ private slots:
         QVERIFY(open());
         QTRY_COMPARE(counts()->countsText(), QStringLiteral("货架 3 个    本货架商品 %1 种").arg(kBig));
 
-        quint64 before = f.statements();
+        quint64 before = statements();
         moveTo(QStringLiteral("A02"));
         QTRY_COMPARE(counts()->countsText(), QStringLiteral("货架 3 个    本货架商品 3 种"));
         QTest::qWait(50);
-        QCOMPARE(f.statements() - before, quint64(1)); // the read; no count
+        QCOMPARE(statements() - before, quint64(1)); // the read; no count
 
         quint64 atPaint = 0;
         QString shownAtPaint;
@@ -143,22 +149,22 @@ private slots:
             f.window->DBGrid2->viewport(),
             [&] { return f.window->shelfRegister()->currentShelfCode() == QStringLiteral("A01") && f.window->DBGrid2->model()->rowCount() > 0; },
             [&] {
-                atPaint = f.statements();
+                atPaint = statements();
                 shownAtPaint = counts()->countsText();
             });
-        before = f.statements();
+        before = statements();
         moveTo(QStringLiteral("A01"));
-        const quint64 read = f.statements();
+        const quint64 read = statements();
         QVERIFY(f.window->QueryBody->canFetchMore());
         QTRY_VERIFY(paint.seen);
         QCOMPARE(atPaint, read); // nothing was counted before the rows were painted
         QVERIFY2(!shownAtPaint.contains(QString::number(kBig)), qPrintable(shownAtPaint));
         QTRY_COMPARE(counts()->countsText(), QStringLiteral("货架 3 个    本货架商品 %1 种").arg(kBig));
-        QCOMPARE(f.statements() - read, quint64(1)); // one count
+        QCOMPARE(statements() - read, quint64(1)); // one count
         // Moving within the list counts nothing again.
         f.window->QueryBody->moveTo(5);
         QTest::qWait(50);
-        QCOMPARE(f.statements() - read, quint64(1));
+        QCOMPARE(statements() - read, quint64(1));
         QCOMPARE(counts()->countsText(), QStringLiteral("货架 3 个    本货架商品 %1 种").arg(kBig));
     }
 
@@ -178,17 +184,17 @@ private slots:
         FirstPaint paint(
             dialog.DBGridEh1->viewport(), [&] { return fresh && dialog.DBGridEh1->model()->rowCount() > 0; },
             [&] {
-                atPaint = f.statements();
+                atPaint = statements();
                 captionAtPaint = dialog.windowTitle();
             });
         f.window->shelfRegister()->searchGoods(*dialog.Query1, QStringLiteral("B01"), QString());
-        const quint64 read = f.statements();
+        const quint64 read = statements();
         QTRY_VERIFY(paint.seen);
         QCOMPARE(atPaint, read);
         QCOMPARE(captionAtPaint, QStringLiteral("增加商品"));
         QTRY_COMPARE(dialog.windowTitle(), QStringLiteral("增加商品(记录数:%1)").arg(kBig));
         QTRY_COMPARE(dialog.GoodsCounts->countsText(), QStringLiteral("商品 %1 种，已选择 0 种").arg(kBig));
-        QCOMPARE(f.statements() - read, quint64(1)); // the caption and the line share one count
+        QCOMPARE(statements() - read, quint64(1)); // the caption and the line share one count
     }
 
     // "Select all" over a result not read to its end: the confirmation counts the whole result
@@ -244,11 +250,11 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTRY_COMPARE(counts()->countsText(), QStringLiteral("货架 3 个    本货架商品 0 种"));
-        const quint64 before = f.statements();
+        const quint64 before = statements();
         dialog.edtShelfCode->setFocus();
         QTest::keyClicks(dialog.edtShelfCode, QStringLiteral("A01")); // an existing shelf's code
         QCOMPARE(f.window->DBGrid2->model()->rowCount(), 0);
-        QCOMPARE(f.statements(), before); // nothing read for it
+        QCOMPARE(statements(), before); // nothing read for it
         QTRY_COMPARE(counts()->countsText(), QStringLiteral("货架 3 个    本货架商品 0 种"));
 
         QString back = QStringLiteral("A02");
@@ -284,7 +290,7 @@ private slots:
         QCOMPARE(f.window->shelfRegister()->currentShelfCode(), back);
         QCOMPARE(f.window->DBGrid1->currentIndex().row(), f.window->QueryShelf->currentRow());
         const int goods = back == QLatin1String("A02") ? 3 : 0;
-        QCOMPARE(f.bodyCodes().size(), goods);
+        QCOMPARE(goodsCodesOf(f.window).size(), goods);
         QTRY_COMPARE(counts()->countsText(), QStringLiteral("货架 %1 个    本货架商品 %2 种").arg(shelves).arg(goods));
         QCOMPARE(f.db.count("select count(*) from shelf"), shelves);
     }
@@ -308,10 +314,10 @@ private slots:
         asked(QStringLiteral("确定删除货架A01的所有商品吗？"), QStringLiteral("将删除%1种商品。").arg(kBig));
 
         moveTo(QStringLiteral("A02"));
-        quint64 before = f.statements();
+        quint64 before = statements();
         press(f.window->dxButton1, plat::IDNO);
         asked(QStringLiteral("确定删除货架A02的所有商品吗？"), QStringLiteral("将删除3种商品。"));
-        QCOMPARE(f.statements(), before); // counted from the rows held
+        QCOMPARE(statements(), before); // counted from the rows held
         press(f.window->btnDelShelf, plat::IDNO);
         asked(QStringLiteral("确定删除货架A02吗？"), QStringLiteral("货架A02上的3种商品也将一并删除。"));
 
@@ -345,7 +351,7 @@ private slots:
         press(f.window->dxButton1);
         QCOMPARE(f.app->boxes.first().details, QStringLiteral("将删除2种商品。"));
         QCOMPARE(f.window->hintText(), QStringLiteral("已从货架A02删除商品3种"));
-        QCOMPARE(f.bodyCodes(), QStringList());
+        QCOMPARE(goodsCodesOf(f.window), QStringList());
 
         press(f.window->btnDelShelf);
         QCOMPARE(f.window->hintText(), QStringLiteral("已删除货架A02"));
@@ -375,13 +381,13 @@ private slots:
         const int column = grid->model()->columnCount() - 1;
         QCOMPARE(grid->model()->headerData(column, Qt::Horizontal).toString(), QStringLiteral("部门名称"));
         QVERIFY(!grid->isColumnVisible(column));
-        quint64 before = f.statements();
+        quint64 before = statements();
         f.window->TBtnQuery->click(); // read again: shelves and goods, no names
-        QCOMPARE(f.statements() - before, quint64(2));
+        QCOMPARE(statements() - before, quint64(2));
 
-        before = f.statements();
+        before = statements();
         grid->setColumnVisible(column, true); // as the column tool shows it
-        QCOMPARE(f.statements() - before, quint64(1));
+        QCOMPARE(statements() - before, quint64(1));
         const auto names = [&] {
             QStringList out;
             for (int r = 0; r < grid->model()->rowCount(); ++r)

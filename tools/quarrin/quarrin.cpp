@@ -3,6 +3,8 @@
 
 #include "quarrin.h"
 
+#include "label_dialog.h"
+#include "label_sheet.h"
 #include "report_designer.h"
 #include "report_renderer.h"
 #include "report_template.h"
@@ -24,6 +26,7 @@
 #include <QToolButton>
 
 #include <exception>
+#include <functional>
 
 namespace quarrin {
 namespace {
@@ -66,17 +69,31 @@ int design(const QString &name, plat::Application *app, const QString &subtitle,
     return designer.saved() ? 1 : 0;
 }
 
-// The preview draws whenever it is asked to; an error there is kept and raised once the
-// dialog has closed, as no error may cross Qt's event loop.
-int preview(const ReportRenderer &renderer, plat::Application *app, int copies)
+// What is printed, however it goes out: its page, its title and how each page is drawn.
+struct PrintJob {
+    QPageLayout page;
+    QString title;
+    bool fullPage = false; // drawn from the paper's corner, not the printable area's
+    std::function<void(QPagedPaintDevice *)> render;
+};
+
+void setUp(QPrinter &printer, const PrintJob &job, int copies)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(ReportRenderer::pageLayout(renderer.reportTemplate()));
-    printer.setDocName(renderer.reportTemplate().title);
+    printer.setFullPage(job.fullPage);
+    printer.setPageLayout(job.page);
+    printer.setDocName(job.title);
     if (copies > 0)
         printer.setCopyCount(copies);
+}
+
+// The preview draws whenever it is asked to; an error there is kept and raised once the
+// dialog has closed, as no error may cross Qt's event loop.
+int preview(const PrintJob &job, plat::Application *app, int copies)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUp(printer, job, copies);
     QPrintPreviewDialog dialog(&printer, parentWindow(app));
-    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + renderer.reportTemplate().title);
+    dialog.setWindowTitle(QString::fromUtf8("打印预览 - ") + job.title);
     ReachByKeyboard(dialog);
     // Large enough for its whole tool bar and a readable page, within the screen.
     if (const QScreen *screen = dialog.screen())
@@ -84,7 +101,7 @@ int preview(const ReportRenderer &renderer, plat::Application *app, int copies)
     std::exception_ptr failure;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
         try {
-            renderer.render(target);
+            job.render(target);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -95,37 +112,40 @@ int preview(const ReportRenderer &renderer, plat::Application *app, int copies)
     return 1;
 }
 
-int print(const ReportRenderer &renderer, plat::Application *app, int copies)
+int print(const PrintJob &job, plat::Application *app, int copies)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(ReportRenderer::pageLayout(renderer.reportTemplate()));
-    printer.setDocName(renderer.reportTemplate().title);
-    if (copies > 0)
-        printer.setCopyCount(copies);
+    setUp(printer, job, copies);
     QPrintDialog dialog(&printer, parentWindow(app));
-    dialog.setWindowTitle(QStringLiteral("打印"));
+    dialog.setWindowTitle(QString::fromUtf8("打印"));
     if (dialog.exec() != QDialog::Accepted)
         return 0;
-    renderer.render(&printer);
+    job.render(&printer);
     return 1;
 }
 
-int exportPdf(const QString &name, const ReportRenderer &renderer, plat::Application *app)
+int exportPdf(const QString &name, const PrintJob &job, plat::Application *app)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = QFileDialog::getSaveFileName(parentWindow(app), QStringLiteral("导出PDF"),
-                                                QDir(documents).filePath(name + QStringLiteral(".pdf")),
-                                                QStringLiteral("PDF 文件 (*.pdf)"));
+    QString path = QFileDialog::getSaveFileName(parentWindow(app), QString::fromUtf8("导出PDF"),
+                                                QDir(documents).filePath(name + QString::fromUtf8(".pdf")),
+                                                QString::fromUtf8("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return 0;
     if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
+        path += QString::fromUtf8(".pdf");
     QPdfWriter writer(path);
-    writer.setPageLayout(ReportRenderer::pageLayout(renderer.reportTemplate()));
-    writer.setTitle(renderer.reportTemplate().title);
-    writer.setCreator(QStringLiteral("Quarrin"));
-    renderer.render(&writer);
+    writer.setPageLayout(job.page);
+    writer.setTitle(job.title);
+    writer.setCreator(QString::fromUtf8("Quarrin"));
+    job.render(&writer);
     return 1;
+}
+
+PrintJob reportJob(const ReportRenderer &renderer)
+{
+    return {ReportRenderer::pageLayout(renderer.reportTemplate()), renderer.reportTemplate().title, false,
+            [&renderer](QPagedPaintDevice *device) { renderer.render(device); }};
 }
 
 } // namespace
@@ -153,8 +173,33 @@ extern "C" QUARRIN_EXPORT int CommPrn(int kind, plat::Application *app, const ch
                                   first, second, subtitle);
     renderer.checkFields(); // before any window opens
     switch (kind) {
-    case 1: return preview(renderer, app, number);
-    case 2: return print(renderer, app, number);
-    default: return exportPdf(name, renderer, app);
+    case 1: return preview(reportJob(renderer), app, number);
+    case 2: return print(reportJob(renderer), app, number);
+    default: return exportPdf(name, reportJob(renderer), app);
     }
+}
+
+extern "C" QUARRIN_EXPORT int PrnLabels(plat::Application *app, const char *user, const char *labelTemplate,
+                                        plat::DataList *rows, const int *rowNumbers, int rowCount, void *, void *)
+{
+    using namespace quarrin;
+    plat::installQtTranslations();
+    if (!rows || !rows->isOpen() || !labelTemplate || rowCount < 0 || (rowCount > 0 && !rowNumbers))
+        throw plat::Error(QString::fromUtf8("没有要打印标签的数据"));
+    const LabelTemplate labels = LabelTemplate::parse(QByteArray(labelTemplate));
+    const LabelSheet sheet(labels, *rows, QVector<int>(rowNumbers, rowNumbers + rowCount)); // raises before any window
+    LabelDialog dialog(sheet, QString::fromUtf8(user ? user : ""), parentWindow(app));
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    const LabelSize size = dialog.labelSize();
+    const bool border = dialog.border();
+    const PrintJob job{LabelSheet::pageLayout(), labels.title, true,
+                       [&](QPagedPaintDevice *device) { sheet.render(device, size, border); }};
+    switch (dialog.action()) {
+    case LabelDialog::Action::Preview: return preview(job, app, 0);
+    case LabelDialog::Action::Print: return print(job, app, 0);
+    case LabelDialog::Action::Pdf: return exportPdf(labels.title, job, app);
+    case LabelDialog::Action::None: break;
+    }
+    return 0;
 }

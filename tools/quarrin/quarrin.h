@@ -46,6 +46,23 @@
 //   take its message before freeing the library and raise a copy of your own after.
 //
 // User-interface thread only. Data sets are read, never changed (their current rows included).
+//
+// The second entry, PrnLabels, prints labels: one label per chosen row of a data set, several
+// to an A4 page, each with lines of text and a bar code drawn as vector shapes (label_sheet.h).
+//
+//   int PrnLabels(plat::Application *app, const char *user, const char *labelTemplate,
+//                 plat::DataList *rows, const int *rowNumbers, int rowCount, void *, void *);
+//
+//   app           as for CommPrn.
+//   user          UTF-8, zero-terminated: the user whose label size and cutting lines are
+//                 remembered (per label template title).
+//   labelTemplate UTF-8 JSON, zero-terminated: what a label shows (label_sheet.h).
+//   rows          the data set; rowNumbers its rows (as DataList numbers them), rowCount many.
+//   2 x void *    reserved; pass null.
+//
+//   Every bar code is made first: one that cannot be drawn raises plat::Error naming each such
+//   label, before any window opens. Then the label dialog asks for the size and the way out
+//   (preview, print dialog, PDF file). Result: 1 when done, 0 when the user cancelled.
 
 #include "platform/application.h"
 #include "platform/data_list.h"
@@ -62,6 +79,13 @@ using CommPrnFunction = int (*)(int kind, plat::Application *app, const char *te
                                 int number, plat::DataList *first, plat::DataList *second, void *further1,
                                 void *further2, void *further3, void *further4, void *further5, void *further6,
                                 void *further7, void *further8);
+
+using PrnLabelsFunction = int (*)(plat::Application *app, const char *user, const char *labelTemplate,
+                                  plat::DataList *rows, const int *rowNumbers, int rowCount, void *reserved1,
+                                  void *reserved2);
+
+QUARRIN_EXPORT int PrnLabels(plat::Application *app, const char *user, const char *labelTemplate, plat::DataList *rows,
+                             const int *rowNumbers, int rowCount, void *reserved1, void *reserved2);
 
 QUARRIN_EXPORT int CommPrn(int kind, plat::Application *app, const char *text, const char *templateName,
                            int number, plat::DataList *first, plat::DataList *second, void *further1,

@@ -1,5 +1,7 @@
 #include "report_renderer.h"
 
+#include "print_text.h"
+
 #include "platform/data_list.h"
 #include "platform/error.h"
 
@@ -19,54 +21,6 @@ constexpr double kCellPadding = 2; // points on each side of a cell's text
 bool hasRows(const plat::DataList *list)
 {
     return list && list->isOpen();
-}
-
-QFont reportFont(double pointSize, bool bold = false)
-{
-    QFont font;
-    // Made at run time: Qt's font cache outlives this library, which is unloaded after each call.
-    font.setFamilies({QString::fromUtf8("宋体"), QString::fromUtf8("SimSun"), QString::fromUtf8("WenQuanYi Zen Hei"),
-                      QString::fromUtf8("Noto Sans CJK SC")});
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    return font;
-}
-
-Qt::Alignment qtAlignment(Align align)
-{
-    switch (align) {
-    case Align::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
-    case Align::Left: break;
-    }
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-constexpr double kSmallestScale = 0.7;
-
-// The text as it fits a box of `width` device dots: the font, shrunk as far as needed (and
-// allowed), and the text, elided when even the smallest font does not make it fit.
-struct FittedText {
-    QFont font;
-    QString text;
-    bool cut = false;
-};
-
-FittedText fitText(const QFont &font, const QPaintDevice *device, const QString &text, double width)
-{
-    FittedText out{font, text, false};
-    const double natural = QFontMetricsF(font, device).horizontalAdvance(text);
-    if (natural <= width || natural <= 0)
-        return out;
-    const double scale = width / natural;
-    if (scale >= kSmallestScale) {
-        out.font.setPointSizeF(font.pointSizeF() * scale * 0.98);
-        return out;
-    }
-    out.font.setPointSizeF(font.pointSizeF() * kSmallestScale);
-    out.text = QFontMetricsF(out.font, device).elidedText(text, Qt::ElideRight, width);
-    out.cut = out.text != text;
-    return out;
 }
 
 ReportItem item(ReportItem::Kind kind, const QRectF &rect, const QString &text, Align align = Align::Left)
