@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -68,6 +69,13 @@ int Application::messageBox(const QString &text, const QString &caption, unsigne
         // Shown as written (goods names may hold "<" or "&").
         if (auto *details = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
             details->setTextFormat(Qt::PlainText);
+    }
+    // Never narrower than its caption with the title bar's icon and buttons: a short message
+    // would cut the caption.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int room = box.fontMetrics().horizontalAdvance(caption) + 3 * box.fontMetrics().height() + 96;
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     }
     switch (style & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;

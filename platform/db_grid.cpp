@@ -216,7 +216,8 @@ void DbGrid::applyColumnLayout()
                 width = qMax(width, widestValue(c));
         }
         setColumnWidth(c, width);
-        setColumnHidden(c, user && user->hidden);
+        // The user's choice, else the design's.
+        setColumnHidden(c, user ? user->hidden : designedHidden(c));
     }
     // The order: the frozen columns, then the user's order, then the rest as designed.
     QList<int> order;
@@ -395,6 +396,11 @@ void DbGrid::resetLayout()
     applySort(QString(), false);
     applyColumnLayout();
     emit layoutChanged();
+}
+
+bool DbGrid::designedHidden(int column) const
+{
+    return column < m_columns.size() && m_columns.at(column).hidden;
 }
 
 void DbGrid::setDefaultColumnWidth(int width)

@@ -53,6 +53,8 @@ struct DbGridColumn {
     // Widened, whenever the rows are read, to the widest value it shows (codes that must be
     // read whole), unless the user has sized it.
     bool fitValues = false;
+    // Not shown in the designed layout; the user can show it (and the design hides it again).
+    bool hidden = false;
 };
 
 class DbGrid : public QTableView {
@@ -220,6 +222,7 @@ private:
     void selectionChangedInOrder(const QItemSelection &selected, const QItemSelection &deselected);
     void applyColumnLayout();
     int designedWidth(int column) const;
+    bool designedHidden(int column) const;
     int widestValue(int column) const;
     void userResized(int column, int size);
     void sectionMoved(int logical, int oldVisual, int newVisual);

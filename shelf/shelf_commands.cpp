@@ -13,6 +13,8 @@
 #include "shelf_register.h"
 #include "sp_shelf_assign.h"
 
+#include "platform/application.h"
+
 #include <QApplication>
 #include <algorithm>
 
@@ -102,7 +104,14 @@ void DeleteShelf(TfrmSpShelfAssign &window)
         return;
     showCurrent(window.DBGrid1);
     ShelfRegister *shelves = window.shelfRegister();
-    if (!ConfirmBox(QStringLiteral("确定删除货架") + shelves->currentShelfCode() + QStringLiteral("吗？")))
+    const QString code = shelves->currentShelfCode();
+    // The question says what else goes with the shelf; "否" is the default of a mass delete.
+    int goods = 0;
+    if (!RunOperation([&] { goods = shelves->goodsCount(code); }, kFailed))
+        return;
+    const QString consequence =
+        goods > 0 ? QStringLiteral("货架%1上的%2种商品也将一并删除。").arg(code).arg(goods) : QString();
+    if (!ConfirmBox(QStringLiteral("确定删除货架") + code + QStringLiteral("吗？"), plat::MB_DEFBUTTON2, consequence))
         return;
     RunOperation([shelves] { shelves->deleteShelf(); }, kFailed);
 }
@@ -113,7 +122,14 @@ void RemoveAllGoods(TfrmSpShelfAssign &window)
         return;
     showCurrent(window.DBGrid1);
     ShelfRegister *shelves = window.shelfRegister();
-    if (!ConfirmBox(QStringLiteral("确定删除货架") + shelves->currentShelfCode() + QStringLiteral("的所有商品吗？")))
+    const QString code = shelves->currentShelfCode();
+    int goods = 0;
+    if (!RunOperation([&] { goods = shelves->goodsCount(code); }, kFailed))
+        return;
+    const QString consequence =
+        goods > 0 ? QStringLiteral("将删除%1种商品。").arg(goods) : QStringLiteral("货架%1上没有商品。").arg(code);
+    if (!ConfirmBox(QStringLiteral("确定删除货架") + code + QStringLiteral("的所有商品吗？"), plat::MB_DEFBUTTON2,
+                    consequence))
         return;
     RunOperation([shelves] { shelves->removeAllGoods(); }, kFailed);
 }
@@ -151,14 +167,13 @@ void RemoveGoods(TfrmSpShelfAssign &window)
         RunOperation([shelves] { shelves->removeGoods(); }, kFailed);
         return;
     }
-    QStringList codes;
+    // The first of them named under the question.
     QList<QPair<QString, QString>> named;
-    for (int row : std::as_const(rows)) {
-        codes << goods->fieldValue(row, QStringLiteral("InCode")).toString();
-        named.append({codes.last(), goods->fieldValue(row, QStringLiteral("fname")).toString()});
-    }
-    if (!ConfirmBox(QStringLiteral("确定从该货架删除选中的%1种商品吗？").arg(codes.size()), plat::MB_DEFBUTTON2,
-                    GoodsListText(named, int(named.size()))))
+    for (int i = 0; i < rows.size() && i < kGoodsListed; ++i)
+        named.append({goods->fieldValue(rows.at(i), QStringLiteral("InCode")).toString(),
+                      goods->fieldValue(rows.at(i), QStringLiteral("fname")).toString()});
+    if (!ConfirmBox(QStringLiteral("确定从该货架删除选中的%1种商品吗？").arg(rows.size()), plat::MB_DEFBUTTON2,
+                    GoodsListText(named, int(rows.size()))))
         return;
     RunOperation([&] { shelves->removeGoods(rows); }, kFailed);
 }
@@ -189,13 +204,24 @@ void Undo(TfrmSpShelfAssign &window, int count)
 
 void Print(TfrmSpShelfAssign &window)
 {
-    if (window.QueryBody->isEmpty() || SystemParams().PrintRpt != 1)
+    // Nothing is printed in these cases; the hint panel says why, rather than nothing at all.
+    if (window.QueryBody->isEmpty()) {
+        const QString shelf = window.shelfRegister()->currentShelfCode();
+        const bool filtered = window.QueryBody->isFiltered() && !window.QueryBody->filter().isEmpty();
+        window.setHint(shelf.isEmpty() ? QStringLiteral("没有货架，无可打印的内容")
+                           : filtered  ? QStringLiteral("货架%1的商品经过滤后一种也不剩，无可打印的内容").arg(shelf)
+                                       : QStringLiteral("货架%1上没有商品，无可打印的内容").arg(shelf));
         return;
+    }
+    if (SystemParams().PrintRpt != 1) {
+        window.setHint(QStringLiteral("打印功能已关闭，请与系统管理员联系"));
+        return;
+    }
     switch (SystemParams().PrtRptMode) {
     case 0: runReport(window, 1); break;
     case 1: runReport(window, 2); break;
     case 2: runReport(window, 3); break;
-    default: break;
+    default: window.setHint(QStringLiteral("打印方式设置有误，请与系统管理员联系")); break;
     }
 }
 

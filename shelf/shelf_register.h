@@ -20,6 +20,7 @@
 #include "platform/data_source.h"
 #include "platform/database.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -130,8 +131,11 @@ public:
     static const QString kBodySelect;      // the goods of a shelf, looked-up columns joined
     static const QString kCalcSelect;      // the look-up of one goods
     static const QString kShelfTest;       // one shelf by code
+    static const QString kDepartments;     // every department's code and name
+    static const QString kDepartmentName;  // one department's name
     static const QString kDeleteShelfGoods;
     static const QString kShelfGoodsCodes; // the goods codes a shelf holds
+    static const QString kShelfGoodsCount; // how many goods a shelf holds
     static const QString kShelfGoodsRows;  // the goods rows of a shelf, every stored column
     // What the operations tell when another workstation came first.
     static const QString kShelfDeletedMessage; // the shelf is gone
@@ -158,13 +162,25 @@ public:
 
     // Reads the shelves anew (the first shelf becomes current) and the goods of that shelf.
     void reread();
-    // Reads the goods of the current shelf anew.
+    // Reads the goods of the current shelf anew. A new shelf, not yet saved, shows none (the
+    // goods list is closed while it is being added).
     void rereadGoods();
 
     // The current shelf's code; "" when there is no shelf.
     QString currentShelfCode() const;
     // The current goods row's code; "" when the shelf holds none.
     QString currentGoodsCode() const;
+
+    // The shelves list's looked-up field GrpName holds the name of each shelf's department
+    // while a grid shows it (the names are read with the shelves then, one statement), else
+    // nothing.
+    void setDepartmentNamesShown(bool shown);
+    // The name of the department with this code ("" when there is none).
+    QString departmentName(const QString &code);
+
+    // How many goods the shelf holds: from the goods list when it holds them all, else counted
+    // by the server.
+    int goodsCount(const QString &shelfCode);
 
     // True when table shelf has a row with this code (compared as the database compares).
     bool shelfExists(const QString &code);
@@ -195,6 +211,7 @@ public:
     // field as typed, so that saving again saves it as new.
     void saveShelf();
     // Drops the shelf being edited (a new row disappears, an edited one gets its values back).
+    // After a new shelf the shelf that was current when it was begun is current again.
     void cancelShelf();
     // After a ShelfConflictError: drops what the user typed and edits the shelf again as the
     // database holds it now.
@@ -295,6 +312,10 @@ signals:
     void goodsAdded(const QString &shelfCode, int added, int skipped, int missing);
     // After a committed removal of goods from a shelf: how many the server removed.
     void goodsRemoved(const QString &shelfCode, int removed);
+    // After a committed delete of a shelf, with the number of its goods that went with it.
+    void shelfDeleted(const QString &shelfCode, int goodsRemoved);
+    // An operation failed and was rolled back (its error passes on to the caller).
+    void operationFailed();
     // The undo history changed (a change recorded, undone or dropped).
     void undoChanged();
     // A change was undone; its description.
@@ -325,6 +346,9 @@ private:
         ~GoodsHeld() { --count; }
         int &count;
     };
+    // Makes the shelf that was current when the new shelf was begun current again.
+    void returnToShelf();
+    void readDepartments();
     bool isCurrentShelf(const QString &code) const;
     void record(UndoEntry entry);
     void recordAdd(const QString &shelfCode, const QStringList &codes);
@@ -346,6 +370,9 @@ private:
     plat::Query m_calc; // qryCalc: the look-up of one goods
 
     TLastShelfValues m_editedValues; // of the shelf row being edited
+    QString m_returnTo;              // the shelf current when the new shelf was begun
+    bool m_departmentNames = false;  // GrpName is filled
+    QHash<QString, QString> m_departments; // department names by code
     std::optional<QString> m_goodsShelf; // the shelf (as compared) the goods list was read for
     int m_goodsHeld = 0;
     UndoHistory m_undo;

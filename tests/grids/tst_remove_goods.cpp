@@ -140,6 +140,7 @@ private slots:
         QCOMPARE(removed.size(), 1);
         QCOMPARE(removed.first().at(0).toString(), QStringLiteral("C10001"));
         QCOMPARE(removed.first().at(1).toInt(), 4);
+        QCOMPARE(f.window->hintText(), QStringLiteral("已从货架C10001删除商品4种"));
         // The row where the first of them stood is current, and marked.
         QCOMPARE(f.window->QueryBody->currentRow(), 1);
         QCOMPARE(grid->selectedRowsInOrder(), QList<int>{1});

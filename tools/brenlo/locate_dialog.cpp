@@ -4,7 +4,6 @@
 #include "tool_text.h"
 
 #include "platform/db_grid.h"
-#include "platform/enter_as_tab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,7 +91,8 @@ LocateDialog::LocateDialog(const plat::DbGrid &grid, QWidget *parent) : QDialog(
             btnNext->click();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    plat::EnterAsTab::install(this);
+    // One value to type: Enter finds it (Tab moves on).
+    btnOK->setDefault(true);
     edtValue->setFocus();
 }
 
