@@ -1,14 +1,20 @@
 // Measures what a user waits for in the shelf–goods window, each against the anchor of the same
 // run that does the same work with Qt's own classes and nothing of ours:
-//  1. clicking a shelf that holds 10,000 goods (100,000-goods catalogue): the goods list read
-//     with its looked-up columns, against a bare prepared LEFT JOIN of the same columns reading
-//     as many rows as the list read; and walking the whole list against the bare JOIN of every
-//     row;
-//  2. the export call until the window is painted, 5,000 shelves, against a QTableView over a
-//     QSqlQueryModel of the shelves statement, painted;
-//  3. the add-goods search over 1,000,000 goods, as "执行&E" with no condition and the first
+//  1. clicking a shelf that holds 10,000 goods (100,000-goods catalogue) until its first page is
+//     painted, against a bare prepared LEFT JOIN of the same columns reading as many rows as the
+//     list read; and walking the whole list against the bare JOIN of every row;
+//  2. the export call until the window is painted, 5,000 shelves, against a QTableView of the
+//     window's size over a QSqlQueryModel of the shelves statement, painted;
+//  3. sorting the big shelf's goods by a title click, and removing 10, 1,000 and all of its
+//     goods at once, against bare prepared statements of the same work, with the statements
+//     each sends (they must not grow with the number of goods);
+//  4. the add-goods search over 1,000,000 goods, as "执行&E" with no condition and the first
 //     sort item runs it: statement opened until the first rows are painted, against the raw
 //     statement's first 256 rows; with the dialog's resident memory before and after.
+// "Painted" is the paint that the event loop delivers once the rows are there, stamped when that
+// paint has finished (PaintStamp): never a paint forced by the benchmark, never the read alone.
+// Whatever the window does after that paint (the counts of its status line and caption) is
+// measured apart, with the statements it sends.
 // Prints the best of several runs, the ratios, and the statements each action sends.
 //
 // The databases are made by vorbel_bench_db (db/) beside this program and kept in
@@ -47,6 +53,7 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -54,6 +61,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QSettings>
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
@@ -128,23 +136,80 @@ double residentMiB()
     return 0;
 }
 
-// Until the widget has been painted: the events that show it are processed, and when they
-// brought no paint (nothing was exposed), it is painted at once.
-void paint(QWidget *w)
-{
-    struct PaintSeen : QObject {
-        bool seen = false;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            seen = seen || e->type() == QEvent::Paint;
+// The moment a paint of `target` has finished, for the first paint that the event loop
+// delivers after arm() while `ready()` holds (the rows are there). The paint is run from inside
+// this filter, through the target's other filters and its own handler, so that the time is taken
+// right after it.
+class PaintStamp : public QObject {
+public:
+    PaintStamp(QWidget *target, QEvent::Type type, std::function<bool()> ready)
+        : m_target(target), m_type(type), m_ready(std::move(ready))
+    {
+        m_target->installEventFilter(this);
+    }
+    ~PaintStamp() override
+    {
+        if (m_target)
+            m_target->removeEventFilter(this);
+    }
+    void arm()
+    {
+        m_done = false;
+        m_clock.start();
+    }
+    bool done() const { return m_done; }
+    // Processes events until the stamp; the milliseconds since arm(), or -1 after 30 s.
+    double wait()
+    {
+        while (!m_done && m_clock.elapsed() < 30000)
+            QCoreApplication::processEvents();
+        return m_done ? double(m_stampNs) / 1e6 : -1;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_target || event->type() != m_type || m_done || !m_clock.isValid() || !m_ready())
             return false;
-        }
-    } watch;
-    w->installEventFilter(&watch);
-    QCoreApplication::processEvents();
-    w->removeEventFilter(&watch);
-    if (!watch.seen)
-        w->repaint();
+        m_target->removeEventFilter(this);
+        QCoreApplication::sendEvent(m_target, event);
+        m_stampNs = m_clock.nsecsElapsed();
+        m_done = true;
+        m_target->installEventFilter(this);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+    QEvent::Type m_type;
+    std::function<bool()> m_ready;
+    QElapsedTimer m_clock;
+    qint64 m_stampNs = 0;
+    bool m_done = false;
+};
+
+quint64 statements();
+
+// Lets the window finish what it does after its paint (counts, their repaint), until a few
+// passes of the event loop send no further statement.
+void settle()
+{
+    for (;;) {
+        const quint64 before = statements();
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (statements() == before)
+            return;
+    }
+}
+
+// Until a top-level widget of Qt's own has been painted once, shown as the event loop shows it.
+double untilPainted(QWidget *w, const std::function<bool()> &ready, const std::function<void()> &show)
+{
+    PaintStamp stamp(w, QEvent::UpdateRequest, ready);
+    stamp.arm();
+    show();
+    return stamp.wait();
 }
 
 void noCallback(void *, void *) {}
@@ -212,6 +277,104 @@ bool openBare(const QString &where)
     return true;
 }
 
+// Sorting the big shelf's goods by a click on the name's title, and removing goods from it
+// at once (10, 1,000, all 10,000), each with the statements it sends; the goods removed are put
+// back after each run, outside the clock. Returns the lines to print.
+QString sortAndRemove(vorbel::TfrmSpShelfAssign *w, int bigRow, int runs)
+{
+    QString lines;
+    w->QueryShelf->moveTo(bigRow);
+    plat::DbGrid *grid = w->DBGrid2;
+    const int nameColumn = 2; // 商品名称
+    bool descending = false;
+    quint64 sortStatements = 0;
+    const QString sortedJoin = QStringLiteral(
+        "select b.ShelfCode, b.InCode, b.Qty, g.fname, g.barcode, g.specs, g.snprc "
+        "from shelfspdz b left join goods g on g.incode = b.InCode where b.ShelfCode = ? order by g.fname, b.InCode");
+    const auto [sorted, bareSorted] = bestOfBoth(
+        runs,
+        [&] {
+            descending = !descending;
+            const quint64 before = statements();
+            grid->sortByColumn(nameColumn, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+            sortStatements = statements() - before;
+        },
+        [&] { barePrepared(QStringLiteral("bare"), sortedJoin, kBigShelf, 256); });
+    grid->resetLayout(); // the list's own order again
+    lines += QString::asprintf("  sorting the 10,000 goods by name (a title click, first page read): %7.2f ms (%d rows, %llu statements)"
+                               "  bare prepared sorted LEFT JOIN, first 256 rows %7.2f ms  ratio %.2f\n",
+                               sorted, w->QueryBody->recordCount(), (unsigned long long)sortStatements, bareSorted,
+                               sorted / bareSorted);
+
+    QSqlDatabase bare = QSqlDatabase::database(QStringLiteral("bare"));
+    for (int n : {10, 1000, 10000}) {
+        QSqlQuery q(bare);
+        q.prepare(QStringLiteral("select b.InCode, g.fname, g.barcode, g.specs, g.snprc from shelfspdz b "
+                                 "left join goods g on g.incode = b.InCode where b.ShelfCode = ? order by b.InCode"));
+        q.addBindValue(kBigShelf);
+        q.exec();
+        QStringList codes;
+        QVector<vorbel::GoodsToAdd> back;
+        while (codes.size() < n && q.next()) {
+            codes << q.value(0).toString();
+            back.append({codes.last(), q.value(1), q.value(2), q.value(3), q.value(4)});
+        }
+        q.finish();
+        quint64 removeStatements = 0;
+        bool gone = false;
+        // Back on the shelf, and the list read again as a user would find it, down to the
+        // goods to remove (the user scrolled to them, Ctrl+A reads them all).
+        QList<int> rows;
+        for (int r = 0; r < codes.size(); ++r)
+            rows << r;
+        const auto putBack = [&] {
+            if (gone) {
+                w->shelfRegister()->addGoods(kBigShelf, back);
+                w->shelfRegister()->rereadGoods();
+            }
+            gone = false;
+            while (w->QueryBody->recordCount() < rows.size() && w->QueryBody->canFetchMore())
+                w->QueryBody->fetchMore();
+        };
+        putBack();
+        const auto [removed, bareRemoved] = bestOfBoth(
+            runs,
+            [&] {
+                const quint64 before = statements();
+                w->shelfRegister()->removeGoods(rows);
+                removeStatements = statements() - before;
+                gone = true;
+            },
+            [&] {
+                // The same goods one statement each, in one committed transaction.
+                bare.transaction();
+                QSqlQuery d(bare);
+                d.prepare(QStringLiteral("delete from shelfspdz where ShelfCode = ? and InCode = ?"));
+                for (const QString &code : std::as_const(codes)) {
+                    d.bindValue(0, kBigShelf);
+                    d.bindValue(1, code);
+                    d.exec();
+                }
+                bare.commit();
+                gone = true;
+            },
+            putBack);
+        putBack();
+        lines += QString::asprintf("  removing %5d goods from the shelf at once: %8.2f ms (%llu statements)"
+                                   "  bare prepared delete, one a goods, in one transaction %8.2f ms (%d statements)  ratio %.2f\n",
+                                   n, removed, (unsigned long long)removeStatements, bareRemoved, n + 2, removed / bareRemoved);
+    }
+    return lines;
+}
+
+// The window as it first opens (nothing remembered), and as a user left it at the size of its
+// design, 756 x 461 (a layout file that remembers just that): the second is the same window
+// whatever the room of the host's area, so that figures of different versions compare.
+struct Sizing {
+    const char *name;
+    QString layoutFile; // empty: nothing remembered
+};
+
 int windowPart(const QString &file, int runs)
 {
     Host host;
@@ -220,107 +383,174 @@ int windowPart(const QString &file, int runs)
     if (!openBare(file))
         return 1;
     QSqlDatabase bare = QSqlDatabase::database(QStringLiteral("bare"));
+    QTemporaryDir layouts;
+    const QString designed = layouts.filePath(QStringLiteral("layouts.ini"));
+    {
+        QSettings settings(designed, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("QUILT/frmSpShelfAssign/size"), QSize(756, 461));
+    }
+    const Sizing sizings[] = {{"as first opened", QString()}, {"at the designed size", designed}};
 
-    // 2. Export call to window painted, against a lazily fetched view of the same statement.
-    const QString shelfSelect = vorbel::ShelfRegister::kShelfSelect;
-    quint64 openStatements = 0;
-    // What is shown is put away after the clock has stopped, on both sides: the user waits for
-    // the painted window, not for the closing of the last one.
-    std::vector<std::unique_ptr<QObject>> shown;
-    const auto putAway = [&] { shown.clear(); };
-    const auto [windowPainted, viewPainted] = bestOfBoth(
-        runs,
-        [&] {
+    for (const Sizing &sizing : sizings) {
+        qputenv("VPLATFORM_LAYOUT_FILE", sizing.layoutFile.toLocal8Bit());
+
+        // 2. Export call to window painted, against a lazily fetched view of the same
+        // statement, as large as the window opens.
+        const QString shelfSelect = vorbel::ShelfRegister::kShelfSelect;
+        QPointer<vorbel::TfrmSpShelfAssign> opened;
+        const auto windowReady = [&] {
+            return opened && opened->isVisible() && opened->DBGrid1->model()->rowCount() > 0;
+        };
+        QSize windowSize;
+        {
+            PaintStamp stamp(&host.main, QEvent::UpdateRequest, windowReady);
+            stamp.arm();
+            opened = host.openWindow();
+            stamp.wait();
+            windowSize = opened->size();
+            settle();
+            delete opened;
+        }
+        quint64 openStatements = 0, afterOpenStatements = 0;
+        // What is shown is put away after the clock has stopped, on both sides: the user waits
+        // for the painted window, not for the closing of the last one.
+        std::vector<std::unique_ptr<QObject>> shown;
+        const auto putAway = [&] {
+            shown.clear();
+            settle();
+        };
+        double windowPainted = 1e300, viewPainted = 1e300;
+        for (int i = 0; i < runs; ++i) {
+            putAway();
+            {
+                PaintStamp stamp(&host.main, QEvent::UpdateRequest, windowReady);
+                const quint64 before = statements();
+                stamp.arm();
+                opened = host.openWindow();
+                const double ms = stamp.wait();
+                openStatements = statements() - before;
+                settle();
+                afterOpenStatements = statements() - before - openStatements;
+                windowPainted = std::min(windowPainted, ms);
+                shown.emplace_back(opened.data());
+            }
+            putAway();
+            {
+                auto *model = new QSqlQueryModel;
+                auto *view = new QTableView;
+                shown.emplace_back(view);
+                shown.emplace_back(model);
+                view->resize(windowSize);
+                const double ms = untilPainted(view, [&] { return view->model() && model->rowCount() > 0; }, [&] {
+                    model->setQuery(shelfSelect, bare);
+                    view->setModel(model);
+                    view->show();
+                });
+                viewPainted = std::min(viewPainted, ms);
+            }
+        }
+        putAway();
+
+        // 1. Clicking the big shelf.
+        auto *w = host.openWindow();
+        settle();
+        int bigRow = -1, other = 0;
+        w->QueryShelf->first();
+        while (!w->QueryShelf->eof()) {
+            if (w->QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString() == kBigShelf) {
+                bigRow = w->QueryShelf->currentRow();
+                break;
+            }
+            w->QueryShelf->next();
+        }
+        if (bigRow < 0) {
+            std::fprintf(stderr, "no shelf %s\n", qPrintable(kBigShelf));
+            return 1;
+        }
+        other = bigRow == 0 ? 1 : 0;
+        // The same columns as the goods grid shows, joined as the window joins them.
+        const QString join = QStringLiteral(
+            "select b.ShelfCode, b.InCode, b.Qty, g.fname, g.barcode, g.specs, g.snprc "
+            "from shelfspdz b left join goods g on g.incode = b.InCode where b.ShelfCode = ?");
+        // The goods grid shows the big shelf's rows.
+        PaintStamp bigShown(w->DBGrid2->viewport(), QEvent::Paint, [&] {
+            return w->QueryBody->param(QStringLiteral("ShelfCode")).toString() == kBigShelf
+                && w->DBGrid2->model()->rowCount() > 0;
+        });
+        const auto away = [&] {
+            w->QueryShelf->moveTo(other);
+            settle();
+        };
+        away();
+        w->QueryShelf->moveTo(bigRow);
+        const int rowsRead = w->QueryBody->recordCount();
+        settle();
+        quint64 clickStatements = 0, afterClickStatements = 0;
+        double click = 1e300, joinSame = 1e300;
+        for (int i = 0; i < runs; ++i) {
+            away();
             const quint64 before = statements();
-            auto *w = host.openWindow();
-            paint(w);
-            openStatements = statements() - before;
-            shown.emplace_back(w);
-        },
-        [&] {
-            auto *model = new QSqlQueryModel;
-            model->setQuery(shelfSelect, bare);
-            auto *view = new QTableView;
-            view->setModel(model);
-            view->resize(756, 461);
-            view->show();
-            paint(view);
-            shown.emplace_back(view);
-            shown.emplace_back(model);
-        },
-        putAway);
-    putAway();
-
-    // 1. Clicking the big shelf.
-    auto *w = host.openWindow();
-    paint(w);
-    int bigRow = -1, other = 0;
-    w->QueryShelf->first();
-    while (!w->QueryShelf->eof()) {
-        if (w->QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString() == kBigShelf) {
-            bigRow = w->QueryShelf->currentRow();
+            bigShown.arm();
+            w->QueryShelf->moveTo(bigRow); // as a click on the shelf's row does
+            click = std::min(click, bigShown.wait());
+            clickStatements = statements() - before;
+            settle();
+            afterClickStatements = statements() - before - clickStatements;
+            joinSame = std::min(joinSame, bestMs(1, [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf, rowsRead); }));
+        }
+        std::printf("window %s (%dx%d):\n", sizing.name, windowSize.width(), windowSize.height());
+        std::printf("  shelf click, 10,000 goods on the shelf, first page painted: %7.2f ms (%d rows, %llu statements; "
+                    "%llu more after the paint)  bare prepared LEFT JOIN, same rows %7.2f ms  ratio %.2f  (goal <= 1.25)\n",
+                    click, rowsRead, (unsigned long long)clickStatements, (unsigned long long)afterClickStatements,
+                    joinSame, click / joinSame);
+        std::printf("  export call to window painted: %7.2f ms (%llu statements; %llu more after the paint)"
+                    "  QTableView over QSqlQueryModel, same size %7.2f ms  ratio %.2f  (goal <= 1.5)\n",
+                    windowPainted, (unsigned long long)openStatements, (unsigned long long)afterOpenStatements,
+                    viewPainted, windowPainted / viewPainted);
+        if (&sizing != &sizings[0]) {
+            delete w;
             break;
         }
-        w->QueryShelf->next();
-    }
-    if (bigRow < 0) {
-        std::fprintf(stderr, "no shelf %s\n", qPrintable(kBigShelf));
-        return 1;
-    }
-    other = bigRow == 0 ? 1 : 0;
-    quint64 clickStatements = 0;
-    // The same columns as the goods grid shows, joined as the window joins them.
-    const QString join = QStringLiteral(
-        "select b.ShelfCode, b.InCode, b.Qty, g.fname, g.barcode, g.specs, g.snprc "
-        "from shelfspdz b left join goods g on g.incode = b.InCode where b.ShelfCode = ?");
-    w->QueryShelf->moveTo(bigRow);
-    const int rowsRead = w->QueryBody->recordCount();
-    const auto [click, joinSame] = bestOfBoth(
-        runs,
-        [&] {
-            const quint64 before = statements();
-            w->QueryShelf->moveTo(bigRow); // one re-read of the goods list
-            clickStatements = statements() - before;
-        },
-        [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf, rowsRead); },
-        [&] { w->QueryShelf->moveTo(other); });
-    const double joinAll = bestMs(runs, [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf); });
-    quint64 walkStatements = 0;
-    int walked = 0;
-    const double walk = bestMs(
-        runs,
-        [&] {
-            const quint64 before = statements();
-            w->QueryShelf->moveTo(bigRow);
-            walked = 0;
-            for (w->QueryBody->first(); !w->QueryBody->eof(); w->QueryBody->next())
-                ++walked;
-            walkStatements = statements() - before;
-        },
-        [&] { w->QueryShelf->moveTo(other); });
-    quint64 allStatements = 0;
-    const double readAll = bestMs(
-        runs,
-        [&] {
-            const quint64 before = statements();
-            w->QueryShelf->moveTo(bigRow);
-            w->QueryBody->fetchAll(); // as the report does
-            allStatements = statements() - before;
-        },
-        [&] { w->QueryShelf->moveTo(other); });
-    delete w;
 
-    std::printf("shelf click, 10,000 goods on the shelf: list read %7.2f ms (%d rows, %llu statements)"
-                "  bare prepared LEFT JOIN, same rows %7.2f ms  ratio %.2f  (goal <= 1.25)\n",
-                click, rowsRead, (unsigned long long)clickStatements, joinSame, click / joinSame);
-    std::printf("  walking it row by row, the grid following: %7.2f ms (%d rows, %llu statements)"
-                "  bare prepared LEFT JOIN, all rows  %7.2f ms  ratio %.2f\n",
-                walk, walked, (unsigned long long)walkStatements, joinAll, walk / joinAll);
-    std::printf("  reading it to its end (as the report does): %7.2f ms (%d rows, %llu statements)  ratio %.2f\n",
-                readAll, walked, (unsigned long long)allStatements, readAll / joinAll);
-    std::printf("export call to window painted:      %7.2f ms (%llu statements)"
-                "  QTableView over QSqlQueryModel %7.2f ms  ratio %.2f  (goal <= 1.5)\n",
-                windowPainted, (unsigned long long)openStatements, viewPainted, windowPainted / viewPainted);
+        // Once: the read alone, walking, reading all.
+        const auto [readOnly, joinAgain] = bestOfBoth(
+            runs, [&] { w->QueryShelf->moveTo(bigRow); },
+            [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf, rowsRead); }, away);
+        const double joinAll = bestMs(runs, [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf); });
+        quint64 walkStatements = 0;
+        int walked = 0;
+        const double walk = bestMs(
+            runs,
+            [&] {
+                const quint64 before = statements();
+                w->QueryShelf->moveTo(bigRow);
+                walked = 0;
+                for (w->QueryBody->first(); !w->QueryBody->eof(); w->QueryBody->next())
+                    ++walked;
+                walkStatements = statements() - before;
+            },
+            away);
+        quint64 allStatements = 0;
+        const double readAll = bestMs(
+            runs,
+            [&] {
+                const quint64 before = statements();
+                w->QueryShelf->moveTo(bigRow);
+                w->QueryBody->fetchAll(); // as the report does
+                allStatements = statements() - before;
+            },
+            away);
+        const QString sortAndRemoveLines = sortAndRemove(w, bigRow, runs);
+        delete w;
+        std::printf("  of the click, the list read, not yet painted: %7.2f ms  bare %7.2f ms  ratio %.2f\n", readOnly,
+                    joinAgain, readOnly / joinAgain);
+        std::printf("  walking it row by row, the grid following: %7.2f ms (%d rows, %llu statements)"
+                    "  bare prepared LEFT JOIN, all rows  %7.2f ms  ratio %.2f\n",
+                    walk, walked, (unsigned long long)walkStatements, joinAll, walk / joinAll);
+        std::printf("  reading it to its end (as the report does): %7.2f ms (%d rows, %llu statements)  ratio %.2f\n",
+                    readAll, walked, (unsigned long long)allStatements, readAll / joinAll);
+        std::printf("%s", qPrintable(sortAndRemoveLines));
+    }
     return 0;
 }
 
@@ -334,63 +564,79 @@ int searchPart(const QString &file, int runs)
     QSqlDatabase bare = QSqlDatabase::database(QStringLiteral("bare"));
 
     auto *w = host.openWindow();
-    paint(w);
+    settle();
     vorbel::TfrmAddShelfSp dialog(w->shelfRegister());
     dialog.TargetShelfCode = kBigShelf;
     dialog.show();
-    paint(&dialog);
+    settle();
     const double emptyMiB = residentMiB();
 
-    // What "执行&E" leads to once the condition dialog has closed: the register's search.
-    quint64 searchStatements = 0;
+    // What "执行&E" leads to once the condition dialog has closed: the register's search, until
+    // the event loop has painted its first rows in the grid.
+    bool fresh = false;
+    QObject::connect(dialog.Query1, &plat::DataList::afterOpen, &dialog, [&] { fresh = true; });
+    PaintStamp firstRows(dialog.DBGridEh1->viewport(), QEvent::Paint,
+                         [&] { return fresh && dialog.DBGridEh1->model()->rowCount() > 0; });
+    quint64 searchStatements = 0, afterSearchStatements = 0;
     const auto search = [&] {
         const quint64 before = statements();
+        fresh = false;
+        firstRows.arm();
         w->shelfRegister()->searchGoods(*dialog.Query1, kBigShelf, kSearchCondition);
-        dialog.DBGridEh1->viewport()->repaint(); // the first rows on the screen
+        const double ms = firstRows.wait();
         searchStatements = statements() - before;
+        return ms;
     };
-    // Then what the dialog does once they are (the count for its caption).
-    const auto settle = [&] { QCoreApplication::processEvents(); };
-    QElapsedTimer first;
-    first.start();
-    search();
-    const double firstSearch = double(first.nsecsElapsed()) / 1e6;
+    const double firstSearch = search();
     settle();
     const double afterFirstMiB = residentMiB();
+    double captioned = 1e300;
+    // Until the caption shows the count as well; the dialog's memory after these searches of
+    // its own (before any anchor runs: Qt's ODBC reader holds a whole result for a while).
+    quint64 captionStatements = 0;
+    for (int i = 0; i < runs; ++i) {
+        dialog.setWindowTitle(QStringLiteral("增加商品"));
+        QElapsedTimer t;
+        t.start();
+        const quint64 before = statements();
+        w->shelfRegister()->searchGoods(*dialog.Query1, kBigShelf, kSearchCondition);
+        while (!dialog.windowTitle().contains(QLatin1Char(':')) && t.elapsed() < 30000)
+            QCoreApplication::processEvents();
+        captioned = std::min(captioned, double(t.nsecsElapsed()) / 1e6);
+        captionStatements = statements() - before;
+        settle();
+    }
+    const double afterMiB = residentMiB();
     const QString raw = vorbel::ShelfRegister::goodsSearchStatement(kSearchCondition).replace(QStringLiteral(":shelfcode"), QStringLiteral("?"));
-    const auto [searched, rawFirst] =
-        bestOfBoth(runs, search, [&] { barePrepared(QStringLiteral("bare"), raw, kBigShelf, 256); }, settle);
-    settle();
+    double searched = 1e300, rawFirst = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        searched = std::min(searched, search());
+        const quint64 before = statements();
+        settle();
+        afterSearchStatements = statements() - before;
+        rawFirst = std::min(rawFirst, bestMs(1, [&] { barePrepared(QStringLiteral("bare"), raw, kBigShelf, 256); }));
+    }
     // The search alone, its first page read, before anything is painted.
     const auto [opened, rawAgain] = bestOfBoth(
         runs, [&] { w->shelfRegister()->searchGoods(*dialog.Query1, kBigShelf, kSearchCondition); },
         [&] { barePrepared(QStringLiteral("bare"), raw, kBigShelf, 256); }, settle);
     settle();
-    // Until the caption shows the count as well.
-    quint64 captionStatements = 0;
-    const double captioned = bestMs(runs, [&] {
-        const quint64 before = statements();
-        search();
-        settle();
-        captionStatements = statements() - before;
-    });
-    const double afterMiB = residentMiB();
     const int goods = [&] {
         QSqlQuery q(QStringLiteral("select count(*) from goods"), bare);
         return q.next() ? q.value(0).toInt() : 0;
     }();
 
     std::printf("add-goods search over %d goods, first rows painted: %8.2f ms (first run %.2f ms, %d rows read, "
-                "%llu statements)  raw statement's first 256 rows %6.2f ms  ratio %.2f  (goal <= 1.5)\n",
+                "%llu statements; %llu more after the paint)  raw statement's first 256 rows %6.2f ms  ratio %.2f  (goal <= 1.5)\n",
                 goods, searched, firstSearch, dialog.Query1->recordCount(), (unsigned long long)searchStatements,
-                rawFirst, searched / rawFirst);
+                (unsigned long long)afterSearchStatements, rawFirst, searched / rawFirst);
     std::printf("  of which the list opened on its first page, not yet painted: %6.2f ms  raw statement %6.2f ms  ratio %.2f\n",
                 opened, rawAgain, opened / rawAgain);
     std::printf("  until the caption shows the count as well (%s): %8.2f ms (%llu statements)\n",
                 qPrintable(dialog.windowTitle()), captioned, (unsigned long long)captionStatements);
     std::printf("  resident memory: empty dialog %.1f MiB, after the first search %.1f MiB (+%.1f), "
                 "after %d more %.1f MiB (+%.1f)\n",
-                emptyMiB, afterFirstMiB, afterFirstMiB - emptyMiB, 2 * runs, afterMiB, afterMiB - emptyMiB);
+                emptyMiB, afterFirstMiB, afterFirstMiB - emptyMiB, runs, afterMiB, afterMiB - emptyMiB);
     dialog.close();
     delete w;
     return 0;
@@ -448,6 +694,9 @@ int onPostgreSql(int runs)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // Every run opens the window as a first opening: no layout of an earlier run is put back.
+    if (!qEnvironmentVariableIsSet("VPLATFORM_LAYOUT_FILE"))
+        qputenv("VPLATFORM_LAYOUT_FILE", QByteArray());
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool part = args.size() >= 4 && args.at(1) == QLatin1String("--part");

@@ -143,7 +143,17 @@ LocateRequest SplitLocateResult(const QString &resultText)
     return request;
 }
 
+bool IsFindNext(const QString &resultText)
+{
+    return SplitSide(resultText, kBar, QLatin1Char('L')) == kFindNextField;
+}
+
 bool ApplyLocateResult(plat::DataList &list, const QString &resultText)
+{
+    return ApplyLocateResult(list, resultText, IsFindNext(resultText) ? list.currentRow() + 1 : 0);
+}
+
+bool ApplyLocateResult(plat::DataList &list, const QString &resultText, int from)
 {
     if (resultText.size() < 2)
         return false;
@@ -154,7 +164,7 @@ bool ApplyLocateResult(plat::DataList &list, const QString &resultText)
     }
     // Any other failure, such as a connection lost while the search reads further rows, is no
     // mismatch of types: it passes on with its own message.
-    const bool found = list.locate(request.field, request.value, !request.caseSensitive, request.partial);
+    const bool found = list.locate(request.field, request.value, !request.caseSensitive, request.partial, from);
     if (!found)
         ErrorBox(QStringLiteral("没有找到相应的数据行！"));
     return found;
@@ -198,7 +208,21 @@ bool GridLocate(plat::DbGrid *grid)
         "xtShowGridEhLocate", [grid](xtShowGridEhLocateProc entry) { return entry(applicationArgument(), grid); });
     if (!result)
         return false;
+    // Kept for "查找下一个" (F3) on this grid.
+    if (result->size() >= 2)
+        grid->setProperty(kLastLocateProperty, *result);
     return ApplyLocateResult(*list, *result);
+}
+
+bool GridLocateNext(plat::DbGrid *grid)
+{
+    plat::DataList *list = grid ? grid->dataList() : nullptr;
+    if (!list || !list->isOpen() || list->isEmpty())
+        return false;
+    const QString last = grid->property(kLastLocateProperty).toString();
+    if (last.isEmpty())
+        return GridLocate(grid); // nothing looked for yet: the tool asks what
+    return ApplyLocateResult(*list, last, list->currentRow() + 1);
 }
 
 void GridFilter(plat::DbGrid *grid)

@@ -48,8 +48,14 @@ void RunReport(int kind, const QString &text, const QString &reportBaseName, int
 // be drawn, named) passes on to the caller; nothing is printed then.
 void PrintLabels(const QByteArray &labelTemplate, plat::DataList *list, const QList<int> &rows, const QString &user);
 
-// Locates a row of the grid's list with the tool's search; true when a row was found.
+// Locates a row of the grid's list with the tool's search; true when a row was found. The
+// tool's "查找下一个" searches from the row after the current one. The search is kept on the
+// grid (property kLastLocateProperty) for GridLocateNext.
 bool GridLocate(plat::DbGrid *grid);
+// "查找下一个" (F3): the grid's last search again, from the row after the current one; without
+// one, GridLocate. The messages are GridLocate's.
+bool GridLocateNext(plat::DbGrid *grid);
+inline constexpr const char *kLastLocateProperty = "lastLocate";
 // Sets the tool's filter expression on the grid's list and switches filtering on.
 void GridFilter(plat::DbGrid *grid);
 // Lets the user pick a row of `tablePart` (the text after FROM: a table, optionally with WHERE
@@ -77,10 +83,16 @@ struct LocateRequest {
     bool partial = true;
 };
 LocateRequest SplitLocateResult(const QString &resultText);
-// Searches the list from its first row and makes the first match current: true when found.
-// A field the list lacks or a value of the wrong type shows "数据类型不一致！", no match
-// "没有找到相应的数据行！"; any other failure of the search (reading further rows) raises.
+// The leading field of a locate result that asks for the next match ("查找下一个").
+inline const QString kFindNextField = QStringLiteral("N");
+bool IsFindNext(const QString &resultText);
+// Searches the list from its first row (from the row after the current one for a result of
+// "查找下一个") and makes the first match current: true when found. A field the list lacks or
+// a value of the wrong type shows "数据类型不一致！", no match "没有找到相应的数据行！"; any
+// other failure of the search (reading further rows) raises.
 bool ApplyLocateResult(plat::DataList &list, const QString &resultText);
+// The same from row `from` on.
+bool ApplyLocateResult(plat::DataList &list, const QString &resultText, int from);
 // Sets the payload as the list's filter and switches filtering on (an empty payload shows
 // every row). An expression the list rejects shows "错误的过滤条件!" and leaves the list as it was;
 // a failure to read the rows it lets through puts the old filter back and raises.

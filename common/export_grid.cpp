@@ -47,14 +47,18 @@ QString fileNameOf(const QString &sheetName)
 
 GridExported ExportGrid(plat::DbGrid *grid, const QString &sheetName, QWidget *parent)
 {
-    GridExported result;
     if (!grid)
-        return result;
+        return {};
     if (!grid->dataList() || !grid->dataList()->isOpen()) {
         InfoBox(QStringLiteral("没有可输出的数据！"));
-        return result;
+        return {};
     }
+    return ExportRows(ExportSource::ofGrid(*grid), sheetName, parent);
+}
 
+GridExported ExportRows(const ExportSource &source, const QString &sheetName, QWidget *parent)
+{
+    GridExported result;
     QFileDialog dialog(parent, kCaption, lastFolder());
     dialog.setObjectName(QStringLiteral("dlgExportFile"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -77,11 +81,17 @@ GridExported ExportGrid(plat::DbGrid *grid, const QString &sheetName, QWidget *p
             return result;
     }
     lastFolder() = QFileInfo(path).absolutePath();
-    return WriteGridExport(grid, path, format, sheetName, parent);
+    return WriteExport(source, path, format, sheetName, parent);
 }
 
 GridExported WriteGridExport(plat::DbGrid *grid, const QString &path, ExportFormat format, const QString &sheetName,
                              QWidget *parent)
+{
+    return WriteExport(ExportSource::ofGrid(*grid), path, format, sheetName, parent);
+}
+
+GridExported WriteExport(const ExportSource &source, const QString &path, ExportFormat format, const QString &sheetName,
+                         QWidget *parent)
 {
     GridExported result;
     QProgressDialog progress(parent);
@@ -94,7 +104,7 @@ GridExported WriteGridExport(plat::DbGrid *grid, const QString &path, ExportForm
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     try {
-        result.rows = ExportTable(ExportSource::ofGrid(*grid), path, format, sheetName, [&progress](int done, int total) {
+        result.rows = ExportTable(source, path, format, sheetName, [&progress](int done, int total) {
             progress.setMaximum(qMax(1, total));
             progress.setValue(done);
             return !progress.wasCanceled();

@@ -28,5 +28,9 @@ GridExported ExportGrid(plat::DbGrid *grid, const QString &sheetName, QWidget *p
 // dialog, and shows a failure or a cancel.
 GridExported WriteGridExport(plat::DbGrid *grid, const QString &path, ExportFormat format, const QString &sheetName,
                              QWidget *parent);
+// The same for rows that no grid shows (a result made for the export), with the same dialogs.
+GridExported ExportRows(const ExportSource &source, const QString &sheetName, QWidget *parent);
+GridExported WriteExport(const ExportSource &source, const QString &path, ExportFormat format, const QString &sheetName,
+                         QWidget *parent);
 
 } // namespace vorbel

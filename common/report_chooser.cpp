@@ -6,8 +6,8 @@
 #include "report_template_table.h"
 
 #include "host_link/current_application.h"
+#include "platform/qt_translations.h"
 #include "platform/application.h"
-#include "platform/enter_as_tab.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -55,6 +55,7 @@ TfrmSelfrRpt::TfrmSelfrRpt(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFont(WindowFont(14));
+    plat::useLibraryLocale(this); // dates and numbers in the library's language
 
     dxButton1 = new QPushButton(QStringLiteral("确定"), this);
     dxButton1->setObjectName(QStringLiteral("dxButton1"));
@@ -62,9 +63,8 @@ TfrmSelfrRpt::TfrmSelfrRpt(QWidget *parent) : QDialog(parent)
     dxButton2 = new QPushButton(QStringLiteral("取消"), this);
     dxButton2->setObjectName(QStringLiteral("dxButton2"));
     dxButton2->setGeometry(260, 49, 75, 25);
-    // Enter moves the focus; it never presses a button.
-    dxButton1->setAutoDefault(false);
-    dxButton2->setAutoDefault(false);
+    // A choice to confirm: Enter presses "确定" (on "取消", that one).
+    dxButton1->setDefault(true);
 
     rGroupList = new QGroupBox(QStringLiteral("选择模板"), this);
     rGroupList->setObjectName(QStringLiteral("rGroupList"));
@@ -78,7 +78,6 @@ TfrmSelfrRpt::TfrmSelfrRpt(QWidget *parent) : QDialog(parent)
     connect(m_entries, &QButtonGroup::buttonClicked, this, [this] { guarded([this] { rGroupListClick(); }); });
     connect(dxButton1, &QPushButton::clicked, this, [this] { guarded([this] { dxButton1Click(); }); });
     connect(dxButton2, &QPushButton::clicked, this, [this] { guarded([this] { dxButton2Click(); }); });
-    plat::EnterAsTab::install(this);
     InstallHelpKey(this, QStringLiteral("报表模板"));
 }
 

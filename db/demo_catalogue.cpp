@@ -364,8 +364,9 @@ QVector<QueryItemRow> queryItems()
 
 QStringList reportNames()
 {
-    // Only the first two are templates of the shelf-goods report (its name and two characters).
-    return {u8("货架商品对照01"), u8("货架商品对照02"), u8("货架商品对照-10"), u8("货架商品对照"),
+    // Only the first two are templates of the shelf-goods report (its name and two characters);
+    // the shelf check's result prints with the next.
+    return {u8("货架商品对照01"), u8("货架商品对照02"), u8("货架盘点结果01"), u8("货架商品对照-10"), u8("货架商品对照"),
             u8("销售日报01"), u8("销售日报02"), u8("商品价签01")};
 }
 

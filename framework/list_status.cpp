@@ -1,6 +1,7 @@
 #include "list_status.h"
 
 #include "common/failure_report.h"
+#include "platform/after_paint.h"
 #include "platform/data_list.h"
 #include "platform/db_grid.h"
 
@@ -54,8 +55,12 @@ void ListStatus::addList(plat::DbGrid *grid, const QString &noun, const QString 
             refresh();
         });
     };
-    if (plat::DataList *list = grid->dataList())
+    if (plat::DataList *list = grid->dataList()) {
         connect(list, &plat::DataList::dataChanged, this, later);
+        // A new opening is counted anew.
+        const int index = int(m_entries.size()) - 1;
+        connect(list, &plat::DataList::afterOpen, this, [this, index] { ++m_entries[index].opening; });
+    }
     connect(grid->listModel(), &QAbstractItemModel::modelReset, this, later);
     connect(grid->listModel(), &QAbstractItemModel::rowsInserted, this, later);
     connect(grid->listModel(), &QAbstractItemModel::rowsRemoved, this, later);
@@ -74,21 +79,40 @@ QString ListStatus::filterText() const
     return m_filter->isHidden() ? QString() : m_filter->text();
 }
 
+int ListStatus::rowsOf(const Entry &e) const
+{
+    plat::DataList *list = e.grid->dataList();
+    if (!list || !list->isOpen())
+        return 0;
+    // The row being appended is not in the database until it is saved.
+    const int unsaved = list->state() == plat::DataList::State::Insert ? 1 : 0;
+    if (!list->canFetchMore())
+        return list->recordCount() - unsaved;
+    if (e.counted != e.opening)
+        return -1;
+    int rows = -1;
+    // Counted once per opening (later calls adjust that count); a failing count reaches the
+    // general error report.
+    guarded([&] { rows = list->totalCount() - unsaved; });
+    return rows;
+}
+
 void ListStatus::refresh()
 {
     QStringList counts, filters;
+    bool waiting = false;
     for (const Entry &e : std::as_const(m_entries)) {
         if (!e.grid)
             continue;
-        plat::DataList *list = e.grid->dataList();
-        // The whole result, also the rows not read yet (counted once per opening).
-        int rows = list && list->isOpen() ? list->recordCount() : 0;
-        if (list && list->canFetchMore()) // a failing count reaches the general error report
-            guarded([&] { rows = list->totalCount(); });
-        QString text = QStringLiteral("%1 %2 %3").arg(e.noun).arg(rows).arg(e.unit);
+        const int rows = rowsOf(e);
+        waiting = waiting || rows < 0;
+        const QString number = rows < 0 ? QStringLiteral("…") : QString::number(rows);
+        QString text = QStringLiteral("%1 %2 %3").arg(e.noun, number, e.unit);
         if (e.selection) {
-            const int selected = e.grid->isWholeResultSelected() ? rows : int(e.grid->selectedRowsInOrder().size());
-            text += QStringLiteral("，已选择 %1 %2").arg(selected).arg(e.unit);
+            const QString selected = e.grid->isWholeResultSelected()
+                ? number
+                : QString::number(e.grid->selectedRowsInOrder().size());
+            text += QStringLiteral("，已选择 %1 %2").arg(selected, e.unit);
         }
         counts << text;
         const QString words = e.grid->filterInWords();
@@ -101,17 +125,33 @@ void ListStatus::refresh()
     m_filter->setToolTip(m_filter->text());
     m_filter->setHidden(!filtered);
     m_clear->setHidden(!filtered);
+    if (waiting && !m_countPending) {
+        // The line has changed, so the window paints again: the count follows that paint,
+        // which shows the grids' new rows as well.
+        m_countPending = true;
+        m_counts->update();
+        QList<int> openings;
+        for (const Entry &e : std::as_const(m_entries))
+            openings << e.opening;
+        plat::runAfterPaint(m_counts, this, [this, openings] { countAfterPaint(openings); });
+    }
+}
+
+void ListStatus::countAfterPaint(const QList<int> &openings)
+{
+    m_countPending = false;
+    // Only the openings that were painted before; a list opened since waits for its own paint.
+    for (qsizetype i = 0; i < m_entries.size() && i < openings.size(); ++i)
+        if (m_entries.at(i).opening == openings.at(i))
+            m_entries[i].counted = openings.at(i);
+    refresh();
 }
 
 void ListStatus::clearFilters()
 {
-    for (const Entry &e : std::as_const(m_entries)) {
-        plat::DataList *list = e.grid ? e.grid->dataList() : nullptr;
-        if (list && list->isFiltered()) {
-            list->setFiltered(false);
-            list->setFilter(QString());
-        }
-    }
+    for (const Entry &e : std::as_const(m_entries))
+        if (e.grid)
+            e.grid->clearFilter();
     refresh();
 }
 

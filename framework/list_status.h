@@ -3,6 +3,10 @@
 // of them are selected, where the user selects rows), and, while a list is filtered, that it
 // is, with the filter in words and one button that clears the filters of every list shown.
 // It follows the lists by their notifications; the window only places it.
+//
+// A list held whole is counted from its rows. One that has more rows to read is counted by the
+// server once per opening, after the window has painted its first rows (until then it shows
+// "…"); a row being appended and not yet saved is not counted.
 
 #include <QList>
 #include <QPointer>
@@ -36,7 +40,7 @@ public:
 
     // Clears the filters of every list (each shows all its rows again).
     void clearFilters();
-    // Shows the lists as they are now.
+    // Shows the lists as they are now (a count the server must make comes after the next paint).
     void refresh();
 
 private:
@@ -45,8 +49,15 @@ private:
         QString noun;
         QString unit;
         bool selection = false;
+        int opening = 0;      // the list's openings seen
+        int counted = -1;     // the opening the server has counted
     };
+    // The rows of the list as the database holds them; -1 while the server has yet to count them.
+    int rowsOf(const Entry &e) const;
+    void countAfterPaint(const QList<int> &openings);
+
     QList<Entry> m_entries;
+    bool m_countPending = false;
     QLabel *m_counts = nullptr;
     QLabel *m_filter = nullptr;
     QPushButton *m_clear = nullptr;

@@ -7,6 +7,7 @@
 #include "common/failure_report.h"
 #include "common/html_help.h"
 #include "common/message_boxes.h"
+#include "platform/qt_translations.h"
 #include "host_link/host_share_block.h"
 #include "platform/application.h"
 
@@ -132,9 +133,11 @@ TfrmQueryPAS::TfrmQueryPAS(const QString &itemKey, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(WindowFont(14));
+    plat::useLibraryLocale(this); // dates and numbers in the library's language
     buildWindow();
     InstallHelpKey(this);
-    resize(503, 271);
+    // The designed size, and the line of the whole condition under the lists.
+    resize(503, 271 + lblCondition->height());
     setState(State::ChoosingItem);
 }
 
@@ -176,6 +179,17 @@ void TfrmQueryPAS::buildWindow()
     addColumn(QStringLiteral("运算符(&Y)"), ListBoxYS, 69);
     addColumn(QStringLiteral("查询条件(&T)"), ListBoxTJ, 0);
     leftPart->addLayout(columns, 1);
+
+    // Under the lists, the whole condition as one line of words, grouped as it is read.
+    lblCondition = new QLabel(this);
+    lblCondition->setObjectName(QStringLiteral("lblCondition"));
+    lblCondition->setAccessibleName(QStringLiteral("查询条件"));
+    lblCondition->setTextFormat(Qt::PlainText);
+    lblCondition->setWordWrap(true);
+    lblCondition->setMargin(4);
+    lblCondition->setFixedHeight(2 * lblCondition->fontMetrics().lineSpacing() + 10);
+    lblCondition->setFrameShape(QFrame::StyledPanel);
+    leftPart->addWidget(lblCondition);
 
     auto *strip = new QWidget(this);
     strip->setFixedHeight(36);
@@ -285,7 +299,15 @@ void TfrmQueryPAS::buildWindow()
     edtValue->lineEdit()->installEventFilter(this);
 
     connect(ListBoxXM, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBoxXMClick(); }); });
-    connect(ListBoxXM, &QListWidget::itemClicked, this, [this] { guarded([this] { ListBoxXMClick(); }); });
+    // One click picks an item or an operator (as a double-click does); the arrow keys only
+    // select, and Enter picks.
+    connect(ListBoxXM, &QListWidget::itemClicked, this, [this] {
+        guarded([this] {
+            ListBoxXMClick();
+            ListBoxXMDblClick();
+        });
+    });
+    connect(ListBoxYS, &QListWidget::itemClicked, this, [this] { guarded([this] { ListBoxYSDblClick(); }); });
     connect(ListBoxXM, &QListWidget::itemDoubleClicked, this, [this] { guarded([this] { ListBoxXMDblClick(); }); });
     connect(ListBoxYS, &QListWidget::itemDoubleClicked, this, [this] { guarded([this] { ListBoxYSDblClick(); }); });
     connect(DatePicker1, &QDateEdit::dateChanged, this, [this] { guarded([this] { DatePicker1Change(); }); });
@@ -301,6 +323,7 @@ void TfrmQueryPAS::buildWindow()
 void TfrmQueryPAS::setState(State state)
 {
     m_state = state;
+    m_valueRefused = false;
     ListBoxXM->setEnabled(state == State::ChoosingItem);
     ListBoxYS->setEnabled(state == State::ChoosingItem || state == State::ChoosingOperator);
     BitBtn1->setEnabled(state == State::Ended && ComboBoxL->currentIndex() >= 0);
@@ -359,9 +382,11 @@ void TfrmQueryPAS::ClearConditions()
     m_resultText.clear();
     m_current = Condition();
     ComboBoxL->setCurrentIndex(-1);
+    m_connectorIndex = -1;
     m_entries.clear();
     m_conditions.clear();
     ListBoxTJ->clear();
+    showGrouping();
     edtValue->clear();
     edtValue->clearEditText();
     setState(State::ChoosingItem);
@@ -389,6 +414,7 @@ void TfrmQueryPAS::RemoveLastEntry()
     m_entries.removeLast();
     m_conditions.removeLast();
     delete ListBoxTJ->takeItem(ListBoxTJ->count() - 1);
+    showGrouping();
 }
 
 void TfrmQueryPAS::AppendCurrentCondition()
@@ -397,6 +423,16 @@ void TfrmQueryPAS::AppendCurrentCondition()
     m_entries.append(entry);
     m_conditions.append(m_current);
     ListBoxTJ->addItem(entry.displayText);
+    showGrouping();
+}
+
+void TfrmQueryPAS::showGrouping()
+{
+    // The entry "无条件查询" stands for no condition at all.
+    const bool none = m_entries.size() == 1 && !m_entries.constFirst().sqlText && m_conditions.constFirst().shownItem.isEmpty();
+    const QString text = none ? m_entries.constFirst().displayText : GroupedConditionText(m_conditions);
+    lblCondition->setText(text);
+    lblCondition->setToolTip(text);
 }
 
 void TfrmQueryPAS::ListBoxXMClick()
@@ -478,26 +514,66 @@ void TfrmQueryPAS::edtValueExit()
     }, Qt::QueuedConnection);
 }
 
-void TfrmQueryPAS::checkValue()
+bool TfrmQueryPAS::checkValue()
 {
     if (!isVisible() || m_state != State::EnteringValue)
-        return;
+        return true;
+    const Condition before = m_current;
     const ValueCheck check = AcceptValue(m_current, edtValue->currentText());
     switch (check.outcome) {
     case ValueCheck::Outcome::Refused:
-        if (check.box == ValueCheck::Box::Warning)
-            WarningBox(check.message);
-        else
-            ErrorBox(check.message);
+        // The message as always; under it, which item takes what kind of value.
+        ShowMessageBox(check.message, check.box == ValueCheck::Box::Warning ? plat::MB_ICONWARNING : plat::MB_ICONERROR,
+                       RefusalDetails(before, check));
+        m_valueRefused = true;
         edtValue->setFocus();
-        break;
+        return false;
     case ValueCheck::Outcome::Accepted:
+        m_valueRefused = false;
         RemoveLastEntry();
         AppendCurrentCondition();
         break;
     case ValueCheck::Outcome::PassedOver:
         break;
     }
+    return true;
+}
+
+QString TfrmQueryPAS::connectorRefusal(const QString &text, bool *told)
+{
+    *told = false;
+    const bool joins = text == kAnd || text == kOr;
+    if (!joins && text != kEnd)
+        return QString();
+    if (m_current.shownItem.isEmpty() || m_conditions.isEmpty()) {
+        // Nothing to join; "结束" with nothing is the query without conditions.
+        return joins ? QStringLiteral("还没有可以连接的条件：请先选择查询项目和运算符，输入设定值，再选择“%1”。").arg(text)
+                     : QString();
+    }
+    if (m_state == State::ChoosingOperator)
+        return QStringLiteral("条件“%1”还没有运算符：请先选择运算符，再选择“%2”。").arg(m_current.shownItem, text);
+    if (m_state == State::EnteringValue && m_current.shownValue.isEmpty() && m_valueRefused) {
+        *told = true; // leaving the value box has just said what is wrong with it
+        return QStringLiteral("-");
+    }
+    if (m_state == State::EnteringValue && m_current.shownValue.isEmpty()) {
+        const int at = m_current.itemPosition;
+        const ValueKind kind = at >= 0 && at < m_catalogue.size() ? FieldTypeKind(m_catalogue.at(at).fieldType) : ValueKind::Other;
+        if (kind != ValueKind::Character && kind != ValueKind::Date && kind != ValueKind::Number)
+            return QString(); // takes no value of the user's
+        // A value typed and not tested yet is tested now.
+        if (!edtValue->currentText().trimmed().isEmpty()) {
+            if (!checkValue()) {
+                *told = true;
+                return QStringLiteral("-");
+            }
+            if (!m_current.shownValue.isEmpty())
+                return QString();
+        }
+        return QStringLiteral("条件“%1 %2”还没有设定值：请先输入设定值，再选择“%3”。")
+            .arg(m_current.shownItem, m_current.shownOperator, text);
+    }
+    return QString();
 }
 
 void TfrmQueryPAS::DatePicker1Change()
@@ -509,6 +585,19 @@ void TfrmQueryPAS::DatePicker1Change()
 void TfrmQueryPAS::ComboBoxLChange()
 {
     const QString text = ComboBoxL->currentText();
+    // A connector joins a whole condition to the next, and "结束" ends a whole one.
+    bool told = false;
+    const QString refusal = connectorRefusal(text, &told);
+    if (!refusal.isEmpty()) {
+        {
+            const QSignalBlocker quiet(ComboBoxL);
+            ComboBoxL->setCurrentIndex(m_connectorIndex);
+        }
+        if (!told)
+            WarningBox(refusal);
+        return;
+    }
+    m_connectorIndex = ComboBoxL->currentIndex();
     m_current.sqlConnector = ConnectorToSql(text);
     m_current.shownConnector.clear();
     if (text == kAnd || text == kOr) {
@@ -532,6 +621,7 @@ void TfrmQueryPAS::ComboBoxLChange()
             m_entries.append(ConditionEntry{QStringLiteral("无条件查询"), std::nullopt});
             m_conditions.append(Condition());
             ListBoxTJ->addItem(m_entries.constLast().displayText);
+            showGrouping();
         }
     }
     // The entry keeps the connector; the next condition starts without one.

@@ -92,7 +92,12 @@ private:
     void ListBoxXMDblClick();
     void ListBoxYSDblClick();
     void edtValueExit();
-    void checkValue();
+    // Tests the typed value; false (after its message) when it is refused.
+    bool checkValue();
+    // Why `text` cannot be chosen as the connector now, or "". `told`: the reason has been
+    // shown already (a refused value).
+    QString connectorRefusal(const QString &text, bool *told);
+    void showGrouping();
     void DatePicker1Change();
     void ComboBoxLChange();
     void chkBoxAllClick(bool checked);
@@ -113,11 +118,14 @@ private:
     QList<ConditionEntry> m_entries;
     QList<Condition> m_conditions; // the condition of each entry, at the same position
     std::optional<QString> m_startSearch;
+    int m_connectorIndex = -1;     // the connector last taken
+    bool m_valueRefused = false;   // the value in the box was refused (and said so)
     plat::Query QryUser;
 
     QListWidget *ListBoxXM = nullptr;
     QListWidget *ListBoxYS = nullptr;
     QListWidget *ListBoxTJ = nullptr;
+    QLabel *lblCondition = nullptr; // the whole condition, grouped as the server reads it
     QComboBox *edtValue = nullptr;
     QDateEdit *DatePicker1 = nullptr;
     QComboBox *ComboBoxL = nullptr;

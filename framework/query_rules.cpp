@@ -259,6 +259,57 @@ QString BuildResultText(const QList<ConditionEntry> &entries, const QString &sor
     return text;
 }
 
+QString GroupedConditionText(const QList<Condition> &conditions)
+{
+    const auto words = [](const Condition &c) {
+        QString value = c.shownValue;
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        QStringList parts;
+        for (const QString &part : {c.shownItem, c.shownOperator, value})
+            if (!part.isEmpty())
+                parts << part;
+        return parts.join(QLatin1Char(' '));
+    };
+    QList<QStringList> groups{{}};
+    QString trailing;
+    for (qsizetype i = 0; i < conditions.size(); ++i) {
+        const Condition &c = conditions.at(i);
+        groups.last() << words(c);
+        const bool last = i + 1 == conditions.size();
+        if (last)
+            trailing = c.shownConnector;
+        else if (c.shownConnector == QStringLiteral("或者"))
+            groups.append(QStringList());
+    }
+    QStringList shown;
+    for (const QStringList &group : std::as_const(groups)) {
+        const QString joined = group.join(QStringLiteral(" 并且 "));
+        shown << (groups.size() > 1 && group.size() > 1 ? QLatin1Char('(') + joined + QLatin1Char(')') : joined);
+    }
+    QString text = shown.join(QStringLiteral(" 或者 "));
+    if (!trailing.isEmpty())
+        text += QLatin1Char(' ') + trailing;
+    return text.trimmed();
+}
+
+QString RefusalDetails(const Condition &condition, const ValueCheck &check)
+{
+    if (check.outcome != ValueCheck::Outcome::Refused)
+        return QString();
+    const QString item = QStringLiteral("“") + condition.shownItem + QStringLiteral("”");
+    switch (FieldTypeKind(condition.typeLetter)) {
+    case ValueKind::Character:
+        return item + QStringLiteral("需要一个设定值，不能为空。");
+    case ValueKind::Date:
+        return item + QStringLiteral("是日期，请按年-月-日输入，例如 2004-02-18 或 2004/2/18。");
+    case ValueKind::Number:
+        return item + QStringLiteral("是数值，请输入数字，例如 5、-3.25 或 0.5。");
+    default:
+        return QString();
+    }
+}
+
 QStringList ValueChoices(const QString &defValue)
 {
     QStringList choices;

@@ -132,6 +132,17 @@ std::optional<QString> ConditionSqlText(const Condition &condition);
 QString BuildResultText(const QList<ConditionEntry> &entries, const QString &sortItemName,
                         bool descending, const QList<QueryItem> &catalogue);
 
+// The composed conditions in words, grouped as the SQL text groups them: "并且" binds before
+// "或者", so a group of conditions joined by "并且" stands in brackets when "或者" joins it to
+// others: "名称 含有 农夫 或者 (名称 含有 娃哈哈 并且 零售价 > 5)". Each condition reads item,
+// operator and value (a typed text without its quotes), parts not yet chosen left out; a
+// connector the last condition carries stands at the end.
+QString GroupedConditionText(const QList<Condition> &conditions);
+
+// Why a typed value is refused, for a line under the message: the item and the kind of value
+// it takes (empty for a value that is accepted or passed over).
+QString RefusalDetails(const Condition &condition, const ValueCheck &check);
+
 // The drop-down choices of a DefValue: every part that a "|" ends. "ab|cd|" gives ab and cd;
 // "ab|cd" gives ab alone (text after the last "|" is not offered).
 QStringList ValueChoices(const QString &defValue);

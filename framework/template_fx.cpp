@@ -4,6 +4,7 @@
 #include "common/failure_report.h"
 #include "common/html_help.h"
 #include "host_link/host_share_block.h"
+#include "platform/qt_translations.h"
 #include "platform/db_grid.h"
 #include "platform/focus_mark_style.h"
 #include "platform/window_layout.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,6 +82,7 @@ TfrmTemplateFX::TfrmTemplateFX(QWidget *parent) : QMdiSubWindow(parent)
         area->addSubWindow(this);
     setWindowTitle(QStringLiteral("frmTemplateFX"));
     setFont(WindowFont(14));
+    plat::useLibraryLocale(this); // dates and numbers in the library's language
     ImageList1 = ToolPictures(21);
     buildLayout();
     resize(793, 462);
@@ -204,8 +207,6 @@ QString TfrmTemplateFX::layoutUser() const
 
 void TfrmTemplateFX::restoreDefaultLayout()
 {
-    if (m_designedSize.isValid())
-        resize(m_designedSize);
     for (QSplitter *splitter : findChildren<QSplitter *>()) {
         const auto designed = m_designedSplitters.constFind(splitter->objectName());
         if (designed != m_designedSplitters.constEnd())
@@ -214,6 +215,29 @@ void TfrmTemplateFX::restoreDefaultLayout()
     for (plat::DbGrid *grid : findChildren<plat::DbGrid *>())
         grid->resetLayout();
     plat::WindowLayout::forget(*this, layoutUser());
+    // As at the first opening.
+    if (isMaximized())
+        showNormal();
+    if (placeFirstTime())
+        showMaximized();
+    else
+        centre();
+}
+
+QSize TfrmTemplateFX::firstOpeningSize(const QSize &)
+{
+    return m_designedSize;
+}
+
+bool TfrmTemplateFX::placeFirstTime()
+{
+    const QSize room = mdiArea() ? mdiArea()->viewport()->size() : QSize();
+    const QSize wanted = firstOpeningSize(room);
+    if (room.isValid() && (wanted.width() > room.width() || wanted.height() > room.height()))
+        return true; // the area is too small for it: it takes the whole area
+    if (wanted.isValid())
+        resize(wanted);
+    return false;
 }
 
 QToolButton *TfrmTemplateFX::makeToolButton(const QString &objectName, const QString &caption, const QString &hint,
@@ -366,28 +390,53 @@ void TfrmTemplateFX::actHelpExecute()
 void TfrmTemplateFX::showEvent(QShowEvent *event)
 {
     QMdiSubWindow::showEvent(event);
-    if (event->spontaneous())
+    if (event->spontaneous() || (m_stateChanging > 0 && m_shown))
         return;
-    if (!m_placed) {
-        m_placed = true;
-        // The designed layout is kept for "恢复默认布局", then the user's own is put back.
-        m_designedSize = size();
-        for (const QSplitter *splitter : findChildren<QSplitter *>())
-            if (!splitter->objectName().isEmpty())
-                m_designedSplitters.insert(splitter->objectName(), splitter->saveState());
-        plat::WindowLayout::restore(*this, layoutUser());
-        centre(); // again, if the user's size differs from the designed one
-    }
+    m_shown = true;
     guarded([this] { FormShow(); });
+}
+
+void TfrmTemplateFX::resizeEvent(QResizeEvent *event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    // The size it goes back to, and is remembered with, while maximised.
+    if (m_placed && !isMaximized() && !isMinimized())
+        setProperty(plat::WindowLayout::kNormalSizeProperty, size());
 }
 
 void TfrmTemplateFX::setVisible(bool visible)
 {
-    // Placed before it first appears: moved once visible, its first place would be painted
-    // again behind it.
-    if (visible && !m_placed && !isVisible())
+    // Placed and sized before it first appears: changed once visible, it would be painted
+    // twice, and its first place again behind it.
+    bool maximise = false;
+    if (visible && !m_placed && !isVisible()) {
+        m_placed = true;
+        // The designed layout is kept for "恢复默认布局", then the user's own is put back, or
+        // the window takes the room the area gives it.
+        m_designedSize = size();
+        for (const QSplitter *splitter : findChildren<QSplitter *>())
+            if (!splitter->objectName().isEmpty())
+                m_designedSplitters.insert(splitter->objectName(), splitter->saveState());
+        if (!plat::WindowLayout::restore(*this, layoutUser(), &maximise))
+            maximise = placeFirstTime();
+        setProperty(plat::WindowLayout::kNormalSizeProperty, size());
         centre();
+    }
+    if (maximise)
+        setWindowState(windowState() | Qt::WindowMaximized);
     QMdiSubWindow::setVisible(visible);
+}
+
+void TfrmTemplateFX::changeEvent(QEvent *event)
+{
+    // Maximising and restoring hide and show the sub-window again: no new showing of the window.
+    if (event->type() == QEvent::WindowStateChange) {
+        ++m_stateChanging;
+        QMdiSubWindow::changeEvent(event);
+        --m_stateChanging;
+        return;
+    }
+    QMdiSubWindow::changeEvent(event);
 }
 
 void TfrmTemplateFX::centre()

@@ -63,7 +63,8 @@ public:
     QString statusPanelText(int index) const;
     // The user whose layout the window remembers: the host's user code.
     virtual QString layoutUser() const;
-    // Back to the designed size, splitters and columns; the saved layout is forgotten.
+    // Back to the designed splitters and columns, sized as at the first opening; the saved
+    // layout is forgotten.
     void restoreDefaultLayout();
     QAction *defaultLayoutAction() const { return m_defaultLayout; }
     void setStatusPanel(int index, const QString &text, int width);
@@ -98,7 +99,8 @@ public:
     QAction *pmnuExpExcel = nullptr;
 
 protected:
-    // Runs each time the window becomes visible: colours the grids.
+    // Runs each time the window becomes visible (not when it is only maximised or restored):
+    // colours the grids.
     virtual void FormShow();
     // Whether a request to close may go on: only while the close button is enabled.
     virtual bool FormCloseQuery();
@@ -111,13 +113,22 @@ protected:
     // The sheet's (and the proposed file's) name for an export of `grid`.
     virtual QString exportSheetName(const plat::DbGrid *grid) const;
     void actHelpExecute();
+    // The size the window opens with when nothing is remembered, given the room of the area
+    // (an invalid size when there is no area): the designed size, unless a derived window
+    // needs more to show what it holds. When it does not fit the room, the window opens
+    // maximised.
+    virtual QSize firstOpeningSize(const QSize &room);
 
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildLayout();
     void centre();
+    // Sizes the window as at a first opening; true when it is to be maximised.
+    bool placeFirstTime();
     QToolButton *makeToolButton(const QString &objectName, const QString &caption, const QString &hint,
                                 int picture, bool showHint, bool autoSize);
 
@@ -130,6 +141,8 @@ private:
     QSize m_designedSize;
     QHash<QString, QByteArray> m_designedSplitters;
     bool m_placed = false;
+    int m_stateChanging = 0; // inside a change of the window state (maximised, restored)
+    bool m_shown = false;    // the show steps have run
     QPointer<plat::DbGrid> m_lastGrid;
 };
 

@@ -41,14 +41,16 @@ int main(int argc, char *argv[])
                 window.application()->messageBox(error, window.windowTitle(), plat::MB_ICONERROR);
             return 1;
         }
+        // The picture's size from the start: the shelf–goods window sizes itself to the room
+        // it finds when it opens.
+        if (!options.picture.isEmpty() && options.pictureSize.isValid())
+            window.resize(options.pictureSize);
         window.show();
         if (options.openWindow && !window.openShelfWindow(error)) {
             std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
             return 1;
         }
         if (!options.picture.isEmpty()) {
-            if (options.pictureSize.isValid())
-                window.resize(options.pictureSize);
             // Each press opens what a user would see (a dialog runs its own event loop, in which
             // the next steps go on); then the picture is of the dialog in front, if any.
             int step = 0;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -69,6 +70,13 @@ int Application::messageBox(const QString &text, const QString &caption, unsigne
         if (auto *details = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
             details->setTextFormat(Qt::PlainText);
     }
+    // Never narrower than its caption with the title bar's icon and buttons: a short message
+    // would cut the caption.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int room = box.fontMetrics().horizontalAdvance(caption) + 3 * box.fontMetrics().height() + 96;
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     switch (style & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -80,7 +88,7 @@ int Application::messageBox(const QString &text, const QString &caption, unsigne
     case MB_YESNO: {
         QPushButton *yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
         QPushButton *no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
-        box.setDefaultButton((style & 0x0100) ? no : yes);
+        box.setDefaultButton((style & MB_DEFBUTTON2) ? no : yes);
         box.exec();
         // Without a cancel button the box closes only with Yes or No.
         return box.clickedButton() == yes ? IDYES : IDNO;

@@ -24,6 +24,7 @@ enum : unsigned short {
     MB_ICONQUESTION = 32,
     MB_ICONWARNING = 48,
     MB_ICONINFORMATION = 64,
+    MB_DEFBUTTON2 = 0x100, // the second button (No) is the default
 };
 enum : unsigned short { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 

@@ -1,6 +1,7 @@
 #include "data_list.h"
 #include "error.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace plat {
@@ -13,7 +14,54 @@ DataList::~DataList() = default;
 void DataList::setSql(const QString &text)
 {
     close();
-    m_reader.setStatement(text);
+    m_sql = text;
+    m_reader.setStatement(readStatement());
+}
+
+void DataList::setSortOrder(const QString &field, bool descending)
+{
+    if (!field.isEmpty() && isOpen() && !canSortBy(field))
+        throw Error(QStringLiteral("Field '%1' cannot order the list").arg(field));
+    // Only a plain name goes into the statement.
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!field.isEmpty() && !name.match(field).hasMatch())
+        throw Error(QStringLiteral("Field '%1' cannot order the list").arg(field));
+    if (field.compare(m_sortField, Qt::CaseInsensitive) == 0 && descending == m_sortDescending)
+        return;
+    const QString oldField = m_sortField;
+    const bool oldDescending = m_sortDescending;
+    const bool wasOpen = isOpen();
+    const auto apply = [this](const QString &f, bool d) {
+        m_sortField = f;
+        m_sortDescending = d;
+        m_reader.setStatement(readStatement()); // closes the reader: the list is read again
+    };
+    apply(field, descending);
+    if (!wasOpen)
+        return;
+    try {
+        open();
+    } catch (...) {
+        apply(oldField, oldDescending);
+        open(); // as it was read before
+        throw;
+    }
+}
+
+bool DataList::canSortBy(const QString &field) const
+{
+    const int f = fieldIndex(field);
+    return isOpen() && f >= 0 && f < m_source.size() && m_source.at(f) >= 0;
+}
+
+QString DataList::readStatement() const
+{
+    if (m_sortField.isEmpty())
+        return m_sql;
+    // The statement's own ordering gives way; paging puts the key fields after this one.
+    const sql::PageStatement statement(m_sql, {}, ServerKind::Other);
+    return statement.body() + QStringLiteral(" order by ") + m_sortField
+           + (m_sortDescending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
 }
 
 void DataList::setKeyFields(const QStringList &fields)
@@ -190,6 +238,16 @@ QSet<QString> DataList::writtenKeys() const
 
 void DataList::open()
 {
+    openUsing([this] { openRows(m_reader.open()); });
+}
+
+void DataList::openOnRows(const QStringList &columns, QVector<QVector<QVariant>> rows)
+{
+    openUsing([&] { openRows(m_reader.hold(columns, std::move(rows))); });
+}
+
+void DataList::openUsing(const std::function<void()> &fill)
+{
     // Closed without telling the views: they hear of the new rows, or of the closed list when
     // opening fails, once.
     const bool wasOpen = isOpen();
@@ -198,7 +256,7 @@ void DataList::open()
         close();
     }
     try {
-        openRows();
+        fill();
     } catch (...) {
         const bool told = isOpen();
         close(); // tells the views when rows had come in
@@ -218,11 +276,10 @@ void DataList::open()
     emit afterOpen();
 }
 
-void DataList::openRows()
+void DataList::openRows(QVector<QVector<QVariant>> &&rows)
 {
     m_serverCount = -1;
     m_countBase = m_erasedFetched = 0;
-    QVector<QVector<QVariant>> rows = m_reader.open();
     setUpFields(rows);
     std::vector<std::unique_ptr<ListRow>> read = takeRows(std::move(rows));
     for (auto &r : read)
@@ -931,27 +988,32 @@ void DataList::setFiltered(bool on)
     }
 }
 
-bool DataList::locate(const QString &field, const QVariant &value, bool caseInsensitive, bool partial)
+bool DataList::locate(const QString &field, const QVariant &value, bool caseInsensitive, bool partial, int from)
 {
     requireOpen();
     const int f = requireField(field);
     const FilterView::Match match = FilterView::matcher(m_fields.at(f), value, caseInsensitive, partial);
     // In the order the rows show: the rows read, the rows still to be read (page by page),
-    // then the rows appended here.
+    // then the rows appended here, each from row `from` on.
     const auto found = [&](int row) {
         if (row < 0)
             return false;
         moveTo(row);
         return true;
     };
-    if (found(m_view.find(f, match, 0, m_view.size(), true)))
+    from = qMax(0, from);
+    if (found(m_view.find(f, match, from, m_view.size(), true)))
         return true;
+    // Pages come in ahead of the rows appended here: where those are searched from moves on.
+    int appendedFrom = from;
     while (m_reader.canFetchMore()) {
         const auto [first, count] = fetchVisible();
-        if (found(m_view.find(f, match, first, first + count, true)))
+        if (from <= first && found(m_view.find(f, match, first, first + count, true)))
             return true;
+        if (from > first)
+            appendedFrom += count;
     }
-    return found(m_view.find(f, match, 0, m_view.size(), false));
+    return found(m_view.find(f, match, appendedFrom, m_view.size(), false));
 }
 
 } // namespace plat

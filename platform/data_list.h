@@ -72,7 +72,7 @@ public:
     QString databaseName() const { return m_reader.databaseName(); }
     // Closes the list. Values of parameters that the new statement has again are kept.
     void setSql(const QString &text);
-    QString sql() const { return m_reader.statement(); }
+    QString sql() const { return m_sql; }
     // Parameter names are blind to case; one the statement does not have raises plat::Error.
     // Values stay across close and open; one never set is sent as null.
     void setParam(const QString &name, const QVariant &value) { m_reader.setParam(name, value); }
@@ -86,6 +86,18 @@ public:
     void setModifySql(const QStringList &lines) { m_log.setStatement(ChangeLog::Kind::Modify, lines.join(QLatin1Char('\n'))); }
     void setDeleteSql(const QStringList &lines) { m_log.setStatement(ChangeLog::Kind::Delete, lines.join(QLatin1Char('\n'))); }
     QString insertSql() const { return m_log.statement(ChangeLog::Kind::Insert); }
+    // The order the rows are read in: by `field`, a column of the statement's result, ascending
+    // or descending (the key fields after it, so that pages follow on), in place of the
+    // statement's own ORDER BY; an empty field: the statement's own order. Kept across setSql
+    // and reopening. An open list is read again from its first row; a field that is no column
+    // of the result raises plat::Error and leaves the order as it was.
+    void setSortOrder(const QString &field, bool descending = false);
+    QString sortField() const { return m_sortField; }
+    bool isSortDescending() const { return m_sortDescending; }
+    // Whether the open list can be read in the order of `field`: one read from the result
+    // (not one that the calculated-fields handler fills).
+    bool canSortBy(const QString &field) const;
+
     // The fields that identify a row of the result (never NULL): with them the list reads in
     // pages, the first of pageSize rows (default 256), each further one twice the one before,
     // up to largestPage rows (default 4096). Set while closed.
@@ -118,6 +130,10 @@ public:
     // that the result does not hold, makes the first row current. A failure (also in the calculated-fields
     // handler) leaves the list closed.
     void open();
+    // Opens the list on rows the caller holds (made in memory, or read by its own statement):
+    // no statement is sent. `columns` names the values of each row, in order, as a result's
+    // columns would; fields, calculated fields and the filter are set up as for rows read.
+    void openOnRows(const QStringList &columns, QVector<QVector<QVariant>> rows);
     // Drops the rows and any pending changes.
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
@@ -214,12 +230,12 @@ public:
     QString filter() const { return m_view.filter().text(); }
     void setFiltered(bool on);
     bool isFiltered() const { return m_view.isFiltered(); }
-    // Searches the visible rows from the first (reading further pages while none matches) for
-    // the first one whose field matches and makes it current; false (nothing moved) when none
-    // does. Text fields: equal, or beginning with the value when partial; blind to case when
+    // Searches the visible rows from row `from` on (the first by default; further pages are
+    // read while none matches) for the first one whose field matches and makes it current;
+    // false (nothing moved) when none does. Text fields: equal, or beginning with the value when partial; blind to case when
     // caseInsensitive. Number fields: equal numbers; a value that does not read as a number
     // raises plat::Error.
-    bool locate(const QString &field, const QVariant &value, bool caseInsensitive, bool partial);
+    bool locate(const QString &field, const QVariant &value, bool caseInsensitive, bool partial, int from = 0);
 
 signals:
     void dataChanged();
@@ -250,7 +266,9 @@ private:
     QVector<ListRow *> allRows() const;
     void rebuildView(ListRow *keep, int fallback);
     void removeRow(ListRow *row);
-    void openRows();
+    void openUsing(const std::function<void()> &fill);
+    // Takes the rows the reader gave when it opened.
+    void openRows(QVector<QVector<QVariant>> &&rows);
     void setUpFields(const QVector<QVector<QVariant>> &rows);
     // Makes list rows of result rows; returns them.
     std::vector<std::unique_ptr<ListRow>> takeRows(QVector<QVector<QVariant>> &&rows) const;
@@ -263,8 +281,14 @@ private:
     bool calculatedFromResult() const;
     int countAdjustment() const;
 
+    // The statement as the reader reads it: the list's own, in the sort order when one is set.
+    QString readStatement() const;
+
     PagedReader m_reader;
     ChangeLog m_log;
+    QString m_sql; // the list's own statement
+    QString m_sortField;
+    bool m_sortDescending = false;
 
     QVector<FieldDef> m_declared;
     QVector<FieldDef> m_fields;

@@ -1,278 +1,32 @@
 #include "db_grid.h"
+#include "cell_delegate.h"
 #include "error.h"
+#include "frozen_header.h"
+#include "grid_footer.h"
+#include "grid_text.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QToolTip>
-#include <QApplication>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace plat {
 
-// ---- DataListModel ----
-
-DataListModel::DataListModel(QObject *parent) : QAbstractTableModel(parent) {}
-
-void DataListModel::setDataList(DataList *list)
-{
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
-    m_list = list;
-    if (list) {
-        m_connections << connect(list, &DataList::rowsReset, this, &DataListModel::resetFromList)
-                      << connect(list, &DataList::rowAppended, this, &DataListModel::rowAppended)
-                      << connect(list, &DataList::rowsInserted, this, &DataListModel::rowsFetched)
-                      << connect(list, &DataList::rowRemoved, this, &DataListModel::rowRemoved)
-                      << connect(list, &DataList::rowChanged, this, &DataListModel::rowChanged)
-                      << connect(list, &QObject::destroyed, this, &DataListModel::resetFromList);
-    }
-    resetFromList();
-}
-
-void DataListModel::setColumns(const QStringList &fields, const QStringList &titles)
-{
-    m_fields = fields;
-    m_titles = titles;
-    resetFromList();
-}
-
-QStringList DataListModel::shownFields() const
-{
-    if (!m_fields.isEmpty())
-        return m_fields;
-    return m_list ? m_list->fieldNames() : QStringList();
-}
-
-QString DataListModel::fieldAt(int column) const
-{
-    return column >= 0 && column < m_shown.size() ? m_shown.at(column) : QString();
-}
-
-void DataListModel::resetFromList()
-{
-    ++m_changingRows;
-    beginResetModel();
-    m_rows = m_list ? m_list->recordCount() : 0;
-    m_shown = shownFields();
-    endResetModel();
-    --m_changingRows;
-}
-
-void DataListModel::rowAppended(int row)
-{
-    if (!m_list || row != m_rows || m_list->recordCount() != m_rows + 1) {
-        resetFromList();
-        return;
-    }
-    ++m_changingRows;
-    beginInsertRows(QModelIndex(), row, row);
-    ++m_rows;
-    endInsertRows();
-    --m_changingRows;
-}
-
-void DataListModel::rowsFetched(int first, int count)
-{
-    if (!m_list || count <= 0 || first < 0 || first > m_rows || m_list->recordCount() != m_rows + count) {
-        resetFromList();
-        return;
-    }
-    ++m_changingRows;
-    beginInsertRows(QModelIndex(), first, first + count - 1);
-    m_rows += count;
-    endInsertRows();
-    --m_changingRows;
-}
-
-bool DataListModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && m_list && m_list->canFetchMore();
-}
-
-void DataListModel::fetchMore(const QModelIndex &parent)
-{
-    if (parent.isValid() || !m_list || !m_list->canFetchMore())
-        return;
-    try {
-        m_list->fetchMore();
-    } catch (const Error &e) {
-        if (m_report)
-            m_report(e.message());
-    }
-}
-
-void DataListModel::rowRemoved(int row)
-{
-    if (!m_list || row < 0 || row >= m_rows || m_list->recordCount() != m_rows - 1) {
-        resetFromList();
-        return;
-    }
-    ++m_changingRows;
-    beginRemoveRows(QModelIndex(), row, row);
-    --m_rows;
-    endRemoveRows();
-    --m_changingRows;
-}
-
-void DataListModel::rowChanged(int row)
-{
-    if (!m_list || m_list->recordCount() != m_rows) {
-        resetFromList();
-        return;
-    }
-    if (m_rows == 0 || m_shown.isEmpty())
-        return;
-    const int last = int(m_shown.size()) - 1;
-    if (row < 0)
-        emit dataChanged(index(0, 0), index(m_rows - 1, last));
-    else if (row < m_rows)
-        emit dataChanged(index(row, 0), index(row, last));
-}
-
-int DataListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_rows;
-}
-
-int DataListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_shown.size());
-}
-
-QVariant DataListModel::data(const QModelIndex &index, int role) const
-{
-    // A view asks for many roles a cell; only these are served, so the others cost no look-up.
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
-        return QVariant();
-    if (!m_list || !index.isValid() || index.row() >= m_list->recordCount() || index.column() >= m_shown.size())
-        return QVariant();
-    const QString &field = m_shown.at(index.column());
-    const int f = m_list->fieldIndex(field);
-    if (f < 0)
-        return QVariant();
-    try {
-        switch (role) {
-        case Qt::DisplayRole:
-            return m_list->displayText(index.row(), f);
-        case Qt::EditRole:
-            return m_list->fieldValue(index.row(), f);
-        case Qt::TextAlignmentRole:
-            if (m_list->fieldDef(f).kind == FieldKind::Number)
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-            return int(Qt::AlignLeft | Qt::AlignVCenter);
-        default:
-            return QVariant();
-        }
-    } catch (const Error &) {
-        // Only while the list's calculated-fields handler runs are its rows numbered otherwise;
-        // the view asks again once it has finished.
-        return QVariant();
-    }
-}
-
-QVariant DataListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    if (orientation == Qt::Vertical)
-        return section + 1;
-    if (section < 0 || section >= m_shown.size())
-        return QVariant();
-    if (section < m_titles.size() && !m_titles.at(section).isEmpty())
-        return m_titles.at(section);
-    return m_shown.at(section);
-}
-
-Qt::ItemFlags DataListModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (!m_readOnly && m_list && m_list->isOpen()) {
-        const int field = m_list->fieldIndex(fieldAt(index.column()));
-        if (field >= 0 && !m_list->fieldDef(field).calculated)
-            f |= Qt::ItemIsEditable;
-    }
-    return f;
-}
-
-bool DataListModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (role != Qt::EditRole || !m_list || !index.isValid() || m_readOnly)
-        return false;
-    try {
-        if (m_list->currentRow() != index.row())
-            m_list->moveTo(index.row());
-        m_list->setFieldValue(fieldAt(index.column()), value);
-        return true;
-    } catch (const Error &e) {
-        if (m_report)
-            m_report(e.message());
-        return false;
-    }
-}
-
-// ---- DbGrid ----
-
 namespace {
-
-// The footer row: a strip in the footer colour below the rows, with the column lines.
-class FooterStrip : public QWidget {
-public:
-    FooterStrip(DbGrid *grid) : QWidget(grid), m_grid(grid)
-    {
-        setAccessibleName(QStringLiteral("表尾"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const QColor colour = m_grid->footerColor().isValid() ? m_grid->footerColor()
-                                                              : palette().color(QPalette::Button);
-        p.fillRect(rect(), colour);
-        p.setPen(palette().color(QPalette::Mid));
-        const QHeaderView *header = m_grid->horizontalHeader();
-        const int frozen = m_grid->frozenColumns();
-        int frozenRight = 0;
-        for (int c = 0; c < header->count(); ++c) {
-            if (header->isSectionHidden(c))
-                continue;
-            if (c < frozen) {
-                frozenRight += header->sectionSize(c);
-                continue;
-            }
-            const int x = header->sectionViewportPosition(c) + header->sectionSize(c) - 1;
-            if (x >= frozenRight)
-                p.drawLine(x, 0, x, height());
-        }
-        if (frozen > 0) {
-            p.fillRect(0, 0, frozenRight, height(), colour);
-            int x = 0;
-            for (int c = 0; c < frozen && c < header->count(); ++c) {
-                if (header->isSectionHidden(c))
-                    continue;
-                x += header->sectionSize(c);
-                p.drawLine(x - 1, 0, x - 1, height());
-            }
-        }
-        p.drawLine(0, 0, width(), 0);
-    }
-
-private:
-    DbGrid *m_grid;
-};
 
 // The selection looks the same with and without the focus, whatever palette a window sets.
 void holdSelectionColours(QWidget *w)
@@ -288,165 +42,19 @@ void holdSelectionColours(QWidget *w)
     w->setPalette(p);
 }
 
-// A tool tip with the whole text of a cell that cuts it; none over a cell that shows it all.
-bool showCellToolTip(const DbGrid *grid, QTableView *view, QEvent *event)
-{
-    auto *help = static_cast<QHelpEvent *>(event);
-    const QModelIndex index = view->indexAt(help->pos());
-    const QString text = grid->cutCellText(view, index);
-    if (text.isEmpty()) {
-        QToolTip::hideText();
-        event->ignore();
-        return true;
-    }
-    QToolTip::showText(help->globalPos(), text, view->viewport(), view->visualRect(index));
-    return true;
-}
-
 // The rows read when a column is fitted to its values: enough for every screenful a user
 // looks at, bounded for very long lists.
 constexpr int kFitRows = 500;
 
-// Draws a cell's panel as the style does and its one line of text itself: the style's own way
-// lays the text out three times a cell (its size, its elision, its drawing).
-class CellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        if (opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator)
-            || opt.text.contains(QLatin1Char('\n'))) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        const QWidget *widget = opt.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        const QString text = opt.text;
-        opt.text.clear();
-        // A plain cell has no panel: the view has filled its background already.
-        const bool plain = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver))
-                           && opt.backgroundBrush.style() == Qt::NoBrush;
-        if (!plain)
-            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-        if (text.isEmpty())
-            return;
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect room = opt.rect.adjusted(margin, 0, -margin, 0);
-        // Most values fit with room to spare, and eliding lays the text out once more: only a
-        // value that may not fit is elided (kerning can widen a text by a pixel or so).
-        const bool fits = m_widths.width(opt.font, text) + 2 <= room.width();
-        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (opt.state & QStyle::State_Active) ? QPalette::Normal
-                                                                                 : QPalette::Inactive;
-        painter->save();
-        painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                       : QPalette::Text));
-        painter->setClipRect(room, Qt::IntersectClip);
-        painter->drawText(room, int(opt.displayAlignment) | Qt::TextSingleLine,
-                          fits ? text : opt.fontMetrics.elidedText(text, opt.textElideMode, room.width()));
-        painter->restore();
-    }
-
-private:
-    mutable TextWidths m_widths;
-};
-
-// The titles of the frozen columns while the grid is scrolled sideways: the header's own copies
-// of them have scrolled away, so they are drawn again in place, and their right edges widen
-// and narrow them as the header's would. A plain widget over the left of the header: a second
-// view for a few columns costs more than all the rest of a grid when a window opens.
-class FrozenHeader : public QWidget {
-public:
-    FrozenHeader(DbGrid *grid) : QWidget(grid), m_grid(grid)
-    {
-        setMouseTracking(true);
-        setAccessibleName(QStringLiteral("固定列"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QHeaderView *header = m_grid->horizontalHeader();
-        QPainter p(this);
-        p.setFont(header->font());
-        // paintSection is the header's own drawing of a section, so these look as its others do.
-        using Paint = void (QHeaderView::*)(QPainter *, const QRect &, int) const;
-        const Paint paintSection = &Access::paintSection;
-        for (int c = 0; c < m_grid->frozenColumns() && c < header->count(); ++c) {
-            if (header->isSectionHidden(c))
-                continue;
-            const QRect rect(header->sectionPosition(c), 0, header->sectionSize(c), height());
-            p.save();
-            (header->*paintSection)(&p, rect, c);
-            p.restore();
-        }
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        m_resizing = event->button() == Qt::LeftButton ? edgeAt(event->position().toPoint().x()) : -1;
-        if (m_resizing >= 0) {
-            m_from = event->position().toPoint().x();
-            m_width = m_grid->columnWidth(m_resizing);
-        }
-    }
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        const int x = event->position().toPoint().x();
-        if (m_resizing >= 0 && (event->buttons() & Qt::LeftButton)) {
-            QHeaderView *header = m_grid->horizontalHeader();
-            header->resizeSection(m_resizing, qMax(header->minimumSectionSize(), m_width + x - m_from));
-            return;
-        }
-        if (edgeAt(x) >= 0)
-            setCursor(Qt::SplitHCursor);
-        else
-            unsetCursor();
-    }
-    void mouseReleaseEvent(QMouseEvent *) override { m_resizing = -1; }
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        // As on the header: a double click on an edge fits the column to its contents.
-        const int column = event->button() == Qt::LeftButton ? edgeAt(event->position().toPoint().x()) : -1;
-        if (column >= 0)
-            m_grid->resizeColumnToContents(column);
-    }
-
-private:
-    struct Access : QHeaderView {
-        using QHeaderView::paintSection;
-    };
-    // The frozen column whose right edge is under x, or -1.
-    int edgeAt(int x) const
-    {
-        const QHeaderView *header = m_grid->horizontalHeader();
-        const int grip = header->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, header);
-        for (int c = 0; c < m_grid->frozenColumns() && c < header->count(); ++c) {
-            if (header->isSectionHidden(c) || header->sectionResizeMode(c) != QHeaderView::Interactive)
-                continue;
-            const int right = header->sectionPosition(c) + header->sectionSize(c);
-            if (x >= right - grip && x <= right + grip)
-                return c;
-        }
-        return -1;
-    }
-
-    DbGrid *m_grid;
-    int m_resizing = -1;
-    int m_from = 0;
-    int m_width = 0;
-};
-
 } // namespace
 
-DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
+DbGrid::DbGrid(QWidget *parent) : QTableView(parent), m_frozen(horizontalHeader())
 {
     m_model = new DataListModel(this);
     m_model->setErrorReporter([this](const QString &message) { report(message); });
     setModel(m_model);
-    setItemDelegate(new CellDelegate(this));
+    m_delegate = new CellDelegate(this);
+    setItemDelegate(m_delegate);
     setAccessibleName(QStringLiteral("数据表格"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -460,25 +68,41 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setDefaultSectionSize(m_defaultWidth);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
-    m_footer = new FooterStrip(this);
+    m_footer = new GridFooter(this);
     m_footer->hide();
 
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (m_userSizing && !m_applying)
             userResized(column, size);
-        if (column < m_frozenCount)
+        if (m_frozen.isFrozen(column))
             viewport()->update(); // the frozen columns are drawn in place of the others
         updateFrozenGeometry();
     });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DbGrid::sectionMoved);
     // Which resizes are the user's: those while a header is pressed (a drag, a double click).
     horizontalHeader()->viewport()->installEventFilter(this);
-    // The headers' menu leads back to the designed columns.
+    // The grid's menu, on its rows and on its titles.
+    m_copyAction = new QAction(QStringLiteral("复制(&C)"), this);
+    m_copyAction->setObjectName(QStringLiteral("actCopy"));
+    m_copyAction->setShortcut(QKeySequence::Copy);
+    m_copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_copyAction, &QAction::triggered, this, &DbGrid::copySelection);
+    addAction(m_copyAction);
+    m_clearFilterAction = new QAction(QStringLiteral("清除过滤(&L)"), this);
+    m_clearFilterAction->setObjectName(QStringLiteral("actClearFilter"));
+    connect(m_clearFilterAction, &QAction::triggered, this, &DbGrid::clearFilter);
     m_resetAction = new QAction(QStringLiteral("恢复默认列(&D)"), this);
     m_resetAction->setObjectName(QStringLiteral("actDefaultColumns"));
     connect(m_resetAction, &QAction::triggered, this, &DbGrid::resetLayout);
-    horizontalHeader()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    horizontalHeader()->addAction(m_resetAction);
+    m_menu.add(GridMenu::Group::Copy, m_copyAction);
+    m_menu.add(GridMenu::Group::Search, m_clearFilterAction);
+    m_menu.add(GridMenu::Group::Columns, m_resetAction);
+    // A click on a title sorts by its column.
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, qOverload<int>(&DbGrid::sortByColumn));
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { showMenu(horizontalHeader()->mapToGlobal(at)); });
     connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         // Rows read into a wholly selected result are part of the selection.
@@ -495,6 +119,7 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
         const bool hadSelection = !m_selectionOrder.isEmpty();
         m_selectionOrder.clear();
         applyColumnLayout();
+        showSortIndicator();
         if (hadSelection)
             emit selectedRowsChanged();
     });
@@ -533,9 +158,7 @@ void DbGrid::setDataSource(DataSource *source)
 void DbGrid::setColumns(const QList<DbGridColumn> &columns)
 {
     m_columns = columns;
-    m_hidden.clear();
-    m_userWidths.clear();
-    m_order.clear();
+    m_userLayout = GridColumnLayout();
     applyColumns();
 }
 
@@ -545,12 +168,6 @@ void DbGrid::setColumnFitsValues(const QString &field, bool on)
         if (c.field.compare(field, Qt::CaseInsensitive) == 0)
             c.fitValues = on;
     applyColumnLayout();
-}
-
-void DbGrid::addColumn(const QString &field, const QString &title, int width)
-{
-    m_columns.append(DbGridColumn{field, title, width});
-    applyColumns();
 }
 
 void DbGrid::applyColumns()
@@ -571,19 +188,17 @@ int DbGrid::designedWidth(int column) const
 
 int DbGrid::widestValue(int column) const
 {
-    // The room a cell's text has: the style's margin on each side and the grid line.
-    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
     const DataList *list = m_model->dataList();
     const int field = list ? list->fieldIndex(m_model->fieldAt(column)) : -1;
     const int rows = field < 0 ? 0 : std::min({m_model->rowCount(), list->recordCount(), kFitRows});
     int widest = 0;
     try {
         for (int r = 0; r < rows; ++r)
-            widest = qMax(widest, m_widths.width(font(), list->displayText(r, field)));
+            widest = qMax(widest, m_delegate->textWidth(font(), list->displayText(r, field)));
     } catch (const Error &) {
         return 0; // as a cell: while the calculated-fields handler runs, rows are numbered otherwise
     }
-    return widest > 0 ? widest + margin : 0;
+    return widest > 0 ? CellDelegate::columnWidthFor(widest, this) : 0;
 }
 
 void DbGrid::applyColumnLayout()
@@ -593,25 +208,24 @@ void DbGrid::applyColumnLayout()
     m_applying = true;
     const int count = m_model->columnCount();
     for (int c = 0; c < count; ++c) {
-        const QString field = m_model->fieldAt(c).toLower();
-        int width = m_userWidths.value(field, 0);
+        const GridColumnLayout::Column *user = m_userLayout.find(m_model->fieldAt(c));
+        int width = user ? user->width : 0;
         if (width <= 0) {
             width = designedWidth(c);
             if (c < m_columns.size() && m_columns.at(c).fitValues)
                 width = qMax(width, widestValue(c));
         }
         setColumnWidth(c, width);
-        setColumnHidden(c, m_hidden.contains(c));
+        // The user's choice, else the design's.
+        setColumnHidden(c, user ? user->hidden : designedHidden(c));
     }
     // The order: the frozen columns, then the user's order, then the rest as designed.
     QList<int> order;
-    for (int c = 0; c < qMin(m_frozenCount, count); ++c)
+    for (int c = 0; c < qMin(m_frozen.count(), count); ++c)
         order << c;
-    for (const QString &field : std::as_const(m_order)) {
-        int c = 0;
-        while (c < count && m_model->fieldAt(c).compare(field, Qt::CaseInsensitive) != 0)
-            ++c;
-        if (c < count && !order.contains(c))
+    for (const GridColumnLayout::Column &user : std::as_const(m_userLayout.columns)) {
+        const int c = columnOfField(user.field);
+        if (c >= 0 && !order.contains(c))
             order << c;
     }
     for (int c = 0; c < count; ++c)
@@ -625,20 +239,38 @@ void DbGrid::applyColumnLayout()
     updateFrozenGeometry();
 }
 
+GridColumnLayout::Column &DbGrid::userColumn(const QString &field)
+{
+    if (m_userLayout.isEmpty())
+        m_userLayout = columnLayout();
+    if (!m_userLayout.find(field))
+        m_userLayout.columns.append({field, 0, false});
+    return *m_userLayout.find(field);
+}
+
+int DbGrid::columnOfField(const QString &field) const
+{
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (m_model->fieldAt(c).compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
 void DbGrid::setColumnVisible(int column, bool visible)
 {
-    if (visible)
-        m_hidden.remove(column);
-    else
-        m_hidden.insert(column);
+    const QString field = m_model->fieldAt(column);
+    if (field.isEmpty())
+        return;
+    userColumn(field).hidden = !visible;
     applyColumnLayout();
     emit layoutChanged();
 }
 
 void DbGrid::userResized(int column, int size)
 {
-    const QString field = m_model->fieldAt(column).toLower();
-    if (field.isEmpty() || m_userWidths.value(field) == size)
+    const QString field = m_model->fieldAt(column);
+    const GridColumnLayout::Column *user = m_userLayout.find(field);
+    if (field.isEmpty() || (user && user->width == size))
         return;
     // The last column takes whatever width is left over: that is no width of the user's.
     QHeaderView *header = horizontalHeader();
@@ -647,7 +279,7 @@ void DbGrid::userResized(int column, int size)
         --last;
     if (last >= 0 && header->logicalIndex(last) == column)
         return;
-    m_userWidths.insert(field, size);
+    userColumn(field).width = size;
     emit layoutChanged();
 }
 
@@ -656,16 +288,20 @@ void DbGrid::sectionMoved(int logical, int oldVisual, int newVisual)
     if (m_applying)
         return;
     QHeaderView *header = horizontalHeader();
-    if (logical < m_frozenCount || newVisual < m_frozenCount) {
+    if (m_frozen.isFrozen(logical) || m_frozen.isFrozen(newVisual)) {
         // The frozen columns stay in front, in their order.
         m_applying = true;
         header->moveSection(newVisual, oldVisual);
         m_applying = false;
         return;
     }
-    m_order.clear();
-    for (int v = 0; v < header->count(); ++v)
-        m_order << m_model->fieldAt(header->logicalIndex(v)).toLower();
+    // The user's columns in the order now shown, each keeping its width and whether hidden.
+    GridColumnLayout moved;
+    for (int v = 0; v < header->count(); ++v) {
+        const QString field = m_model->fieldAt(header->logicalIndex(v));
+        moved.columns << userColumn(field);
+    }
+    m_userLayout = moved;
     emit layoutChanged();
 }
 
@@ -688,16 +324,17 @@ bool DbGrid::eventFilter(QObject *watched, QEvent *event)
     return QTableView::eventFilter(watched, event);
 }
 
-QString DbGrid::cutCellText(const QTableView *view, const QModelIndex &index) const
+QString DbGrid::cutCellText(const QModelIndex &index) const
 {
-    if (!view || !index.isValid())
+    if (!index.isValid())
         return QString();
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty())
         return QString();
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const int room = view->visualRect(index).width() - 2 * margin;
-    return view->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return m_delegate->shownText(option, index) != text ? text : QString();
 }
 
 QString DbGrid::filterInWords() const
@@ -707,72 +344,63 @@ QString DbGrid::filterInWords() const
         return QString();
     try {
         return FilterExpression::parse(list->filter()).inWords([this](const QString &field) {
-            for (int c = 0; c < m_model->columnCount(); ++c)
-                if (m_model->fieldAt(c).compare(field, Qt::CaseInsensitive) == 0)
-                    return m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-            return field;
+            const int c = columnOfField(field);
+            return c >= 0 ? m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() : field;
         });
     } catch (const Error &) {
         return QString(); // a list holds only filters that parse
     }
 }
 
-QString DbGrid::saveLayout() const
+GridColumnLayout DbGrid::columnLayout() const
 {
-    QJsonArray columns;
+    GridColumnLayout layout;
     const QHeaderView *header = horizontalHeader();
     for (int v = 0; v < header->count(); ++v) {
         const int c = header->logicalIndex(v);
         const QString field = m_model->fieldAt(c);
-        columns.append(QJsonObject{{QStringLiteral("field"), field},
-                                   {QStringLiteral("width"), m_userWidths.value(field.toLower(), 0)},
-                                   {QStringLiteral("hidden"), m_hidden.contains(c)}});
+        const GridColumnLayout::Column *user = m_userLayout.find(field);
+        layout.columns << GridColumnLayout::Column{field, user ? user->width : 0, isColumnHidden(c)};
     }
-    return QString::fromUtf8(QJsonDocument(columns).toJson(QJsonDocument::Compact));
+    layout.sortField = m_sortField;
+    layout.sortDescending = m_sortDescending;
+    return layout;
 }
 
-bool DbGrid::restoreLayout(const QString &layout)
+bool DbGrid::setColumnLayout(const GridColumnLayout &layout)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(layout.toUtf8());
-    if (!document.isArray())
-        return false;
-    QHash<QString, int> widths;
-    QStringList order;
-    QSet<int> hidden;
-    const int count = m_model->columnCount();
-    for (const QJsonValue &value : document.array()) {
-        const QJsonObject o = value.toObject();
-        const QString field = o.value(QStringLiteral("field")).toString();
-        int c = 0;
-        while (c < count && m_model->fieldAt(c).compare(field, Qt::CaseInsensitive) != 0)
-            ++c;
-        if (field.isEmpty() || c >= count)
+    GridColumnLayout taken;
+    int hidden = 0;
+    for (const GridColumnLayout::Column &c : layout.columns) {
+        if (columnOfField(c.field) < 0 || taken.find(c.field))
             continue;
-        order << field.toLower();
-        const int width = o.value(QStringLiteral("width")).toInt(0);
-        if (width > 0)
-            widths.insert(field.toLower(), qBound(8, width, 2000));
-        if (o.value(QStringLiteral("hidden")).toBool(false))
-            hidden.insert(c);
+        taken.columns << c;
+        hidden += c.hidden ? 1 : 0;
     }
-    if (order.isEmpty())
+    if (taken.isEmpty())
         return false;
-    if (hidden.size() >= count)
-        hidden.clear(); // a layout that hides everything would leave an empty grid
-    m_userWidths = widths;
-    m_order = order;
-    m_hidden = hidden;
+    if (hidden >= m_model->columnCount()) {
+        for (GridColumnLayout::Column &c : taken.columns) // an empty grid would show nothing
+            c.hidden = false;
+    }
+    m_userLayout = taken;
     applyColumnLayout();
+    if (columnOfField(layout.sortField) >= 0)
+        applySort(layout.sortField, layout.sortDescending);
     return true;
 }
 
 void DbGrid::resetLayout()
 {
-    m_userWidths.clear();
-    m_order.clear();
-    m_hidden.clear();
+    m_userLayout = GridColumnLayout();
+    applySort(QString(), false);
     applyColumnLayout();
     emit layoutChanged();
+}
+
+bool DbGrid::designedHidden(int column) const
+{
+    return column < m_columns.size() && m_columns.at(column).hidden;
 }
 
 void DbGrid::setDefaultColumnWidth(int width)
@@ -784,17 +412,8 @@ void DbGrid::setDefaultColumnWidth(int width)
 
 void DbGrid::setFrozenColumns(int count)
 {
-    m_frozenCount = qMax(0, count);
+    m_frozen.setCount(count);
     applyColumnLayout();
-}
-
-int DbGrid::frozenWidth() const
-{
-    int width = 0;
-    for (int c = 0; c < m_frozenCount && c < m_model->columnCount(); ++c)
-        if (!isColumnHidden(c))
-            width += columnWidth(c);
-    return width;
 }
 
 int DbGrid::footerHeight() const
@@ -816,6 +435,12 @@ void DbGrid::setFooterVisible(bool on)
     m_footerVisible = on;
     m_footer->setVisible(on);
     updateGeometries();
+}
+
+void DbGrid::setSelectionFollowsList(bool on)
+{
+    m_selectionFollowsList = on;
+    listCurrentChanged(dataList() ? dataList()->currentRow() : -1);
 }
 
 void DbGrid::setMultiSelect(bool on)
@@ -900,6 +525,221 @@ void DbGrid::applyPalette()
     holdSelectionColours(this);
 }
 
+void DbGrid::addMenuAction(GridMenu::Group group, QAction *action, QAction *before)
+{
+    m_menu.add(group, action, before);
+}
+
+void DbGrid::showMenu(const QPoint &globalPos)
+{
+    const DataList *list = dataList();
+    const bool open = list && list->isOpen();
+    m_copyAction->setEnabled(open && !list->isEmpty());
+    m_clearFilterAction->setEnabled(open && list->isFiltered() && !list->filter().trimmed().isEmpty());
+    std::unique_ptr<QMenu> menu(m_menu.build(this));
+    menu->setObjectName(QStringLiteral("gridMenu"));
+    menu->exec(globalPos);
+}
+
+void DbGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    // From the keyboard the menu opens at the current cell.
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid())
+        at = viewport()->mapToGlobal(visualRect(currentIndex()).center());
+    showMenu(at);
+    event->accept();
+}
+
+void DbGrid::sortByColumn(int column)
+{
+    const QString field = m_model->fieldAt(column);
+    // The same column again: the other way round.
+    const bool again = !field.isEmpty() && field.compare(m_sortField, Qt::CaseInsensitive) == 0;
+    sortByColumn(column, again && !m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void DbGrid::sortByColumn(int column, Qt::SortOrder order)
+{
+    const QString field = m_model->fieldAt(column);
+    const DataList *list = dataList();
+    if (field.isEmpty() || (list && list->isOpen() && !list->canSortBy(field))) {
+        showSortIndicator(); // a title that does not sort shows no arrow
+        return;
+    }
+    applySort(field, order == Qt::DescendingOrder);
+    emit layoutChanged();
+}
+
+void DbGrid::applySort(const QString &field, bool descending)
+{
+    if (DataList *list = dataList()) {
+        try {
+            list->setSortOrder(field, descending);
+        } catch (const Error &e) {
+            report(e.message());
+        }
+        m_sortField = list->sortField();
+        m_sortDescending = list->isSortDescending();
+    } else {
+        m_sortField = field;
+        m_sortDescending = descending;
+    }
+    showSortIndicator();
+}
+
+void DbGrid::showSortIndicator()
+{
+    // The list may have been given another order than the grid's (a list shared with code).
+    if (const DataList *list = dataList()) {
+        m_sortField = list->sortField();
+        m_sortDescending = list->isSortDescending();
+    }
+    QHeaderView *header = horizontalHeader();
+    const int column = columnOfField(m_sortField);
+    header->setSortIndicatorShown(column >= 0);
+    header->setSortIndicator(column, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (m_frozenHeader)
+        m_frozenHeader->update();
+}
+
+void DbGrid::keyboardSearch(const QString &search)
+{
+    DataList *list = dataList();
+    if (search.isEmpty() || !list || !list->isOpen() || list->isEmpty() || m_model->columnCount() == 0)
+        return;
+    // Keys typed in quick succession make one text, found from the current row on; a new
+    // text is looked for after it.
+    const bool more = m_typedAt.isValid() && m_typedAt.elapsed() < QApplication::keyboardInputInterval();
+    m_typed = more ? m_typed + search : search;
+    m_typedAt.start();
+    int column = columnOfField(m_sortField);
+    const bool sorted = column >= 0;
+    if (!sorted)
+        column = currentIndex().isValid() ? currentIndex().column() : horizontalHeader()->logicalIndex(0);
+    const int field = list->fieldIndex(m_model->fieldAt(column));
+    if (field < 0)
+        return;
+    const QString typed = m_typed.toCaseFolded();
+    const auto matches = [&](int row) { return list->displayText(row, field).toCaseFolded().startsWith(typed); };
+    // The sorted column holds the texts in order: past a text that sorts after the typed one
+    // (before it, descending) no further row of the rest can match.
+    const auto beyond = [&](int row) {
+        const int c = QString::compare(list->displayText(row, field).toCaseFolded().left(typed.size()), typed);
+        return m_sortDescending ? c < 0 : c > 0;
+    };
+    const int current = qMax(0, list->currentRow());
+    const int start = more ? current : current + 1;
+    int found = -1;
+    try {
+        for (int row = start; found < 0; ++row) {
+            if (row >= list->recordCount()) {
+                if (!sorted || !list->canFetchMore())
+                    break;
+                list->fetchMore();
+                if (row >= list->recordCount())
+                    break;
+            }
+            if (matches(row))
+                found = row;
+            else if (sorted && beyond(row) && row > current)
+                break;
+        }
+        for (int row = 0; found < 0 && row < qMin(start, list->recordCount()); ++row)
+            if (matches(row))
+                found = row;
+    } catch (const Error &e) {
+        report(e.message());
+        return;
+    }
+    if (found >= 0)
+        setCurrentIndex(m_model->index(found, column));
+}
+
+void DbGrid::keyPressEvent(QKeyEvent *event)
+{
+    // The view's own copy takes the current cell alone.
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DbGrid::copySelection()
+{
+    DataList *list = dataList();
+    if (!list || !list->isOpen() || list->isEmpty())
+        return;
+    if (isWholeResultSelected())
+        m_model->fetchAll(); // the rows read in are selected as they come
+    // Whole rows are selected, though a row's hidden or moved columns may lie in other ranges.
+    QSet<int> selected;
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            selected.insert(row);
+    QList<int> rows(selected.begin(), selected.end());
+    std::sort(rows.begin(), rows.end());
+    const QString text = rows.isEmpty() ? GridCellText(currentIndex()) : GridRowsText(*this, rows);
+    if (!text.isEmpty() || !rows.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void DbGrid::clearFilter()
+{
+    DataList *list = dataList();
+    if (!list || !list->isFiltered())
+        return;
+    try {
+        list->setFiltered(false);
+        list->setFilter(QString());
+    } catch (const Error &e) {
+        report(e.message());
+    }
+}
+
+void DbGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    showActive(true);
+}
+
+void DbGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    // A menu, a dialog or another program in front leaves it the grid the user works in, as
+    // does an editor inside it.
+    const Qt::FocusReason reason = event->reason();
+    const QWidget *next = QApplication::focusWidget();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !(next && isAncestorOf(next)))
+        showActive(false);
+}
+
+void DbGrid::showActive(bool on)
+{
+    if (m_active == on)
+        return;
+    m_active = on;
+    QHeaderView *header = horizontalHeader();
+    if (!on) {
+        header->setPalette(QPalette()); // the window's colours again
+    } else {
+        // The titles' panel half-way to the selection colour: plainly marked, still readable.
+        QPalette p = header->palette();
+        const QColor plain = p.color(QPalette::Button);
+        const QColor mark = palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor tint = QColor::fromRgbF((plain.redF() + mark.redF()) / 2, (plain.greenF() + mark.greenF()) / 2,
+                                             (plain.blueF() + mark.blueF()) / 2);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            for (QPalette::ColorRole role : {QPalette::Button, QPalette::Window})
+                p.setColor(group, role, tint);
+        header->setPalette(p);
+    }
+    if (m_frozenHeader)
+        m_frozenHeader->update();
+}
+
 void DbGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
@@ -911,16 +751,7 @@ void DbGrid::changeEvent(QEvent *event)
 
 int DbGrid::pinnedWidth() const
 {
-    // Unscrolled, the frozen columns are where the grid draws them anyway.
-    if (m_frozenCount == 0 || horizontalScrollBar()->value() == 0 || isRightToLeft())
-        return 0;
-    return qMin(frozenWidth(), viewport()->width());
-}
-
-int DbGrid::pinnedPosition(int column) const
-{
-    // The frozen columns lead the header's order: where they begin unscrolled is where they stay.
-    return horizontalHeader()->sectionPosition(column);
+    return m_frozen.pinnedWidth(horizontalScrollBar()->value(), viewport()->width(), isRightToLeft());
 }
 
 void DbGrid::paintEvent(QPaintEvent *event)
@@ -964,10 +795,7 @@ void DbGrid::paintFrozenColumns(const QRegion &region)
         bottom = last;
     const QModelIndex current = currentIndex();
     const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
-    QList<int> columns;
-    for (int c = 0; c < m_frozenCount && c < m_model->columnCount(); ++c)
-        if (!isColumnHidden(c))
-            columns << c;
+    const QList<int> columns = m_frozen.shown();
     for (int visual = top; visual <= bottom; ++visual) {
         const int row = rows->logicalIndex(visual);
         if (rows->isSectionHidden(row))
@@ -977,7 +805,7 @@ void DbGrid::paintFrozenColumns(const QRegion &region)
         for (int c : std::as_const(columns)) {
             const QModelIndex index = m_model->index(row, c);
             QStyleOptionViewItem cell = option;
-            cell.rect = QRect(pinnedPosition(c), y, columnWidth(c) - gridSize, height);
+            cell.rect = QRect(m_frozen.left(c), y, columnWidth(c) - gridSize, height);
             if (alternatingRowColors()) {
                 if (visual & 1)
                     cell.features |= QStyleOptionViewItem::Alternate;
@@ -1014,7 +842,7 @@ void DbGrid::paintFrozenColumns(const QRegion &region)
     // The column lines end with the last row, as the table view's do.
     const int linesEnd = qMin(area.bottom(), rows->length() - verticalOffset() - 1);
     for (int c : std::as_const(columns)) {
-        const int x = pinnedPosition(c) + columnWidth(c) - gridSize;
+        const int x = m_frozen.left(c) + columnWidth(c) - gridSize;
         painter.drawLine(QLineF(x, area.top(), x, linesEnd).translated(0.5, 0.5));
     }
 }
@@ -1022,8 +850,8 @@ void DbGrid::paintFrozenColumns(const QRegion &region)
 QRect DbGrid::visualRect(const QModelIndex &index) const
 {
     QRect rect = QTableView::visualRect(index);
-    if (index.isValid() && index.column() < m_frozenCount && pinnedWidth() > 0)
-        rect.moveLeft(pinnedPosition(index.column()));
+    if (index.isValid() && m_frozen.isFrozen(index.column()) && pinnedWidth() > 0)
+        rect.moveLeft(m_frozen.left(index.column()));
     return rect;
 }
 
@@ -1032,14 +860,8 @@ QModelIndex DbGrid::indexAt(const QPoint &point) const
     const int pinned = pinnedWidth();
     if (pinned > 0 && point.x() >= 0 && point.x() < pinned) {
         const int row = rowAt(point.y());
-        for (int c = 0; row >= 0 && c < m_frozenCount && c < m_model->columnCount(); ++c) {
-            if (isColumnHidden(c))
-                continue;
-            const int left = pinnedPosition(c);
-            if (point.x() >= left && point.x() < left + columnWidth(c))
-                return m_model->index(row, c);
-        }
-        return QModelIndex();
+        const int column = row >= 0 ? m_frozen.columnAt(point.x()) : -1;
+        return column >= 0 ? m_model->index(row, column) : QModelIndex();
     }
     return QTableView::indexAt(point);
 }
@@ -1051,7 +873,7 @@ QRegion DbGrid::visualRegionForSelection(const QItemSelection &selection) const
     if (pinned <= 0)
         return region;
     for (const QItemSelectionRange &range : selection) {
-        if (!range.isValid() || range.left() >= m_frozenCount)
+        if (!range.isValid() || !m_frozen.isFrozen(range.left()))
             continue;
         const int top = rowViewportPosition(range.top());
         const int bottom = rowViewportPosition(range.bottom()) + rowHeight(range.bottom());
@@ -1060,10 +882,20 @@ QRegion DbGrid::visualRegionForSelection(const QItemSelection &selection) const
     return region;
 }
 
+QItemSelectionModel::SelectionFlags DbGrid::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    const QItemSelectionModel::SelectionFlags flags = QTableView::selectionCommand(index, event);
+    // With one row selected at a time, the current row is the selected one: Ctrl with a click
+    // or a key (Ctrl+End on the row already current) never leaves it unselected.
+    if (selectionMode() == SingleSelection && (flags & QItemSelectionModel::Deselect))
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return flags;
+}
+
 void DbGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
-    if (dx != 0 && m_frozenCount > 0) {
+    if (dx != 0 && m_frozen.count() > 0) {
         // Moved sideways, the frozen columns were moved with the rest: they are drawn again
         // where they stay, as are their titles and the editors over them.
         viewport()->update();
@@ -1074,25 +906,39 @@ void DbGrid::scrollContentsBy(int dx, int dy)
 
 bool DbGrid::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip)
-        return showCellToolTip(this, this, event);
+    if (event->type() == QEvent::ToolTip) {
+        // The whole text of a cell that cuts it; none over a cell that shows it all.
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString text = cutCellText(index);
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        }
+        return true;
+    }
     return QTableView::viewportEvent(event);
 }
 
 void DbGrid::listCurrentChanged(int row)
 {
+    // A move the grid made itself (a click, a key) left the user's selection as it is.
+    const bool gridMoved = m_syncing;
+    const bool select = !m_multiSelect || (m_selectionFollowsList && !gridMoved);
     m_syncing = true;
     if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0) {
         selectionModel()->clearCurrentIndex();
-        if (!m_multiSelect)
+        if (select)
             selectionModel()->clearSelection();
     } else {
         int column = currentIndex().isValid() ? currentIndex().column() : 0;
         while (column < m_model->columnCount() - 1 && isColumnHidden(column))
             ++column;
         const QModelIndex index = m_model->index(row, column);
-        const auto flags = m_multiSelect ? QItemSelectionModel::NoUpdate
-                                         : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        const auto flags = select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                  : QItemSelectionModel::NoUpdate;
         // The first row of rows just read is shown from the top: the views lay the rows out
         // when they paint, not now (laying them out costs as much as reading a page).
         const bool top = m_freshRows && row == 0;
@@ -1105,7 +951,7 @@ void DbGrid::listCurrentChanged(int row)
             scrollTo(index);
     }
     m_freshRows = false;
-    m_syncing = false;
+    m_syncing = gridMoved;
 }
 
 void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -1171,12 +1017,17 @@ void DbGrid::updateGeometries()
         if (margins != viewportMargins()) // setting them lays the children out again
             setViewportMargins(margins);
         // The vertical header scrolls the rows (also while hidden): it must be as tall as the
-        // rows' area, or the last row is scrolled to the bottom of the old, taller one.
+        // rows' area, or the last row is scrolled to the bottom of the old, taller one. Its
+        // scrolled area counts, and a hidden header lays that out only once shown: sized here.
         const QRect vg = viewport()->geometry();
         QRect header = verticalHeader()->geometry();
         header.setTop(vg.top());
         header.setHeight(vg.height());
         verticalHeader()->setGeometry(header);
+        if (verticalHeader()->isHidden()) {
+            QWidget *rows = verticalHeader()->viewport();
+            rows->resize(rows->width(), vg.height());
+        }
         const int rowCount = verticalHeader()->count();
         const int available = viewport()->height();
         int fitting = 0;
@@ -1214,8 +1065,9 @@ void DbGrid::updateFrozenGeometry()
     }
     if (!m_frozenHeader) {
         m_frozenHeader = new FrozenHeader(this);
-        m_frozenHeader->setContextMenuPolicy(Qt::ActionsContextMenu);
-        m_frozenHeader->addAction(m_resetAction);
+        m_frozenHeader->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_frozenHeader, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &at) { showMenu(m_frozenHeader->mapToGlobal(at)); });
         m_frozenHeader->installEventFilter(this);
     }
     const QRect header = horizontalHeader()->geometry();
@@ -1227,18 +1079,23 @@ void DbGrid::updateFrozenGeometry()
 
 QModelIndex DbGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
+    // Ctrl+End goes to the list's last row, not to the last row read so far.
+    if (cursorAction == MoveEnd && (modifiers & Qt::ControlModifier))
+        m_model->fetchAll();
     const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
-    if (m_frozenCount > 0 && cursorAction == MoveLeft && current.column() >= m_frozenCount) {
+    const int frozen = m_frozen.stayIn(viewport()->width()) ? frozenWidth() : 0;
+    if (frozen > 0 && cursorAction == MoveLeft && current.column() >= m_frozen.count()) {
         const int left = visualRect(current).left();
-        if (left < frozenWidth())
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - frozenWidth());
+        if (left < frozen)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - frozen);
     }
     return current;
 }
 
 void DbGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
-    if (m_frozenCount > 0 && index.isValid() && index.column() < m_frozenCount) {
+    const bool frozenStay = m_frozen.stayIn(viewport()->width());
+    if (frozenStay && index.isValid() && m_frozen.isFrozen(index.column())) {
         // A frozen cell is always in view sideways: only scroll up or down.
         const int sideways = horizontalScrollBar()->value();
         QTableView::scrollTo(index, hint);
@@ -1246,7 +1103,8 @@ void DbGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
         return;
     }
     QTableView::scrollTo(index, hint);
-    if (m_frozenCount > 0 && index.isValid()) {
+    if (frozenStay && index.isValid()) {
+        // Not under the frozen columns either.
         const int left = visualRect(index).left();
         if (left < frozenWidth())
             horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (frozenWidth() - left));

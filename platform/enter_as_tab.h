@@ -5,6 +5,7 @@
 // key before the control that has the focus does (also a grid, which would use Enter itself),
 // and acts only for keys meant for the window's own controls; a drop-down list that is open, a
 // dialog shown over the window, or another window is left alone. Enter with Ctrl or Alt passes.
+// A control let confirm keeps Enter for its dialog, which presses its default button.
 
 #include <QObject>
 #include <QPointer>
@@ -18,6 +19,9 @@ class EnterAsTab : public QObject {
 public:
     // Acts for `window` and its controls while it lives; owned by the window.
     static EnterAsTab *install(QWidget *window);
+
+    // Enter in `control` (and the controls inside it) is not moved on: it reaches the dialog.
+    static void letConfirm(QWidget *control);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

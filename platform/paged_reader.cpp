@@ -54,6 +54,20 @@ QVector<QVector<QVariant>> PagedReader::open()
         query.open();
     }
     m_columns = query.fieldNames();
+    findKeyColumns();
+    m_afterColumn.clear();
+    if (m_page)
+        for (const QString &column : m_page->afterColumns())
+            m_afterColumn << columnIndex(column);
+    QVector<QVector<QVariant>> rows = query.takeRows();
+    m_open = true;
+    m_nextRows = m_pageSize;
+    rememberLast(rows, m_pageSize);
+    return rows;
+}
+
+void PagedReader::findKeyColumns()
+{
     m_keyColumn.clear();
     for (const QString &key : std::as_const(m_keyColumns)) {
         const int column = columnIndex(key);
@@ -63,14 +77,15 @@ QVector<QVector<QVariant>> PagedReader::open()
         }
         m_keyColumn << column;
     }
-    m_afterColumn.clear();
-    if (m_page)
-        for (const QString &column : m_page->afterColumns())
-            m_afterColumn << columnIndex(column);
-    QVector<QVector<QVariant>> rows = query.takeRows();
+}
+
+QVector<QVector<QVariant>> PagedReader::hold(const QStringList &columns, QVector<QVector<QVariant>> rows)
+{
+    close();
+    m_columns = columns;
+    findKeyColumns();
     m_open = true;
-    m_nextRows = m_pageSize;
-    rememberLast(rows, m_pageSize);
+    m_read = int(rows.size());
     return rows;
 }
 

@@ -61,6 +61,8 @@ public:
     // server does not take as a derived table is read whole: its own errors are the ones
     // raised). Returns the rows; columns() names their values.
     QVector<QVector<QVariant>> open();
+    // Opens on rows the caller holds, named by `columns`: nothing is read, and no rows remain.
+    QVector<QVector<QVariant>> hold(const QStringList &columns, QVector<QVector<QVariant>> rows);
     void close();
     bool isOpen() const { return m_open; }
     bool isPaged() const { return bool(m_page); }
@@ -85,6 +87,8 @@ private:
     // Points `query` at the database with `text`, every parameter of the list's bound.
     void prepare(Query &query, const QString &text) const;
     void rememberLast(const QVector<QVector<QVariant>> &rows, int asked);
+    // The key columns in the result's columns (none when one is missing).
+    void findKeyColumns();
 
     QString m_databaseName;
     QString m_statement;

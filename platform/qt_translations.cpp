@@ -2,19 +2,26 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
+#include <QWidget>
 
 namespace plat {
 
-QString qtLanguage()
+QLocale libraryLocale()
 {
     const QString wanted = qEnvironmentVariable("VPLATFORM_QT_LANGUAGE").trimmed();
-    const QLocale locale = wanted.isEmpty() ? QLocale::system() : QLocale(wanted);
-    if (locale.language() == QLocale::Chinese)
-        return QStringLiteral("zh_CN");
-    return QStringLiteral("en");
+    if (!wanted.isEmpty())
+        return QLocale(wanted);
+    // A default the host has set is the host's choice; the system's locale is not.
+    if (QLocale().name() != QLocale::system().name())
+        return QLocale();
+    return QLocale(QLocale::Chinese, QLocale::China);
+}
+
+QString qtLanguage()
+{
+    return libraryLocale().language() == QLocale::Chinese ? QStringLiteral("zh_CN") : QStringLiteral("en");
 }
 
 bool installQtTranslations()
@@ -28,6 +35,9 @@ bool installQtTranslations()
     const QString language = qtLanguage();
     if (language == QLatin1String("en"))
         return false;
+    // Qt's texts already in another language: the host's own translation.
+    if (QCoreApplication::translate("QPrintPreviewDialog", "Print") != QLatin1String("Print"))
+        return false;
     auto *translator = new QTranslator(QCoreApplication::instance());
     // "qt" is the catalogue that gathers qtbase and the other modules' texts.
     if (!translator->load(QStringLiteral("qt_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
@@ -38,6 +48,11 @@ bool installQtTranslations()
     QCoreApplication::installTranslator(translator);
     installed = translator;
     return true;
+}
+
+void useLibraryLocale(QWidget *window)
+{
+    window->setLocale(libraryLocale());
 }
 
 } // namespace plat

@@ -12,6 +12,7 @@
 #include "platform/counted_text.h"
 #include "platform/error.h"
 #include "platform/library_loader.h"
+#include "platform/qt_translations.h"
 #include "shelf/sp_shelf_assign.h"
 
 #include <cstring>
@@ -88,6 +89,8 @@ void startModules()
     OpenHostShareBlock();
     ownApplication = plat::createLibraryApplication(QStringLiteral("Vorbel"));
     setCurrentApplication(ownApplication);
+    // Qt's texts in the library's windows (the calendar, the standard dialogs) in its language.
+    plat::installQtTranslations();
 }
 
 void stopModules()

@@ -8,6 +8,7 @@
 #include "common/bridges.h"
 #include "common/html_help.h"
 #include "common/message_boxes.h"
+#include "platform/qt_translations.h"
 #include "platform/data_source.h"
 #include "platform/db_controls.h"
 #include "platform/enter_as_tab.h"
@@ -41,6 +42,15 @@ Box *makeBox(const QString &name, const QRect &geometry, plat::DataSource *sourc
     return box;
 }
 
+// A box the user cannot type in looks so: the colour of the dialog, not of a box to fill.
+void lookReadOnly(QLineEdit *box, bool readOnly)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, readOnly ? box->parentWidget()->palette().color(QPalette::Window)
+                                        : box->parentWidget()->palette().color(QPalette::Base));
+    box->setPalette(p);
+}
+
 QPushButton *makeButton(const QString &name, const QString &caption, const QRect &geometry, QWidget *parent)
 {
     auto *button = new QPushButton(caption, parent);
@@ -58,6 +68,7 @@ TfrmAddShelf::TfrmAddShelf(ShelfRegister *shelves, QWidget *parent) : QDialog(pa
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFont(WindowFont(14));
+    plat::useLibraryLocale(this); // dates and numbers in the library's language
     setFixedSize(419, 211);
     move(246, 103);
     buildWindow();
@@ -104,6 +115,19 @@ void TfrmAddShelf::buildWindow()
     lblFzpep = makeLabel(QStringLiteral("负责人:"), 265, 122, edtFzpep, this);
     lblRemark = makeLabel(QStringLiteral("备注:"), 25, 148, edtRemark, this);
 
+    // Beside the department's code, its name.
+    lblGrpName = new QLabel(this);
+    lblGrpName->setObjectName(QStringLiteral("lblGrpName"));
+    lblGrpName->setAccessibleName(QStringLiteral("部门名称"));
+    lblGrpName->setTextFormat(Qt::PlainText);
+    lblGrpName->setGeometry(205, 118, 56, 20);
+    connect(edtGrpNo, &QLineEdit::textChanged, this, [this] { guarded([this] { showDepartmentName(); }); });
+
+    // The boxes that must be filled are marked, before their labels.
+    for (QLabel *label : {lblShelfCode, lblShelfName, lblShelfType, lblShelfSpecs, lblFzpep})
+        MarkRequired(label);
+    lookReadOnly(edtGrpNo, true);
+
     QWidget *order[] = {edtShelfCode, edtShelfName, edtShelfType, edtShelfSpecs, edtGrpNo,
                         edtFzpep, edtRemark, dxButton1, dxButton2};
     for (size_t i = 1; i < std::size(order); ++i)
@@ -144,13 +168,24 @@ void TfrmAddShelf::FormShow()
         setWindowTitle(QStringLiteral("增加货架"));
         shelves->beginNewShelf(); // starts from the shelf saved last
         edtShelfCode->setReadOnly(false);
+        lookReadOnly(edtShelfCode, false);
         edtShelfCode->setFocus();
     } else if (ShelfEditorMode == 2) {
         setWindowTitle(QStringLiteral("修改货架"));
         shelves->beginEditShelf();
         edtShelfCode->setReadOnly(true); // a shelf's code is never changed
+        lookReadOnly(edtShelfCode, true);
         edtShelfName->setFocus();
     }
+    showDepartmentName();
+}
+
+void TfrmAddShelf::showDepartmentName()
+{
+    ShelfRegister *shelves = m_register;
+    const QString name = shelves ? shelves->departmentName(edtGrpNo->text()) : QString();
+    lblGrpName->setText(lblGrpName->fontMetrics().elidedText(name, Qt::ElideRight, lblGrpName->width()));
+    lblGrpName->setToolTip(name);
 }
 
 void TfrmAddShelf::edtShelfCodeChange()

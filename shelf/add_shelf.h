@@ -46,6 +46,7 @@ public:
     QLabel *lblGrpNo = nullptr;
     QLabel *lblFzpep = nullptr;
     QLabel *lblRemark = nullptr;
+    QLabel *lblGrpName = nullptr; // the department's name, beside its code
     plat::DbEdit *edtShelfCode = nullptr;
     plat::DbEdit *edtShelfName = nullptr;
     plat::DbEdit *edtShelfType = nullptr;
@@ -74,6 +75,7 @@ private:
     void edtShelfCodeChange();
     void edtShelfCodeExit();
     void btnSelDeptClick();
+    void showDepartmentName();
     void dxButton1Click();
     void dxButton2Click();
     // Saves the shelf; a save refused because another workstation changed or deleted the

@@ -6,6 +6,7 @@
 #include "shelf_register.h"
 
 #include "common/bridges.h"
+#include "common/grid_tool_actions.h"
 #include "common/export_grid.h"
 #include "common/html_help.h"
 #include "common/message_boxes.h"
@@ -15,6 +16,8 @@
 #include "host_link/current_application.h"
 #include "host_link/host_share_block.h"
 #include "host_link/system_params.h"
+#include "platform/qt_translations.h"
+#include "platform/after_paint.h"
 #include "platform/code_page_width.h"
 #include "platform/data_list.h"
 #include "platform/data_source.h"
@@ -23,9 +26,11 @@
 #include "platform/error.h"
 #include "platform/window_layout.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QShowEvent>
 
@@ -34,6 +39,9 @@ namespace {
 
 // The width of shelf codes (shelf.ShelfCode), in code-page bytes.
 constexpr int kShelfCodeWidth = 50;
+
+// The designed client size; the grid and the buttons below it follow a larger one.
+constexpr QSize kDesigned(572, 325);
 
 QPushButton *makeButton(const QString &name, const QString &caption, const QRect &geometry, QWidget *parent)
 {
@@ -50,10 +58,13 @@ TfrmAddShelfSp::TfrmAddShelfSp(ShelfRegister *shelves, QWidget *parent) : QDialo
 {
     setObjectName(QStringLiteral("frmAddShelfSp"));
     setWindowTitle(QStringLiteral("增加商品"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    // The designed size is the least it takes; it can be widened, for long names, and maximised.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     setFont(WindowFont(14));
-    setFixedSize(572, 325);
+    plat::useLibraryLocale(this); // dates and numbers in the library's language
+    setMinimumSize(kDesigned);
+    resize(kDesigned);
 
     Query1 = ShelfRegister::newGoodsSearch(this);
     connect(Query1, &plat::DataList::afterOpen, this, [this] { guarded([this] { Query1AfterOpen(); }); });
@@ -82,6 +93,7 @@ void TfrmAddShelfSp::buildWindow()
     lblShelfCode->move(25, 20);
     lblShelfCode->adjustSize();
     lblShelfCode->setBuddy(edtShelfCode);
+    MarkRequired(lblShelfCode);
     btnSelDept = makeButton(QStringLiteral("btnSelDept"), QStringLiteral("┅"), {244, 16, 25, 20}, this);
     // Clicking it leaves the focus in the shelf-code box, so the box's test does not run.
     btnSelDept->setFocusPolicy(Qt::NoFocus);
@@ -91,6 +103,7 @@ void TfrmAddShelfSp::buildWindow()
     DBGridEh1 = new plat::DbGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setAccessibleName(QStringLiteral("商品列表"));
+    DBGridEh1->setCaption(QStringLiteral("查询结果"));
     DBGridEh1->setGeometry(24, 43, 524, 236);
     DBGridEh1->setDataSource(DataSource1);
     // The goods name takes the grid's default width: what is left of the grid's width.
@@ -106,6 +119,7 @@ void TfrmAddShelfSp::buildWindow()
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setMultiSelect(true);
     DBGridEh1->setTabKeyNavigation(false); // Tab leaves the grid, as Enter does
+    AddGridTools(DBGridEh1);
 
     dxButton3 = makeButton(QStringLiteral("dxButton3"), QStringLiteral("查询&Q"), {298, 290, 75, 25}, this);
     dxButton1 = makeButton(QStringLiteral("dxButton1"), QStringLiteral("增加&A"), {386, 290, 75, 25}, this);
@@ -132,6 +146,9 @@ void TfrmAddShelfSp::buildWindow()
     GoodsCounts->setGeometry(20, 290, 174, 25);
     GoodsCounts->addList(DBGridEh1, QStringLiteral("商品"), QStringLiteral("种"), true);
 
+    // First opened, wide enough for every column, price and 规格 included.
+    resize(qMax(kDesigned.width(), GridFullWidth(DBGridEh1) + 2 * 24), 420);
+
     setTabOrder(edtShelfCode, DBGridEh1);
     setTabOrder(DBGridEh1, dxButton3);
     setTabOrder(dxButton3, dxButton1);
@@ -150,8 +167,12 @@ void TfrmAddShelfSp::buildWindow()
     auto *paste = new QShortcut(QKeySequence::Paste, DBGridEh1, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(paste, &QShortcut::activated, this, [this] { guarded([this] { goods_list::Paste(*this); }); });
     connect(btnImport, &QPushButton::clicked, this, [this] { guarded([this] { goods_list::Import(*this); }); });
-    connect(btnExport, &QPushButton::clicked, this,
-            [this] { guarded([this] { ExportGrid(DBGridEh1, QStringLiteral("商品查询结果"), this); }); });
+    const auto exportFound = [this] { guarded([this] { ExportGrid(DBGridEh1, QStringLiteral("商品查询结果"), this); }); };
+    connect(btnExport, &QPushButton::clicked, this, exportFound);
+    auto *exportEntry = new QAction(QStringLiteral("输出EXCEL文件"), DBGridEh1);
+    exportEntry->setObjectName(QStringLiteral("actExport"));
+    connect(exportEntry, &QAction::triggered, this, exportFound);
+    DBGridEh1->addMenuAction(plat::GridMenu::Group::More, exportEntry);
     connect(btnLastSearch, &QPushButton::clicked, this,
             [this] { guarded([this] { search(SavedSearchStore::kLastName); }); });
 }
@@ -161,14 +182,25 @@ ShelfRegister *TfrmAddShelfSp::liveRegister()
     return LiveRegister(*this, m_register);
 }
 
+void TfrmAddShelfSp::setVisible(bool visible)
+{
+    // Sized before it appears: as this user left it (size, maximised, the goods grid's
+    // columns).
+    bool maximised = false;
+    if (visible && !isVisible()) {
+        plat::WindowLayout::restore(*this, ReadHostShareField(kUserCodeOffset, kUserCodeWidth), &maximised);
+        setWindowState(maximised ? windowState() | Qt::WindowMaximized : windowState() & ~Qt::WindowMaximized);
+    }
+    QDialog::setVisible(visible);
+}
+
 void TfrmAddShelfSp::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    // The goods grid's columns as this user left them.
-    plat::WindowLayout::restore(*this, ReadHostShareField(kUserCodeOffset, kUserCodeWidth));
-    if (plat::Application *app = currentApplication()) {
+    // Centred once its frame is known.
+    if (plat::Application *app = currentApplication(); app && !isMaximized()) {
         if (QWidget *main = app->mainWindow()) {
             QRect frame = frameGeometry();
             frame.moveCenter(main->frameGeometry().center());
@@ -176,6 +208,20 @@ void TfrmAddShelfSp::showEvent(QShowEvent *event)
         }
     }
     guarded([this] { FormShow(); });
+}
+
+void TfrmAddShelfSp::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The grid takes what the dialog has more than designed; the buttons stay at the bottom
+    // right, the counts at the bottom left.
+    const int dw = width() - kDesigned.width();
+    const int dh = height() - kDesigned.height();
+    DBGridEh1->setGeometry(24, 43, 524 + dw, 236 + dh);
+    dxButton3->move(298 + dw, 290 + dh);
+    dxButton1->move(386 + dw, 290 + dh);
+    dxButton2->move(474 + dw, 290 + dh);
+    GoodsCounts->setGeometry(20, 290 + dh, 270 + dw, 25);
 }
 
 void TfrmAddShelfSp::done(int result)
@@ -267,20 +313,16 @@ void TfrmAddShelfSp::Query1AfterOpen()
         setWindowTitle(QStringLiteral("增加商品(记录数:%1)").arg(m_foundCount));
     };
     if (!Query1->canFetchMore()) {
-        caption(); // read whole: counted as it stands
+        caption(); // read whole: counted from its rows
         return;
     }
-    // The caption counts the whole result, which costs a pass over it on the server: the
-    // first rows are painted before it is asked for.
-    QMetaObject::invokeMethod(
-        this,
-        [this, search, caption] {
-            if (search != m_searches || !Query1->isOpen())
-                return; // searched again, or the search failed, meanwhile
-            DBGridEh1->viewport()->repaint();
-            guarded(caption);
-        },
-        Qt::QueuedConnection);
+    // The caption counts the whole result, which costs a pass over it on the server: it comes
+    // once the grid has painted the first rows.
+    plat::runAfterPaint(DBGridEh1->viewport(), this, [this, search, caption] {
+        if (search != m_searches || !Query1->isOpen())
+            return; // searched again, or the search failed, meanwhile
+        guarded(caption);
+    });
 }
 
 void TfrmAddShelfSp::dxButton1Click()
@@ -316,10 +358,18 @@ void TfrmAddShelfSp::dxButton1Click()
     // The selection is read once for the question and the add: the box is modal, so it
     // cannot change meanwhile.
     const QList<int> selected = DBGridEh1->selectedRowsInOrder();
+    // The question states the number that will be added: for the whole result, its count.
+    if (wholeResultSelected() && m_foundCount < 0 && !RunOperation([this] { m_foundCount = Query1->totalCount(); }))
+        return;
     if (!ConfirmBox(QStringLiteral("确定将下列商品添加到货架上") + TargetShelfCode + QStringLiteral("吗？"), 0,
                     SelectedGoodsList(selected)))
         return;
     addSelected(selected);
+}
+
+bool TfrmAddShelfSp::wholeResultSelected() const
+{
+    return DBGridEh1->isWholeResultSelected() && Query1->canFetchMore();
 }
 
 bool TfrmAddShelfSp::addSelected(const QList<int> &selected)
@@ -330,7 +380,7 @@ bool TfrmAddShelfSp::addSelected(const QList<int> &selected)
         return false;
     // "Select all" over a result not read to its end: the server adds the whole result by the
     // search itself, rather than the client reading it all to name each goods.
-    if (DBGridEh1->isWholeResultSelected() && Query1->canFetchMore())
+    if (wholeResultSelected())
         return RunOperation([&] { shelves->addAllFound(TargetShelfCode, *Query1, m_foundCount); }, QStringLiteral("操作失败！"));
     // What the goods list shows of each goods comes from the search: no look-up per goods.
     const int incode = Query1->fieldIndex(QStringLiteral("incode"));
@@ -349,18 +399,16 @@ bool TfrmAddShelfSp::addSelected(const QList<int> &selected)
 
 QString TfrmAddShelfSp::SelectedGoodsList(const QList<int> &selected) const
 {
-    constexpr int kShown = 8;
     if (selected.isEmpty())
         return QStringLiteral("（没有选择商品）");
-    QStringList lines{QStringLiteral("共 %1 种商品：").arg(selected.size())};
-    for (int i = 0; i < selected.size() && i < kShown; ++i) {
-        const int row = selected.at(i);
-        lines << Query1->fieldValue(row, QStringLiteral("incode")).toString() + QStringLiteral("  ")
-                     + Query1->fieldValue(row, QStringLiteral("fname")).toString();
-    }
-    if (selected.size() > kShown)
-        lines << QStringLiteral("……另有 %1 种").arg(selected.size() - kShown);
-    return lines.join(QLatin1Char('\n'));
+    // "Select all" over a result not read to its end selects the whole result: its number is
+    // the count of the result, the goods listed are its first ones.
+    const int count = wholeResultSelected() && m_foundCount >= 0 ? m_foundCount : int(selected.size());
+    QList<QPair<QString, QString>> named;
+    for (int i = 0; i < selected.size() && i < kGoodsListed; ++i)
+        named.append({Query1->fieldValue(selected.at(i), QStringLiteral("incode")).toString(),
+                      Query1->fieldValue(selected.at(i), QStringLiteral("fname")).toString()});
+    return GoodsListText(named, count);
 }
 
 void TfrmAddShelfSp::dxButton2Click()

@@ -50,7 +50,8 @@ public:
     // box) when the add failed.
     bool addSelected(const QList<int> &selected);
     // The goods of `selected` (rows of the grid), as the confirmation lists them under its
-    // question: their number, then code and name of each (the first eight).
+    // question: their number (after "select all", of the whole result), then code and name of
+    // each of the first eight.
     QString SelectedGoodsList(const QList<int> &selected) const;
 
     QLabel *lblShelfCode = nullptr;
@@ -70,13 +71,18 @@ public:
     plat::DataSource *DataSource1 = nullptr;
     ListStatus *GoodsCounts = nullptr; // goods found and selected, below the grid
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Every way out keeps the grid's layout for the next opening.
     void done(int result) override;
 
 private:
     void buildWindow();
+    // "Select all" over a result not read to its end: the selection is the whole result.
+    bool wholeResultSelected() const;
     // The register while it lives; otherwise reports that the window was closed, closes the
     // dialog and returns nullptr.
     ShelfRegister *liveRegister();

@@ -6,13 +6,17 @@
 #include "common/message_boxes.h"
 #include "host_link/system_params.h"
 #include "platform/data_list.h"
+#include "platform/application.h"
 #include "platform/db_grid.h"
 #include "shelf_dialogs.h"
 #include "shelf_labels.h"
 #include "shelf_register.h"
 #include "sp_shelf_assign.h"
 
+#include "platform/application.h"
+
 #include <QApplication>
+#include <algorithm>
 
 namespace vorbel::commands {
 namespace {
@@ -37,6 +41,12 @@ plat::DbGrid *focusedGrid(TfrmSpShelfAssign &window)
         if (focus && (focus == grid || grid->isAncestorOf(focus)))
             return grid;
     return nullptr;
+}
+
+// The row a command acts on is the one the user sees as current: scrolled into view first.
+void showCurrent(plat::DbGrid *grid)
+{
+    grid->scrollTo(grid->currentIndex());
 }
 
 // The shelf–goods report until a template of it is designed: the current shelf above the
@@ -82,6 +92,7 @@ void EditShelf(TfrmSpShelfAssign &window)
 {
     if (!granted(window.grant().editRight()) || window.QueryShelf->isEmpty())
         return;
+    showCurrent(window.DBGrid1);
     TfrmAddShelf dialog(window.shelfRegister());
     dialog.ShelfEditorMode = 2;
     dialog.exec();
@@ -91,8 +102,16 @@ void DeleteShelf(TfrmSpShelfAssign &window)
 {
     if (!granted(window.grant().deleteRight()) || window.QueryShelf->isEmpty())
         return;
+    showCurrent(window.DBGrid1);
     ShelfRegister *shelves = window.shelfRegister();
-    if (!ConfirmBox(QStringLiteral("确定删除货架") + shelves->currentShelfCode() + QStringLiteral("吗？")))
+    const QString code = shelves->currentShelfCode();
+    // The question says what else goes with the shelf; "否" is the default of a mass delete.
+    int goods = 0;
+    if (!RunOperation([&] { goods = shelves->goodsCount(code); }, kFailed))
+        return;
+    const QString consequence =
+        goods > 0 ? QStringLiteral("货架%1上的%2种商品也将一并删除。").arg(code).arg(goods) : QString();
+    if (!ConfirmBox(QStringLiteral("确定删除货架") + code + QStringLiteral("吗？"), plat::MB_DEFBUTTON2, consequence))
         return;
     RunOperation([shelves] { shelves->deleteShelf(); }, kFailed);
 }
@@ -101,8 +120,16 @@ void RemoveAllGoods(TfrmSpShelfAssign &window)
 {
     if (!granted(window.grant().deleteRight()) || window.QueryShelf->isEmpty())
         return;
+    showCurrent(window.DBGrid1);
     ShelfRegister *shelves = window.shelfRegister();
-    if (!ConfirmBox(QStringLiteral("确定删除货架") + shelves->currentShelfCode() + QStringLiteral("的所有商品吗？")))
+    const QString code = shelves->currentShelfCode();
+    int goods = 0;
+    if (!RunOperation([&] { goods = shelves->goodsCount(code); }, kFailed))
+        return;
+    const QString consequence =
+        goods > 0 ? QStringLiteral("将删除%1种商品。").arg(goods) : QStringLiteral("货架%1上没有商品。").arg(code);
+    if (!ConfirmBox(QStringLiteral("确定删除货架") + code + QStringLiteral("的所有商品吗？"), plat::MB_DEFBUTTON2,
+                    consequence))
         return;
     RunOperation([shelves] { shelves->removeAllGoods(); }, kFailed);
 }
@@ -122,9 +149,33 @@ void RemoveGoods(TfrmSpShelfAssign &window)
     if (!granted(window.grant().deleteRight()) || window.QueryBody->isEmpty())
         return;
     ShelfRegister *shelves = window.shelfRegister();
-    if (!ConfirmBox(QStringLiteral("确定从该货架删除商品") + shelves->currentGoodsCode() + QStringLiteral("吗？")))
+    plat::DataList *goods = window.QueryBody;
+    plat::DbGrid *grid = window.DBGrid2;
+    // The goods the user marked; a whole selection is the shelf's every goods, read to the end.
+    if (grid->isWholeResultSelected())
+        goods->fetchAll();
+    QList<int> rows = grid->selectedRowsInOrder();
+    std::sort(rows.begin(), rows.end());
+    if (rows.size() <= 1) {
+        // One goods: the row marked (or, with none marked, the current one), shown as current.
+        if (rows.size() == 1 && rows.first() != goods->currentRow())
+            goods->moveTo(rows.first());
+        showCurrent(grid);
+        if (!ConfirmBox(QStringLiteral("确定从该货架删除商品") + shelves->currentGoodsCode() + QStringLiteral("吗？"), 0,
+                        goods->fieldValue(QStringLiteral("fname")).toString()))
+            return;
+        RunOperation([shelves] { shelves->removeGoods(); }, kFailed);
         return;
-    RunOperation([shelves] { shelves->removeGoods(); }, kFailed);
+    }
+    // The first of them named under the question.
+    QList<QPair<QString, QString>> named;
+    for (int i = 0; i < rows.size() && i < kGoodsListed; ++i)
+        named.append({goods->fieldValue(rows.at(i), QStringLiteral("InCode")).toString(),
+                      goods->fieldValue(rows.at(i), QStringLiteral("fname")).toString()});
+    if (!ConfirmBox(QStringLiteral("确定从该货架删除选中的%1种商品吗？").arg(rows.size()), plat::MB_DEFBUTTON2,
+                    GoodsListText(named, int(rows.size()))))
+        return;
+    RunOperation([&] { shelves->removeGoods(rows); }, kFailed);
 }
 
 void Undo(TfrmSpShelfAssign &window, int count)
@@ -153,13 +204,24 @@ void Undo(TfrmSpShelfAssign &window, int count)
 
 void Print(TfrmSpShelfAssign &window)
 {
-    if (window.QueryBody->isEmpty() || SystemParams().PrintRpt != 1)
+    // Nothing is printed in these cases; the hint panel says why, rather than nothing at all.
+    if (window.QueryBody->isEmpty()) {
+        const QString shelf = window.shelfRegister()->currentShelfCode();
+        const bool filtered = window.QueryBody->isFiltered() && !window.QueryBody->filter().isEmpty();
+        window.setHint(shelf.isEmpty() ? QStringLiteral("没有货架，无可打印的内容")
+                           : filtered  ? QStringLiteral("货架%1的商品经过滤后一种也不剩，无可打印的内容").arg(shelf)
+                                       : QStringLiteral("货架%1上没有商品，无可打印的内容").arg(shelf));
         return;
+    }
+    if (SystemParams().PrintRpt != 1) {
+        window.setHint(QStringLiteral("打印功能已关闭，请与系统管理员联系"));
+        return;
+    }
     switch (SystemParams().PrtRptMode) {
     case 0: runReport(window, 1); break;
     case 1: runReport(window, 2); break;
     case 2: runReport(window, 3); break;
-    default: break;
+    default: window.setHint(QStringLiteral("打印方式设置有误，请与系统管理员联系")); break;
     }
 }
 

@@ -28,6 +28,7 @@ void Undo(TfrmSpShelfAssign &window, int count = 1);
 // price tags for the selected goods of the shelf otherwise (the current row when none is
 // selected). Needs no right.
 void Labels(TfrmSpShelfAssign &window);
+void CheckShelf(TfrmSpShelfAssign &window);        // "盘点货架…" (shelf_check_command.cpp)
 
 } // namespace commands
 } // namespace vorbel

@@ -1,19 +1,26 @@
 #pragma once
-// What the shelf commands and dialogs share: the report of a window freed under an open
-// dialog and the "box left" test trigger. A failed operation is shown by RunOperation
-// (common/failure_report.h).
+// What the shelf window, its commands and dialogs share: the report of a window freed under an
+// open dialog, the "box left" test trigger, the marks of required boxes and the room a grid
+// needs. A failed operation is shown by RunOperation (common/failure_report.h).
 
 #include "common/failure_report.h"
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <functional>
 
 class QComboBox;
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QWidget;
+
+namespace plat {
+class DbGrid;
+} // namespace plat
 
 namespace vorbel {
 
@@ -47,6 +54,21 @@ private:
 // Replaces the box's text by itself with blanks trimmed at both ends; the cursor stays where
 // it was among the characters kept.
 void TrimBoxText(QLineEdit &box);
+
+// Goods named in a question, under their number: "共 N 种商品：", a line "code  name" for each
+// of the first of them, then "……另有 M 种" for the rest. `goods` holds the first ones (or
+// all), `count` how many there are in all.
+QString GoodsListText(const QList<QPair<QString, QString>> &goods, int count);
+// How many goods GoodsListText names at the most.
+inline constexpr int kGoodsListed = 8;
+
+// The width a grid needs to show every column of its design, with its frame and scroll bar; a
+// column widened to its values is given the width of a 13-digit code at least.
+int GridFullWidth(const plat::DbGrid *grid);
+
+// Marks the box of `label` (its buddy) as one that must be filled: a red "*" before the label,
+// and "必填" said of the box to assistive technology.
+void MarkRequired(QLabel *label);
 
 // The box's items become the user descriptions of table muser, in the order of the user
 // names (BackOfficeTables); the items it had go first. Errors pass on to the caller.

@@ -38,8 +38,8 @@ QString unchangedNumber(const QString &column)
     return QStringLiteral("  and (%1 = :OLD_%1 or %1 is null and cast(:OLD_%1 as decimal(19,4)) is null)").arg(column);
 }
 
-// The most goods one insert writes where the server cannot take the codes as one list: with
-// one parameter a goods, below the 2,100 parameters a statement may have on SQL Server.
+// The most goods codes one statement names where the server cannot take them as one list:
+// with one parameter a goods, below the 2,100 parameters a statement may have on SQL Server.
 constexpr int kInsertChunk = 1000;
 
 // A parameter a goods, for a server that cannot split a list.
@@ -199,6 +199,7 @@ QString foundNotHeldStatement(const QString &searchStatement)
 
 // Every stored column of the goods rows of a shelf among a list of codes ("%1").
 const QString kGoodsRows = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode and InCode in (%1) ");
+const QString kRemoveGoods = QStringLiteral("delete from shelfspdz where ShelfCode = :ShelfCode and InCode in (%1)");
 // The codes a shelf holds among a list of codes ("%1").
 const QString kHeldCodes = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode and InCode in (%1) ");
 
@@ -225,9 +226,13 @@ const QString ShelfRegister::kBodySelect = QStringLiteral(
     "from shelfspdz b left join goods g on g.incode = b.InCode where  b.ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kCalcSelect =
     QStringLiteral("select fname,barcode,specs,snprc   from goods where incode=:incode ");
+const QString ShelfRegister::kDepartments = QStringLiteral("select code, describ from dept ");
+const QString ShelfRegister::kDepartmentName = QStringLiteral("select describ from dept where code=:code ");
 const QString ShelfRegister::kShelfTest = QStringLiteral("select * from shelf where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kDeleteShelfGoods = QStringLiteral("delete from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfGoodsCodes = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
+const QString ShelfRegister::kShelfGoodsCount =
+    QStringLiteral("select count(*) as goods from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfGoodsRows = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfDeletedMessage = QStringLiteral("该货架已被其他用户删除！");
 const QString ShelfRegister::kCodeTakenMessage = QStringLiteral("货架编号已被其他用户使用");
@@ -259,6 +264,15 @@ void ShelfRegister::buildLists()
     m_shelves->addTextField(QStringLiteral("Remark"), 100);
     m_shelves->setSql(kShelfSelect);
     m_shelves->setKeyFields({QStringLiteral("ShelfCode")}); // read a page at a time
+    // The department's name beside its code, for a grid that shows it.
+    m_shelves->addCalculatedField(QStringLiteral("GrpName"), plat::FieldKind::Text, 40);
+    m_shelves->setCalcHandler([this](plat::DataList &list, int row) {
+        if (!m_departmentNames)
+            return; // no grid shows them: nothing to look up
+        const int grpNo = list.fieldIndex(QStringLiteral("GrpNo"));
+        list.setCalculatedValue(row, list.fieldIndex(QStringLiteral("GrpName")),
+                                m_departments.value(plat::codeKey(list.fieldValue(row, grpNo).toString())));
+    });
     // UpdateSQLShelf. Modify and delete find the row by its code and by every other column as
     // it was read: a shelf that another workstation changed meanwhile changes no row, and the
     // list reports it instead of overwriting that change.
@@ -370,11 +384,50 @@ plat::DataList *ShelfRegister::newGoodsSearch(QObject *owner)
 
 void ShelfRegister::reread()
 {
+    if (m_departmentNames)
+        readDepartments();
     m_goodsShelf.reset(); // read anew, whichever shelf comes first
     m_shelves->close();
     m_shelves->setDatabaseName(libraryDatabase());
     m_shelves->setSql(kShelfSelect);
     m_shelves->open(); // re-reads the goods of the first shelf
+}
+
+void ShelfRegister::setDepartmentNamesShown(bool shown)
+{
+    if (shown == m_departmentNames)
+        return;
+    m_departmentNames = shown;
+    if (!shown)
+        return;
+    readDepartments();
+    if (m_shelves->isOpen())
+        m_shelves->refreshCalculated();
+}
+
+void ShelfRegister::readDepartments()
+{
+    PrepareQuery(m_temp, kDepartments);
+    m_temp.open();
+    QHash<QString, QString> names;
+    for (m_temp.first(); !m_temp.eof(); m_temp.next())
+        names.insert(plat::codeKey(m_temp.field(QStringLiteral("code")).asString()), m_temp.field(QStringLiteral("describ")).asString());
+    m_temp.close();
+    m_departments = names;
+}
+
+QString ShelfRegister::departmentName(const QString &code)
+{
+    if (code.isEmpty())
+        return QString();
+    if (m_departmentNames)
+        return m_departments.value(plat::codeKey(code));
+    PrepareQuery(m_temp, kDepartmentName);
+    m_temp.setParam(QStringLiteral("code"), code);
+    m_temp.open();
+    const QString name = m_temp.isEmpty() ? QString() : m_temp.field(QStringLiteral("describ")).asString();
+    m_temp.close();
+    return name;
 }
 
 void ShelfRegister::followShelves()
@@ -392,9 +445,14 @@ void ShelfRegister::followShelves()
 
 void ShelfRegister::rereadGoods()
 {
+    m_goodsShelf.reset();
+    // A shelf not yet saved holds no goods, whatever code is typed for it.
+    if (m_shelves->isOpen() && m_shelves->state() == plat::DataList::State::Insert) {
+        m_goods->close();
+        return;
+    }
     // Opening closes the list first (its pending changes go), so the grid is told once, of
     // the new rows; the statement is set again only when it is another.
-    m_goodsShelf.reset();
     m_goods->setDatabaseName(libraryDatabase());
     if (m_goods->sql() != kBodySelect)
         m_goods->setSql(kBodySelect);
@@ -448,6 +506,20 @@ void ShelfRegister::calcGoodsRow(plat::DataList &list, int row)
     list.setCalculatedValue(row, QStringLiteral("snprc"), values[3].isNull() ? 0.0 : values[3].toDouble());
 }
 
+int ShelfRegister::goodsCount(const QString &shelfCode)
+{
+    // The goods list holds every goods of the shelf as the database holds them: its rows tell.
+    if (isCurrentShelf(shelfCode) && m_goods->isOpen() && !m_goods->canFetchMore() && !m_goods->isFiltered()
+        && !m_goods->updatesPending() && m_goods->state() == plat::DataList::State::Browse)
+        return m_goods->recordCount();
+    PrepareQuery(m_temp, kShelfGoodsCount);
+    m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
+    m_temp.open();
+    const int count = m_temp.isEmpty() ? 0 : m_temp.field(QStringLiteral("goods")).asInteger();
+    m_temp.close();
+    return count;
+}
+
 bool ShelfRegister::shelfExists(const QString &code)
 {
     PrepareQuery(m_temp, kShelfTest);
@@ -497,6 +569,7 @@ void ShelfRegister::inTransaction(const std::function<void()> &work, const std::
     } catch (...) {
         message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
     }
+    emit operationFailed();
     if (refusalDetails)
         throw OperationRefused(message, *refusalDetails);
     throw plat::Error(message);
@@ -553,6 +626,9 @@ QString ShelfRegister::conflictMessage(const std::exception_ptr &error, const QS
 
 void ShelfRegister::beginNewShelf()
 {
+    // Where a cancel goes back to.
+    if (m_shelves->state() == plat::DataList::State::Browse)
+        m_returnTo = currentShelfCode();
     m_shelves->append(); // starts from the shelf saved last
 }
 
@@ -579,7 +655,14 @@ void ShelfRegister::saveShelf()
     }
     bool gone = false;
     try {
-        inTransaction([this] { m_shelves->applyUpdates(); },
+        inTransaction(
+            [this] {
+                // Posting the new shelf changes the current code: its goods are read after the
+                // commit, not inside the transaction (where the read would hold the embedded
+                // database's read lock against the other workstations' writes).
+                const GoodsHeld held(m_goodsHeld);
+                m_shelves->applyUpdates();
+            },
                       [&] {
                           // Nothing of the failed save stays queued: the list is read again
                           // (another workstation may have changed the shelf), and the shelf is
@@ -598,10 +681,15 @@ void ShelfRegister::saveShelf()
                                   gone = asNew = true;
                               }
                           }
-                          if (asNew)
+                          if (asNew) {
+                              if (adding)
+                                  returnToShelf(); // where a cancel of the new shelf goes back to
                               m_shelves->append();
+                          }
                           // What the user changed; the rest as the database holds it now.
                           for (int i = 0; i < fields.size(); ++i) {
+                              if (m_shelves->fieldDef(i).calculated)
+                                  continue;
                               const bool changed = gone || (adding ? !typed.at(i).isNull()
                                                                    : typed.at(i) != asRead.at(i)
                                                                          || typed.at(i).isNull() != asRead.at(i).isNull());
@@ -623,12 +711,25 @@ void ShelfRegister::saveShelf()
         throw ShelfConflictError(e.message(), conflict);
     }
     // Only now that the server has committed.
-    m_shelves->commitUpdates();
+    {
+        const GoodsHeld held(m_goodsHeld);
+        m_shelves->commitUpdates();
+    }
+    followShelves();
 }
 
 void ShelfRegister::cancelShelf()
 {
+    const bool adding = m_shelves->isOpen() && m_shelves->state() == plat::DataList::State::Insert;
     m_shelves->cancelUpdates();
+    if (adding)
+        returnToShelf();
+}
+
+void ShelfRegister::returnToShelf()
+{
+    if (!m_returnTo.isEmpty() && !isCurrentShelf(m_returnTo))
+        m_shelves->locate(QStringLiteral("ShelfCode"), m_returnTo, false, false);
 }
 
 void ShelfRegister::reloadShelf()
@@ -647,6 +748,7 @@ void ShelfRegister::deleteShelf()
     entry.shelfCode = code;
     const rowsql::Params shelf{{QStringLiteral("ShelfCode"), code}};
     bool gone = false;
+    int goodsRemoved = 0;
     inTransaction(
         [&] {
             // The shelf first, held until the end: an add that holds it finishes before, and one
@@ -664,6 +766,7 @@ void ShelfRegister::deleteShelf()
             PrepareQuery(m_temp, kDeleteShelfGoods);
             m_temp.setParam(QStringLiteral("ShelfCode"), code);
             rowsql::expectChanged(m_temp, entry.goodsRows.size());
+            goodsRemoved = int(entry.goodsRows.size());
             const GoodsHeld held(m_goodsHeld); // the goods of the next shelf are read once, at the end
             m_shelves->deleteRow();
             m_shelves->applyUpdates();
@@ -682,6 +785,7 @@ void ShelfRegister::deleteShelf()
     entry.goodsCodes = entry.goodsRows.texts(QStringLiteral("InCode"));
     record(std::move(entry));
     followShelves();
+    emit shelfDeleted(code, goodsRemoved);
 }
 
 void ShelfRegister::removeGoods()
@@ -699,6 +803,10 @@ void ShelfRegister::removeGoods(const QList<int> &rows)
         entry.goodsCodes << m_goods->fieldValue(row, QStringLiteral("InCode")).toString();
     if (entry.goodsCodes.isEmpty())
         return;
+    const QString shelf = entry.shelfCode;
+    const bool one = rows.size() == 1;
+    // Where the first of them stands: the row current once they are gone.
+    const int first = *std::min_element(rows.begin(), rows.end());
     inTransaction(
         [&] {
             // The rows as stored, for undoing the removal; a row gone already is told as such.
@@ -715,20 +823,33 @@ void ShelfRegister::removeGoods(const QList<int> &rows)
                 throw OperationRefused(plat::recordChangedMessage() + QLatin1Char('\n')
                                        + QStringLiteral("商品%1已不在货架%2上：已被其他用户删除。")
                                              .arg(gone.join(QStringLiteral("、")), entry.shelfCode));
-            // From the last row up, so that the rows still to go keep their numbers.
-            QList<int> order = rows;
-            std::sort(order.begin(), order.end(), std::greater<int>());
-            for (int row : std::as_const(order)) {
-                m_goods->moveTo(row);
+            if (one) {
+                // One goods: the goods list's own delete statement.
+                m_goods->moveTo(rows.constFirst());
                 m_goods->deleteRow();
+                m_goods->applyUpdates();
+                return;
             }
-            m_goods->applyUpdates();
+            // Several: one statement whatever their number (a chunk of codes each where the
+            // server takes no list), every one of them or none.
+            rowsql::forCodes(m_temp, kRemoveGoods, entry.goodsCodes, {{QStringLiteral("ShelfCode"), shelf}},
+                             [](plat::Query &q, int count) { rowsql::expectChanged(q, count); });
         },
         [&] {
             rereadGoods();
             m_goods->locate(QStringLiteral("InCode"), entry.goodsCodes.constFirst(), false, false);
         });
-    m_goods->commitUpdates();
+    const int removed = int(entry.goodsCodes.size());
+    if (one) {
+        m_goods->commitUpdates();
+    } else {
+        rereadGoods();
+        while (first >= m_goods->recordCount() && m_goods->canFetchMore())
+            m_goods->fetchMore();
+        if (!m_goods->isEmpty())
+            m_goods->moveTo(qMin(first, m_goods->recordCount() - 1));
+    }
+    emit goodsRemoved(shelf, removed);
     record(std::move(entry));
 }
 
@@ -754,6 +875,7 @@ void ShelfRegister::removeAllGoods()
         },
         nullptr);
     rereadGoods(); // the goods grid shows what the shelf holds now: nothing
+    emit goodsRemoved(entry.shelfCode, int(entry.goodsRows.size()));
     if (entry.goodsRows.isEmpty())
         return; // nothing changed, nothing to undo
     entry.goodsCodes = entry.goodsRows.texts(QStringLiteral("InCode"));

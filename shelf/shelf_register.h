@@ -20,6 +20,7 @@
 #include "platform/data_source.h"
 #include "platform/database.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,41 @@ struct GoodsToAdd {
     QVariant barcode;
     QVariant specs;
     QVariant snprc;
+};
+
+// A goods as a shelf check knows it, with the shelves that hold it (the checked one left out).
+struct CheckGoods {
+    QString inCode;
+    QString fname;
+    QString barcode;
+    QString specs;
+    QVariant snprc;
+    QStringList shelves;
+};
+
+// What a shelf check reads of its shelf when it starts.
+struct CheckShelfRead {
+    bool exists = false;
+    QString name;
+    QVector<CheckGoods> goods; // in the order of their codes
+};
+
+// The changes that end a shelf check, written together or not at all.
+struct ShelfCheckFix {
+    QString shelfCode;
+    QStringList expected; // the shelf's goods as the check last read them
+    QStringList remove;   // of `expected`: goods to take off the shelf
+    QStringList add;      // goods to put on it
+    // Of `add`: goods to take off the other shelves that hold them, with those shelves as the
+    // check read them ("shelf|goods" each).
+    QStringList move;
+    QStringList moveRows;
+    bool isEmpty() const { return remove.isEmpty() && add.isEmpty(); }
+};
+struct ShelfCheckFixed {
+    int removed = 0;
+    int added = 0;
+    int moved = 0; // rows taken off other shelves
 };
 
 // What adding goods did: goods written onto the shelf, goods left out because the shelf
@@ -95,8 +131,11 @@ public:
     static const QString kBodySelect;      // the goods of a shelf, looked-up columns joined
     static const QString kCalcSelect;      // the look-up of one goods
     static const QString kShelfTest;       // one shelf by code
+    static const QString kDepartments;     // every department's code and name
+    static const QString kDepartmentName;  // one department's name
     static const QString kDeleteShelfGoods;
     static const QString kShelfGoodsCodes; // the goods codes a shelf holds
+    static const QString kShelfGoodsCount; // how many goods a shelf holds
     static const QString kShelfGoodsRows;  // the goods rows of a shelf, every stored column
     // What the operations tell when another workstation came first.
     static const QString kShelfDeletedMessage; // the shelf is gone
@@ -123,13 +162,25 @@ public:
 
     // Reads the shelves anew (the first shelf becomes current) and the goods of that shelf.
     void reread();
-    // Reads the goods of the current shelf anew.
+    // Reads the goods of the current shelf anew. A new shelf, not yet saved, shows none (the
+    // goods list is closed while it is being added).
     void rereadGoods();
 
     // The current shelf's code; "" when there is no shelf.
     QString currentShelfCode() const;
     // The current goods row's code; "" when the shelf holds none.
     QString currentGoodsCode() const;
+
+    // The shelves list's looked-up field GrpName holds the name of each shelf's department
+    // while a grid shows it (the names are read with the shelves then, one statement), else
+    // nothing.
+    void setDepartmentNamesShown(bool shown);
+    // The name of the department with this code ("" when there is none).
+    QString departmentName(const QString &code);
+
+    // How many goods the shelf holds: from the goods list when it holds them all, else counted
+    // by the server.
+    int goodsCount(const QString &shelfCode);
 
     // True when table shelf has a row with this code (compared as the database compares).
     bool shelfExists(const QString &code);
@@ -160,6 +211,7 @@ public:
     // field as typed, so that saving again saves it as new.
     void saveShelf();
     // Drops the shelf being edited (a new row disappears, an edited one gets its values back).
+    // After a new shelf the shelf that was current when it was begun is current again.
     void cancelShelf();
     // After a ShelfConflictError: drops what the user typed and edits the shelf again as the
     // database holds it now.
@@ -178,7 +230,10 @@ public:
     // says it is gone already); the goods list is read again.
     void removeGoods();
     // Removes the goods rows `rows` of the goods list from the current shelf in one
-    // transaction, as one change to undo; a row gone already is refused as above.
+    // transaction, as one change to undo; a row gone already is refused as above. One row goes
+    // through the goods list's delete statement; several go with one statement whatever their
+    // number (one per 1,000 codes where the server cannot take a list), the goods list read
+    // again and the row where the first of them stood current. Emits goodsRemoved.
     void removeGoods(const QList<int> &rows);
     // Removes every goods of the current shelf, the shelf held as by deleteShelf; the goods
     // list is read again (empty).
@@ -238,11 +293,32 @@ public:
     // Adds the preview's goods to add, as addGoods does; the goods it found on the shelf count
     // as skipped.
     GoodsAdded addGoodsList(const GoodsListPreview &preview);
+    // ---- The shelf check (shelf_register_check.cpp) ----
+    // The shelf and its goods with their looked-up columns, in one statement.
+    CheckShelfRead readCheckShelf(const QString &shelfCode);
+    // The goods whose code or bar code is one of `codes`, each with the shelves other than
+    // `shelfCode` that hold it: one statement for any number of codes where the server splits
+    // a list, else one per 500 codes.
+    QVector<CheckGoods> lookUpCodes(const QString &shelfCode, const QStringList &codes);
+    // Writes the changes of a finished check in one transaction. Inside it the shelf is locked
+    // and tested, and what it holds, and the other shelves' rows to move, are compared with
+    // what the check read: anything another workstation changed meanwhile fails the whole fix
+    // with a message that names it, and nothing is written. The goods list is read again
+    // after it, whether it failed or not. Emits shelfChecked on success.
+    ShelfCheckFixed fixShelfCheck(const ShelfCheckFix &fix);
 
 signals:
+    // After a committed check fix: what it changed.
+    void shelfChecked(const QString &shelfCode, int removed, int added, int moved);
     // After a committed add: how many goods went onto which shelf, how many were skipped, and
     // how many the catalogue no longer holds.
     void goodsAdded(const QString &shelfCode, int added, int skipped, int missing);
+    // After a committed removal of goods from a shelf: how many the server removed.
+    void goodsRemoved(const QString &shelfCode, int removed);
+    // After a committed delete of a shelf, with the number of its goods that went with it.
+    void shelfDeleted(const QString &shelfCode, int goodsRemoved);
+    // An operation failed and was rolled back (its error passes on to the caller).
+    void operationFailed();
     // The undo history changed (a change recorded, undone or dropped).
     void undoChanged();
     // A change was undone; its description.
@@ -274,6 +350,9 @@ private:
         ~GoodsHeld() { --count; }
         int &count;
     };
+    // Makes the shelf that was current when the new shelf was begun current again.
+    void returnToShelf();
+    void readDepartments();
     bool isCurrentShelf(const QString &code) const;
     void record(UndoEntry entry);
     void recordAdd(const QString &shelfCode, const QStringList &codes);
@@ -295,6 +374,9 @@ private:
     plat::Query m_calc; // qryCalc: the look-up of one goods
 
     TLastShelfValues m_editedValues; // of the shelf row being edited
+    QString m_returnTo;              // the shelf current when the new shelf was begun
+    bool m_departmentNames = false;  // GrpName is filled
+    QHash<QString, QString> m_departments; // department names by code
     std::optional<QString> m_goodsShelf; // the shelf (as compared) the goods list was read for
     int m_goodsHeld = 0;
     UndoHistory m_undo;

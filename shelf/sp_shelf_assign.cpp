@@ -1,7 +1,9 @@
 #include "sp_shelf_assign.h"
 
 #include "shelf_commands.h"
+#include "shelf_dialogs.h"
 
+#include "common/grid_tool_actions.h"
 #include "common/failure_report.h"
 #include "framework/list_status.h"
 
@@ -12,20 +14,20 @@
 #include "platform/db_grid.h"
 #include "platform/db_navigator.h"
 #include "platform/enter_as_tab.h"
+#include "platform/splitter_shares.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QFrame>
-#include <QMenu>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStyle>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -84,6 +86,11 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     ToolButton2 = addToolSeparator(QStringLiteral("ToolButton2"));
     pmnuLabels = pExpMenus->addAction(QStringLiteral("标签…"));
     pmnuLabels->setObjectName(QStringLiteral("pmnuLabels"));
+    // The caption as it is, without an accelerator letter in it: Alt+K is the window's own.
+    TBtnCheck = addToolButton(QStringLiteral("TBtnCheck"), QStringLiteral("盘点货架…"), QStringLiteral("盘点货架Alt+K"), 18, true);
+    auto *checkKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_K), this);
+    checkKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(checkKey, &QShortcut::activated, TBtnCheck, &QToolButton::click);
     setStatusPanel(1, QStringLiteral("未分配销售部门的商品"), 100);
 
     m_register = new ShelfRegister(this);
@@ -95,9 +102,11 @@ TfrmSpShelfAssign::TfrmSpShelfAssign(QWidget *parent) : TfrmTemplateFX(parent)
     // A bound control's failure (a grid move, a typed value) reaches the general error report.
     ReportBoundErrors(SourceShelf);
     ReportBoundErrors(SourceBody);
-    connect(m_register, &ShelfRegister::goodsAdded, this,
-            [this](const QString &, int added, int skipped, int missing) { goodsAdded(added, skipped, missing); });
+    connect(m_register, &ShelfRegister::shelfChecked, this, [this](const QString &shelf, int removed, int added, int moved) {
+        setHint(QStringLiteral("货架%1盘点完成：移除商品%2个，增加商品%3个，从原货架移走%4个").arg(shelf).arg(removed).arg(added).arg(moved));
+    });
     buildLayout();
+    followOutcomes();
     buildUndo();
     connect(TBtnQuery, &QToolButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
     bindCommands();
@@ -130,18 +139,32 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid1 = new plat::DbGrid(Panel2);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("货架列表"));
+    DBGrid1->setCaption(QStringLiteral("货架"));
     DBGrid1->setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 58},
                          {QStringLiteral("ShelfName"), QStringLiteral("货架名称"), 187},
                          {QStringLiteral("ShelfType"), QStringLiteral("货架类型"), 66},
                          {QStringLiteral("ShelfSpecs"), QStringLiteral("货架规格"), 65},
                          {QStringLiteral("GrpNo"), QStringLiteral("所属部门"), 59},
                          {QStringLiteral("FzPep"), QStringLiteral("负责人"), 49},
-                         {QStringLiteral("Remark"), QStringLiteral("备注"), 111}});
+                         {QStringLiteral("Remark"), QStringLiteral("备注"), 111},
+                         // The department's name, for those who would rather read it than its code.
+                         {QStringLiteral("GrpName"), QStringLiteral("部门名称"), 80, false, true}});
     // Bound after its columns are set: the model is laid out once, for the designed columns only.
     DBGrid1->setDataSource(SourceShelf);
     DBGrid1->setReadOnly(true);
     DBGrid1->setFrozenColumns(1);
+    // The names are read only while their column is shown.
+    connect(DBGrid1, &plat::DbGrid::layoutChanged, this, [this] { guarded([this] { followDepartmentColumn(); }); });
     DBGrid1->setMultiSelect(true); // labels for several shelves at once
+    DBGrid1->setSelectionFollowsList(true); // the current shelf is the one marked
+    AddGridTools(DBGrid1);
+    DBGrid1->addMenuAction(plat::GridMenu::Group::More, pmnuExpExcel); // the grid clicked is the one written
+    DBGrid1->addMenuAction(plat::GridMenu::Group::More, pmnuLabels);
+    // The check of the shelf the menu was opened on: the click made it current.
+    auto *checkEntry = new QAction(QStringLiteral("盘点货架…"), DBGrid1);
+    checkEntry->setObjectName(QStringLiteral("actCheckShelf"));
+    connect(checkEntry, &QAction::triggered, TBtnCheck, &QToolButton::click);
+    DBGrid1->addMenuAction(plat::GridMenu::Group::More, checkEntry);
     left->addWidget(DBGrid1, 1);
     Panel3 = sunkenStrip(Panel2, QStringLiteral("Panel3"));
     btnAddShelf = stripButton(Panel3, QStringLiteral("btnAddShelf"), QStringLiteral("增加货架"), 9);
@@ -158,6 +181,7 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid2 = new plat::DbGrid(Panel1);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setAccessibleName(QStringLiteral("货架商品列表"));
+    DBGrid2->setCaption(QStringLiteral("本货架商品"));
     // The goods name takes the grid's default width, which this grid sets wide enough to read.
     DBGrid2->setDefaultColumnWidth(150);
     DBGrid2->setColumns({{QStringLiteral("ShelfCode"), QStringLiteral("货架编号"), 65},
@@ -171,8 +195,14 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid2->setColumnFitsValues(QStringLiteral("InCode"));
     DBGrid2->setColumnFitsValues(QStringLiteral("barcode"));
     DBGrid2->setReadOnly(true);
+    // Several goods at once (Shift, Ctrl, Ctrl+A); a move of the list marks its row alone.
+    DBGrid2->setMultiSelect(true);
+    DBGrid2->setSelectionFollowsList(true);
     DBGrid2->setFrozenColumns(2);
     DBGrid2->setFooterVisible(true);
+    AddGridTools(DBGrid2);
+    DBGrid2->addMenuAction(plat::GridMenu::Group::More, pmnuExpExcel);
+    DBGrid2->addMenuAction(plat::GridMenu::Group::More, pmnuLabels); // price tags of the goods marked
     right->addWidget(DBGrid2, 1);
     Panel4 = sunkenStrip(Panel1, QStringLiteral("Panel4"));
     btnAddSp = stripButton(Panel4, QStringLiteral("btnAddSp"), QStringLiteral("增加商品"), 9);
@@ -182,8 +212,9 @@ void TfrmSpShelfAssign::buildLayout()
     Splitter1->addWidget(Panel2);
     Splitter1->addWidget(Panel1);
     Splitter1->setSizes({374, 756 - 374});
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
+    // The panes keep their shares of the width: a window opened smaller than it was left
+    // still shows both grids.
+    plat::SplitterShares::keep(Splitter1, {374, 756 - 374});
 
     DBNavigator1 = new plat::DbNavigator(PanelGF);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
@@ -229,6 +260,7 @@ void TfrmSpShelfAssign::bindCommands()
     bind(TBtnFilter, &commands::Filter);         // TBtnFilterClick
     bind(TBtnSet, &commands::ChooseColumns);     // TBtnSetClick
     connect(pmnuLabels, &QAction::triggered, this, [this] { guarded([this] { commands::Labels(*this); }); });
+    bind(TBtnCheck, &commands::CheckShelf);
 }
 
 void TfrmSpShelfAssign::buildUndo()
@@ -249,7 +281,7 @@ void TfrmSpShelfAssign::buildUndo()
     });
     connect(m_register, &ShelfRegister::undoChanged, this, &TfrmSpShelfAssign::showUndoHistory);
     connect(m_register, &ShelfRegister::undone, this,
-            [this](const QString &description) { m_hint->setText(QStringLiteral("已撤销：") + description); });
+            [this](const QString &description) { setHint(QStringLiteral("已撤销：") + description); });
     showUndoHistory();
 }
 
@@ -287,6 +319,7 @@ void TfrmSpShelfAssign::FormShow()
     RunOperation(&LoadSystemParams, QStringLiteral("系统参数读错误!"));
     m_register->setPriceFormat(ShelfRegister::PriceFormat(SystemParams().Rprecision));
     TBtnRpt->setEnabled(m_userCode.toUpper() == ReportDesignUserCode().toUpper() && SystemParams().PrintRpt == 1);
+    followDepartmentColumn(); // as the user's layout left it
     OpenLists();
 }
 
@@ -306,6 +339,32 @@ void TfrmSpShelfAssign::TBtnQueryClick()
     OpenLists();
 }
 
+namespace {
+// What a button strip needs: its last button and a margin.
+int stripWidth(const QWidget *strip)
+{
+    int right = 0;
+    for (const QWidget *child : strip->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        right = qMax(right, child->geometry().right() + 1);
+    return right + 9;
+}
+} // namespace
+
+QSize TfrmSpShelfAssign::firstOpeningSize(const QSize &room)
+{
+    // Wide enough for every column of both grids, each pane as wide as its grid needs: the
+    // panes are given those widths' shares of the splitter here.
+    const int left = qMax(GridFullWidth(DBGrid1), stripWidth(Panel3));
+    const int right = qMax(GridFullWidth(DBGrid2), stripWidth(Panel4));
+    plat::SplitterShares::setShares(Splitter1, {double(left) / (left + right), double(right) / (left + right)});
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const QSize designed = TfrmTemplateFX::firstOpeningSize(room);
+    const int width = qMax(designed.width(), left + right + Splitter1->handleWidth() + frame);
+    // As tall as four fifths of the area, never less than designed.
+    const int height = room.isValid() ? qMax(designed.height(), room.height() * 4 / 5) : designed.height();
+    return {width, height};
+}
+
 QString TfrmSpShelfAssign::hintText() const
 {
     return m_hint->text();
@@ -315,7 +374,7 @@ void TfrmSpShelfAssign::pmnuExpExcelClick()
 {
     const GridExported done = exportLastGrid();
     if (done.rows >= 0)
-        m_hint->setText(QStringLiteral("已输出%1行到%2").arg(done.rows).arg(QFileInfo(done.path).fileName()));
+        setHint(QStringLiteral("已输出%1行到%2").arg(done.rows).arg(QFileInfo(done.path).fileName()));
 }
 
 QString TfrmSpShelfAssign::exportSheetName(const plat::DbGrid *grid) const
@@ -325,12 +384,46 @@ QString TfrmSpShelfAssign::exportSheetName(const plat::DbGrid *grid) const
     return QStringLiteral("货架");
 }
 
-void TfrmSpShelfAssign::goodsAdded(int added, int skipped, int missing)
+void TfrmSpShelfAssign::followDepartmentColumn()
 {
-    QString hint = QStringLiteral("已增加商品%1个，跳过已在货架上的商品%2个").arg(added).arg(skipped);
-    if (missing > 0) // removed from the catalogue since the search
-        hint += QStringLiteral("，%1个商品已不在商品资料中").arg(missing);
-    m_hint->setText(hint);
+    const int column = DBGrid1->listModel()->columnCount() - 1; // 部门名称
+    m_register->setDepartmentNamesShown(column >= 0 && DBGrid1->isColumnVisible(column));
+}
+
+void TfrmSpShelfAssign::setHint(const QString &text)
+{
+    m_hint->setText(text);
+    m_hintShelf = m_register->currentShelfCode();
+}
+
+void TfrmSpShelfAssign::followOutcomes()
+{
+    // What an action did, in the hint panel: the register tells after it has committed.
+    connect(m_register, &ShelfRegister::goodsAdded, this, [this](const QString &shelf, int added, int skipped, int missing) {
+        QString text = QStringLiteral("已向货架%1增加商品%2种").arg(shelf).arg(added);
+        if (skipped > 0)
+            text += QStringLiteral("，跳过已在货架上的商品%1种").arg(skipped);
+        if (missing > 0) // removed from the catalogue since the search
+            text += QStringLiteral("，%1种商品已不在商品资料中").arg(missing);
+        setHint(text);
+    });
+    connect(m_register, &ShelfRegister::goodsRemoved, this, [this](const QString &shelf, int removed) {
+        setHint(QStringLiteral("已从货架%1删除商品%2种").arg(shelf).arg(removed));
+    });
+    connect(m_register, &ShelfRegister::shelfDeleted, this, [this](const QString &shelf, int goods) {
+        setHint(goods > 0 ? QStringLiteral("已删除货架%1及其商品%2种").arg(shelf).arg(goods)
+                          : QStringLiteral("已删除货架%1").arg(shelf));
+    });
+    // A failure is told by its box; nothing of an earlier outcome stays to be read as its.
+    connect(m_register, &ShelfRegister::operationFailed, this, [this] { setHint(QString()); });
+    connect(SourceShelf, &plat::DataSource::dataChanged, this, [this] { shelvesChanged(); });
+}
+
+void TfrmSpShelfAssign::shelvesChanged()
+{
+    // The hint is about the shelf it was given on.
+    if (!m_hint->text().isEmpty() && m_register->currentShelfCode() != m_hintShelf)
+        m_hint->clear();
 }
 
 TfrmSpShelfAssign *CreateSpShelfAssign(plat::Application *owner)

@@ -48,10 +48,13 @@ public:
     void OpenLists();
 
     // The hint panel of the status bar, after the caption " 提示信息": what the last action did.
+    // It goes when another shelf becomes current, or when an action fails (its box tells).
     QString hintText() const;
+    void setHint(const QString &text);
 
     QToolButton *TBtnRpt = nullptr;
     QAction *pmnuLabels = nullptr; // "标签…" in the drop-down of "输出&E"
+    QToolButton *TBtnCheck = nullptr; // "盘点货架…" (Alt+K)
     QWidget *ToolButton2 = nullptr;
     // "撤销&U" (also Ctrl+Z): undoes the newest change of the window's register; its tool tip
     // names it, its menu lists the history, newest first.
@@ -80,6 +83,7 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    QSize firstOpeningSize(const QSize &room) override;
     void pmnuExpExcelClick() override;
     QString exportSheetName(const plat::DbGrid *grid) const override;
 
@@ -88,12 +92,15 @@ private:
     void takeDestroyCallback();
     void bindCommands();
     void TBtnQueryClick();
-    void goodsAdded(int added, int skipped, int missing);
+    void followOutcomes();
+    void followDepartmentColumn();
+    void shelvesChanged();
     void buildUndo();
     void showUndoHistory();
 
     ShelfRegister *m_register = nullptr;
     QLabel *m_hint = nullptr;
+    QString m_hintShelf; // the shelf that was current when the hint was set
     GrantCopy m_grant;
     TDestroyCallback m_destroyCallback = nullptr;
     QString m_userCode;

@@ -342,23 +342,22 @@ private slots:
             QVERIFY(child<QCheckBox>(d, "chkPartial")->isChecked());
             QVERIFY(!child<QCheckBox>(d, "chkCase")->isChecked());
             QCOMPARE(d.focusWidget(), value);
-            // Exactly "A", case-sensitive: field, value, both check boxes, Enter moving on.
+            // Exactly "A", case-sensitive: field, value, both check boxes, Tab moving on; Enter
+            // finds.
             key(d, Qt::Key_Backtab);
             QCOMPARE(d.focusWidget(), field);
             key(d, Qt::Key_Down);
             QCOMPARE(field->currentText(), QStringLiteral("货架名称"));
-            key(d, Qt::Key_Return);
+            key(d, Qt::Key_Tab);
             type(d, QStringLiteral("A|"));
             QCOMPARE(value->text(), QStringLiteral("A")); // the bar cannot be typed
-            key(d, Qt::Key_Return);
+            key(d, Qt::Key_Tab);
             QCOMPARE(d.focusWidget()->objectName(), QStringLiteral("chkCase"));
             key(d, Qt::Key_Space);
-            key(d, Qt::Key_Return);
+            key(d, Qt::Key_Tab);
             QCOMPARE(d.focusWidget()->objectName(), QStringLiteral("chkPartial"));
             key(d, Qt::Key_Space);
             key(d, Qt::Key_Return);
-            QCOMPARE(d.focusWidget()->objectName(), QStringLiteral("btnOK"));
-            key(d, Qt::Key_Space);
         });
         QVERIFY(GridLocate(grid.get()));
         QVERIFY(watch->shown);
@@ -428,8 +427,8 @@ private slots:
             key(d, Qt::Key_Return);
             type(d, QStringLiteral("a"));
             QCOMPARE(words->text(), QStringLiteral("货架名称 以“a”开头"));
-            // Row 2: 或者 货架编码 = S01
-            key(d, Qt::Key_Return);
+            // Row 2: 或者 货架编码 = S01 (Enter after a value would filter: Tab moves on)
+            key(d, Qt::Key_Tab);
             QCOMPARE(d.focusWidget()->objectName(), QStringLiteral("cbxJoin2"));
             key(d, Qt::Key_Down);
             key(d, Qt::Key_Return);
@@ -441,8 +440,7 @@ private slots:
             // No control shows the filter syntax.
             for (const QLineEdit *edit : d.findChildren<QLineEdit *>())
                 QVERIFY(!edit->text().contains(QLatin1Char('\'')));
-            child<QPushButton>(d, "btnOK")->setFocus();
-            key(d, Qt::Key_Space);
+            key(d, Qt::Key_Return); // Enter after the value filters
         });
         GridFilter(grid.get());
         QVERIFY(watch->shown);
@@ -505,8 +503,7 @@ private slots:
             QCOMPARE(child<QComboBox>(d, "cbxOperator1")->currentText(), QStringLiteral(">"));
             key(d, Qt::Key_Return);
             type(d, QStringLiteral("abc"));
-            child<QPushButton>(d, "btnOK")->setFocus();
-            key(d, Qt::Key_Space);
+            key(d, Qt::Key_Return);
             // Refused with a clear message; the dialog stays open at the value.
             QCOMPARE(app.texts(), QStringList{QStringLiteral("“长度”是数值，请输入数字！")});
             QVERIFY(d.isVisible());

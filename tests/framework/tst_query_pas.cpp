@@ -212,6 +212,11 @@ private slots:
     void itemKeyStaysALiteral_data();
     void itemKeyStaysALiteral();
     void catalogueFailureStillOpens();
+    void oneClickPicks();
+    void connectorNeedsAWholeCondition_data();
+    void connectorNeedsAWholeCondition();
+    void groupingIsShown();
+    void libraryLanguageWhateverTheLocale();
 
 private:
     std::unique_ptr<TfrmQueryPAS> openDialog(const QString &key = QStringLiteral("goods"));
@@ -314,7 +319,11 @@ void TestQueryPas::showStep()
     Controls c(dialog.get());
     QVERIFY(c.complete());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("查询条件"));
-    QCOMPARE(dialog->size(), QSize(503, 271));
+    // The designed size, and under the lists the line of the whole condition.
+    auto *grouping = dialog->findChild<QLabel *>(QStringLiteral("lblCondition"));
+    QVERIFY(grouping);
+    QCOMPARE(dialog->size(), QSize(503, 271 + grouping->height()));
+    QCOMPARE(grouping->text(), QString());
     const QStringList items{"A", "B", "D", "P", "U", "Al", "X", "V"};
     QCOMPARE(lines(c.XM), items);
     QCOMPARE(choices(c.sort), items);
@@ -514,16 +523,21 @@ void TestQueryPas::leavingValueBox_data()
     QTest::addColumn<QString>("leaveBy");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("details"); // the item and the kind of value it takes
 
-    QTest::newRow("empty, Enter") << int(A) << "=" << "" << "enter" << "请输入数据!" << int(plat::MB_ICONWARNING);
-    QTest::newRow("empty, Tab") << int(A) << "=" << "  " << "tab" << "请输入数据!" << int(plat::MB_ICONWARNING);
-    QTest::newRow("empty, click 取消") << int(A) << "=" << "" << "cancel" << "" << 0;
-    QTest::newRow("empty, Alt+C") << int(A) << "=" << "" << "alt+c" << "" << 0;
-    QTest::newRow("empty, value choices opened") << int(A) << "=" << "" << "popup" << "" << 0;
-    QTest::newRow("empty, click 清除条件") << int(A) << "=" << "" << "clear" << "" << 0;
-    QTest::newRow("bad number, Tab") << int(B) << ">=" << "1e5" << "tab" << "数据输入错误!" << int(plat::MB_ICONERROR);
-    QTest::newRow("bad number, click 取消") << int(B) << ">=" << "1e5" << "cancel" << "" << 0;
-    QTest::newRow("bad date, Enter") << int(D) << "<" << "2004-2-30" << "enter" << "日期格式输入错误!" << int(plat::MB_ICONERROR);
+    QTest::newRow("empty, Enter") << int(A) << "=" << "" << "enter" << "请输入数据!" << int(plat::MB_ICONWARNING)
+                                  << "“A”需要一个设定值，不能为空。";
+    QTest::newRow("empty, Tab") << int(A) << "=" << "  " << "tab" << "请输入数据!" << int(plat::MB_ICONWARNING)
+                                << "“A”需要一个设定值，不能为空。";
+    QTest::newRow("empty, click 取消") << int(A) << "=" << "" << "cancel" << "" << 0 << "";
+    QTest::newRow("empty, Alt+C") << int(A) << "=" << "" << "alt+c" << "" << 0 << "";
+    QTest::newRow("empty, value choices opened") << int(A) << "=" << "" << "popup" << "" << 0 << "";
+    QTest::newRow("empty, click 清除条件") << int(A) << "=" << "" << "clear" << "" << 0 << "";
+    QTest::newRow("bad number, Tab") << int(B) << ">=" << "1e5" << "tab" << "数据输入错误!" << int(plat::MB_ICONERROR)
+                                     << "“B”是数值，请输入数字，例如 5、-3.25 或 0.5。";
+    QTest::newRow("bad number, click 取消") << int(B) << ">=" << "1e5" << "cancel" << "" << 0 << "";
+    QTest::newRow("bad date, Enter") << int(D) << "<" << "2004-2-30" << "enter" << "日期格式输入错误!" << int(plat::MB_ICONERROR)
+                                     << "“D”是日期，请按年-月-日输入，例如 2004-02-18 或 2004/2/18。";
 }
 
 void TestQueryPas::leavingValueBox()
@@ -576,6 +590,7 @@ void TestQueryPas::leavingValueBox()
     QCOMPARE(m_app.boxes.at(0).text, message);
     QCOMPARE(m_app.boxes.at(0).caption, QStringLiteral("管理系统"));
     QCOMPARE(int(m_app.boxes.at(0).style), style);
+    QTEST(m_app.boxes.at(0).details, "details");
     QCOMPARE(focusName(), QStringLiteral("edtValue"));
     QCOMPARE(lines(c.TJ), before);
     QCOMPARE(dialog->state(), TfrmQueryPAS::State::EnteringValue);
@@ -838,6 +853,133 @@ void TestQueryPas::catalogueFailureStillOpens()
         return;
     QVERIFY(executed);
     QCOMPARE(condition, QString());
+}
+
+
+// One click picks an item, one more an operator; the arrow keys only select.
+void TestQueryPas::oneClickPicks()
+{
+    auto dialog = openDialog();
+    Controls c(dialog.get());
+    c.XM->setFocus();
+    c.XM->setCurrentRow(B);
+    QCOMPARE(dialog->state(), TfrmQueryPAS::State::ChoosingItem); // selected, not picked
+    const QRect itemA = c.XM->visualItemRect(c.XM->item(A));
+    QTest::mouseClick(c.XM->viewport(), Qt::LeftButton, Qt::NoModifier, itemA.center());
+    QCOMPARE(lines(c.TJ), QStringList{"(A  ) "});
+    QCOMPARE(dialog->state(), TfrmQueryPAS::State::ChoosingOperator);
+    // A second click finds the item list closed: still one condition.
+    QTest::mouseClick(c.XM->viewport(), Qt::LeftButton, Qt::NoModifier, itemA.center());
+    QCOMPARE(dialog->entries().size(), 1);
+    const auto contains = c.YS->findItems(QStringLiteral("含有"), Qt::MatchExactly);
+    QTest::mouseClick(c.YS->viewport(), Qt::LeftButton, Qt::NoModifier, c.YS->visualItemRect(contains.first()).center());
+    QCOMPARE(lines(c.TJ), QStringList{"(A 含有 ) "});
+    QCOMPARE(dialog->state(), TfrmQueryPAS::State::EnteringValue);
+    QVERIFY(m_app.boxes.isEmpty());
+}
+
+// A connector joins whole conditions: without one before it, or with one that lacks its
+// operator or value, it is refused with a message that says what is missing, and nothing
+// changes; "结束" with nothing at all is still the query without conditions.
+void TestQueryPas::connectorNeedsAWholeCondition_data()
+{
+    QTest::addColumn<QString>("steps"); // item, operator, value so far
+    QTest::addColumn<QString>("connector");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("并且 with no condition") << "" << "并且"
+                                         << "还没有可以连接的条件：请先选择查询项目和运算符，输入设定值，再选择“并且”。";
+    QTest::newRow("或者 after 无条件查询") << "end" << "或者"
+                                       << "还没有可以连接的条件：请先选择查询项目和运算符，输入设定值，再选择“或者”。";
+    QTest::newRow("并且 before the operator") << "item" << "并且" << "条件“A”还没有运算符：请先选择运算符，再选择“并且”。";
+    // Leaving the empty value box for the connector says what is missing, once.
+    QTest::newRow("或者 before the value") << "item op" << "或者" << "请输入数据!";
+    QTest::newRow("结束 before the value") << "item op" << "结束" << "请输入数据!";
+}
+
+void TestQueryPas::connectorNeedsAWholeCondition()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, connector);
+    QFETCH(QString, message);
+    auto dialog = openDialog();
+    Controls c(dialog.get());
+    if (steps == QLatin1String("end"))
+        pickConnector(c.connector, QStringLiteral("结束"));
+    if (steps.contains(QLatin1String("item")))
+        chooseItem(c, A);
+    if (steps.contains(QLatin1String("op")))
+        chooseOperator(c, QStringLiteral("含有"));
+    const QStringList before = lines(c.TJ);
+    const TfrmQueryPAS::State state = dialog->state();
+    const int index = c.connector->currentIndex();
+    pickConnector(c.connector, connector);
+    QCOMPARE(m_app.texts(), QStringList{message});
+    QCOMPARE(int(m_app.boxes.at(0).style), int(plat::MB_ICONWARNING));
+    QCOMPARE(lines(c.TJ), before);
+    QCOMPARE(dialog->entries().size(), before.size());
+    QCOMPARE(dialog->state(), state);
+    QCOMPARE(c.connector->currentIndex(), index);
+
+    // Completed, the same connector is taken.
+    if (steps.contains(QLatin1String("item"))) {
+        m_app.clear();
+        if (!steps.contains(QLatin1String("op")))
+            chooseOperator(c, QStringLiteral("含有"));
+        enterValue(c, QStringLiteral("ab"));
+        pickConnector(c.connector, connector);
+        QVERIFY2(m_app.boxes.isEmpty(), qPrintable(m_app.texts().join(QLatin1Char('|'))));
+        QCOMPARE(c.connector->currentText(), connector);
+    }
+}
+
+// The line under the lists reads the whole condition as the server does: "并且" first.
+void TestQueryPas::groupingIsShown()
+{
+    auto dialog = openDialog();
+    Controls c(dialog.get());
+    auto *grouping = dialog->findChild<QLabel *>(QStringLiteral("lblCondition"));
+    chooseItem(c, A);
+    chooseOperator(c, QStringLiteral("含有"));
+    enterValue(c, QStringLiteral("nf"));
+    QCOMPARE(grouping->text(), QStringLiteral("A 含有 nf"));
+    pickConnector(c.connector, QStringLiteral("或者"));
+    QCOMPARE(grouping->text(), QStringLiteral("A 含有 nf 或者"));
+    chooseItem(c, A);
+    chooseOperator(c, QStringLiteral("含有"));
+    enterValue(c, QStringLiteral("whh"));
+    pickConnector(c.connector, QStringLiteral("并且"));
+    chooseItem(c, B);
+    chooseOperator(c, QStringLiteral(">"));
+    enterValue(c, QStringLiteral("5"));
+    pickConnector(c.connector, QStringLiteral("结束"));
+    QCOMPARE(grouping->text(), QStringLiteral("A 含有 nf 或者 (A 含有 whh 并且 B > 5)"));
+    click(c.clear);
+    QCOMPARE(grouping->text(), QString());
+    pickConnector(c.connector, QStringLiteral("结束"));
+    QCOMPARE(grouping->text(), QStringLiteral("无条件查询"));
+    QVERIFY(m_app.boxes.isEmpty());
+}
+
+// The calendar and the dates speak the library's language (the tests run under the C locale),
+// unless the host has set a default locale of its own.
+void TestQueryPas::libraryLanguageWhateverTheLocale()
+{
+    QCOMPARE(QLocale::system().language(), QLocale::C);
+    for (const bool hostSetsEnglish : {false, true}) {
+        if (hostSetsEnglish)
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        auto dialog = openDialog();
+        auto *picker = dialog->findChild<QDateEdit *>(QStringLiteral("DatePicker1"));
+        QCalendarWidget *calendar = picker->calendarWidget();
+        QVERIFY(calendar);
+        const QLocale::Language expected = hostSetsEnglish ? QLocale::English : QLocale::Chinese;
+        QCOMPARE(picker->locale().language(), expected);
+        QCOMPARE(calendar->locale().language(), expected);
+        const QString month = calendar->locale().monthName(3);
+        QCOMPARE(month, hostSetsEnglish ? QStringLiteral("March") : QStringLiteral("三月"));
+        dialog.reset();
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 QTEST_MAIN(TestQueryPas)

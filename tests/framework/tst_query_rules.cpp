@@ -57,6 +57,8 @@ private slots:
     void buildResultText();
     void valueChoices_data();
     void valueChoices();
+    void groupedConditionText_data();
+    void groupedConditionText();
 };
 
 void TestQueryRules::conditionTexts_data()
@@ -385,6 +387,43 @@ void TestQueryRules::valueChoices()
     QFETCH(QString, defValue);
     QFETCH(QStringList, choices);
     QCOMPARE(ValueChoices(defValue), choices);
+}
+
+// A condition list written as "item op value connector; ...", each value typed for a text.
+void TestQueryRules::groupedConditionText_data()
+{
+    QTest::addColumn<QString>("conditions");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none") << "" << "";
+    QTest::newRow("one") << "名称 含有 农夫 结束" << "名称 含有 农夫";
+    QTest::newRow("并且 alone needs no brackets") << "名称 含有 农夫 并且; 零售价 > 5 结束" << "名称 含有 农夫 并且 零售价 > 5";
+    QTest::newRow("或者 alone needs no brackets") << "名称 含有 农夫 或者; 名称 含有 娃哈哈 结束" << "名称 含有 农夫 或者 名称 含有 娃哈哈";
+    QTest::newRow("并且 binds before 或者")
+        << "名称 含有 农夫 或者; 名称 含有 娃哈哈 并且; 零售价 > 5 结束" << "名称 含有 农夫 或者 (名称 含有 娃哈哈 并且 零售价 > 5)";
+    QTest::newRow("both sides grouped")
+        << "名称 含有 a 并且; 零售价 > 1 或者; 名称 含有 b 并且; 零售价 < 9 结束" << "(名称 含有 a 并且 零售价 > 1) 或者 (名称 含有 b 并且 零售价 < 9)";
+    QTest::newRow("a connector waiting for its condition") << "名称 含有 农夫 或者" << "名称 含有 农夫 或者";
+    QTest::newRow("parts not chosen yet") << "名称 并且; 零售价 >" << "名称 并且 零售价 >";
+}
+
+void TestQueryRules::groupedConditionText()
+{
+    QFETCH(QString, conditions);
+    QList<Condition> list;
+    for (const QString &written : conditions.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+        QStringList words = written.split(QLatin1Char(' '));
+        const QString last = words.last();
+        const bool connector = last == QStringLiteral("并且") || last == QStringLiteral("或者") || last == QStringLiteral("结束");
+        if (connector)
+            words.removeLast();
+        Condition c = composed(words.value(0), QStringLiteral("f"), QStringLiteral("C"), QStringLiteral("1"), words.value(1));
+        if (connector)
+            addConnector(c, last);
+        if (words.size() > 2)
+            QCOMPARE(AcceptValue(c, words.at(2)).outcome, ValueCheck::Outcome::Accepted);
+        list << c;
+    }
+    QTEST(GroupedConditionText(list), "shown");
 }
 
 QTEST_APPLESS_MAIN(TestQueryRules)

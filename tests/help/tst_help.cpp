@@ -53,7 +53,8 @@ QWidget *helpWindow()
 const QStringList kDemoKeywords = {
     QStringLiteral("报表模板"), QStringLiteral("查询条件"), QStringLiteral("打印"), QStringLiteral("对照表"),
     QStringLiteral("负责人"), QStringLiteral("货架"), QStringLiteral("删除货架"), QStringLiteral("删除货架商品"),
-    QStringLiteral("修改货架"), QStringLiteral("增加货架"), QStringLiteral("货架－商品对照"), QStringLiteral("权限"),
+    QStringLiteral("修改货架"), QStringLiteral("增加货架"), QStringLiteral("货架－商品对照"), QStringLiteral("盘点货架"),
+    QStringLiteral("权限"),
     QStringLiteral("删除商品"), QStringLiteral("商品"), QStringLiteral("增加商品"), QStringLiteral("运算符"),
 };
 } // namespace
@@ -74,6 +75,7 @@ private slots:
         QTest::newRow("add shelf") << QStringLiteral("增加货架") << QStringLiteral("/shelf_editor.htm") << QStringLiteral("增加货架、修改货架");
         QTest::newRow("edit shelf") << QStringLiteral("修改货架") << QStringLiteral("/shelf_editor.htm") << QStringLiteral("增加货架、修改货架");
         QTest::newRow("add goods") << QStringLiteral("增加商品") << QStringLiteral("/add_goods.htm") << QStringLiteral("增加商品");
+        QTest::newRow("shelf check") << QStringLiteral("盘点货架") << QStringLiteral("/shelf_check.htm") << QStringLiteral("盘点货架");
     }
 
     void showsTopicOfKeyword()

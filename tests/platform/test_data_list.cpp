@@ -462,6 +462,47 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(plat::Error, list.deleteRow());
         QVERIFY_THROWS_EXCEPTION(plat::Error, list.edit());
     }
+
+    // Rows held in memory open a list as rows read would, with no statement and no database:
+    // fields by name in any case, padding dropped, calculated fields, formats and the filter.
+    void opensOnRowsHeldInMemory()
+    {
+        DataList list;
+        list.addTextField(QStringLiteral("Code"), 13);
+        list.addNumberField(QStringLiteral("Price"));
+        list.addCalculatedField(QStringLiteral("Label"), plat::FieldKind::Text);
+        list.setCalcHandler([](DataList &l, int row) {
+            l.setCalculatedValue(row, QStringLiteral("Label"), l.fieldValue(row, QStringLiteral("Code")).toString() + QStringLiteral("!"));
+        });
+        list.setDisplayFormat(QStringLiteral("Price"), QStringLiteral(",0.00"));
+        QSignalSpy opened(&list, &DataList::afterOpen);
+        list.openOnRows({QStringLiteral("price"), QStringLiteral("CODE")},
+                        {{1234.5, QStringLiteral("G1   ")}, {2, QStringLiteral("G2")}, {QVariant(), QStringLiteral("X3")}});
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(list.recordCount(), 3);
+        QCOMPARE(list.totalCount(), 3);
+        QVERIFY(!list.canFetchMore());
+        QCOMPARE(cell(list, "Code"), QStringLiteral("G1"));
+        QCOMPARE(cell(list, "Label"), QStringLiteral("G1!"));
+        QCOMPARE(list.displayText(0, QStringLiteral("Price")), QStringLiteral("1,234.50"));
+        QCOMPARE(list.displayText(2, QStringLiteral("Price")), QString());
+        list.setFilter(QStringLiteral("Code = 'G2'"));
+        list.setFiltered(true);
+        QCOMPARE(list.recordCount(), 1);
+        QCOMPARE(cell(list, "Label"), QStringLiteral("G2!"));
+
+        // A stored field the rows do not give: the list stays closed, as after a failed read.
+        DataList missing;
+        missing.addTextField(QStringLiteral("Code"), 13);
+        missing.addTextField(QStringLiteral("Name"), 30);
+        try {
+            missing.openOnRows({QStringLiteral("Code")}, {{QStringLiteral("G1")}});
+            QFAIL("opened without a stored field");
+        } catch (const plat::Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("Field 'Name' not found"));
+        }
+        QVERIFY(!missing.isOpen());
+    }
 };
 
 QTEST_GUILESS_MAIN(DataListTest)

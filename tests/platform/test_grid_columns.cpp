@@ -115,10 +115,10 @@ private slots:
         grid.resize(400, 200);
         show(grid);
         const QAbstractItemModel *model = grid.model();
-        QCOMPARE(grid.cutCellText(&grid, model->index(0, 0)), QStringLiteral("1300000000310"));
-        QCOMPARE(grid.cutCellText(&grid, model->index(0, 1)), QStringLiteral("Shelf with a rather long name indeed"));
-        QCOMPARE(grid.cutCellText(&grid, model->index(1, 1)), QString()); // "Short" is shown whole
-        QCOMPARE(grid.cutCellText(&grid, model->index(0, 2)), QString());
+        QCOMPARE(grid.cutCellText(model->index(0, 0)), QStringLiteral("1300000000310"));
+        QCOMPARE(grid.cutCellText(model->index(0, 1)), QStringLiteral("Shelf with a rather long name indeed"));
+        QCOMPARE(grid.cutCellText(model->index(1, 1)), QString()); // "Short" is shown whole
+        QCOMPARE(grid.cutCellText(model->index(0, 2)), QString());
     }
 
     void aCodeColumnFitsTheWidestCode()
@@ -130,7 +130,7 @@ private slots:
         show(grid);
         QVERIFY(grid.columnWidth(0) > 40);
         for (int row = 0; row < grid.model()->rowCount(); ++row)
-            QCOMPARE(grid.cutCellText(&grid, grid.model()->index(row, 0)), QString());
+            QCOMPARE(grid.cutCellText(grid.model()->index(row, 0)), QString());
         QCOMPARE(grid.frozenWidth(), grid.columnWidth(0));
 
         // Fitted again when rows are read: a shorter code set keeps the designed width at least.
@@ -162,7 +162,7 @@ private slots:
         grid.resize(600, 200);
         show(grid);
         for (int row = 0; row < grid.model()->rowCount(); ++row)
-            QCOMPARE(grid.cutCellText(&grid, grid.model()->index(row, 0)), QString());
+            QCOMPARE(grid.cutCellText(grid.model()->index(row, 0)), QString());
     }
 
     void tabLeavesTheGridAndArrowsMoveWithinIt()

@@ -1,5 +1,5 @@
-// Qt's own texts in the users' language: the language asked for by the setting or the locale,
-// and the system's Chinese translations of Qt put in place once.
+// Qt's own texts in the library's language: Chinese unless the setting or the host's own default
+// locale asks for another, and the system's Chinese translations of Qt put in place once.
 
 #include "platform/qt_translations.h"
 
@@ -18,6 +18,7 @@ private slots:
         QTest::newRow("any Chinese") << "zh_TW" << "zh_CN";
         QTest::newRow("English asked for") << "en" << "en";
         QTest::newRow("C") << "C" << "en";
+        QTest::newRow("nothing asked for, under the C locale") << "" << "zh_CN";
     }
 
     void language()
@@ -26,6 +27,17 @@ private slots:
         QFETCH(QString, language);
         qputenv("VPLATFORM_QT_LANGUAGE", setting.toUtf8());
         QCOMPARE(plat::qtLanguage(), language);
+    }
+
+    // A host that sets a default locale of its own has the library's texts in that language.
+    void theHostsOwnDefault()
+    {
+        qputenv("VPLATFORM_QT_LANGUAGE", "");
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QCOMPARE(plat::libraryLocale().language(), QLocale::English);
+        QCOMPARE(plat::qtLanguage(), QStringLiteral("en"));
+        QLocale::setDefault(QLocale::system());
+        QCOMPARE(plat::libraryLocale(), QLocale(QLocale::Chinese, QLocale::China));
     }
 
     void chineseDialogTexts()

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -37,6 +38,29 @@ private slots:
         app.messageBox(text, QStringLiteral("管理系统"), plat::MB_ICONWARNING);
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(shown, text);
+    }
+
+    // A short message does not make the box narrower than its caption needs, title-bar
+    // buttons included; the mass-delete question has "否" as its default.
+    void captionIsNotCut()
+    {
+        plat::Application app(QStringLiteral("test"));
+        const QString caption = QStringLiteral("管理系统");
+        int width = 0, needed = 0;
+        QString defaultButton;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            width = box->width();
+            needed = box->fontMetrics().horizontalAdvance(caption) + 96;
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            box->defaultButton()->click();
+        });
+        const int answer = app.messageBox(QStringLiteral("好"), caption,
+                                          plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2);
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+        QCOMPARE(defaultButton, QStringLiteral("否(&N)"));
+        QCOMPARE(answer, int(plat::IDNO));
     }
 };
 

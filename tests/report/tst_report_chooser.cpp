@@ -280,32 +280,36 @@ private slots:
         QVERIFY(seen.isNull());
     }
 
-    void enterMovesTheFocus()
+    // One choice to confirm: Enter presses "确定" (on "取消", that one), wherever the focus is.
+    void enterConfirms_data()
     {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("on 确定") << "dxButton1" << true;
+        QTest::newRow("on an entry") << "rGroupListItem0" << true;
+        QTest::newRow("on 取消") << "dxButton2" << false;
+    }
+    void enterConfirms()
+    {
+        QFETCH(QString, at);
+        QFETCH(bool, chosen);
         data->addStoredTemplate(kBase + "-1");
         data->addStoredTemplate(kBase + "-2");
-        QStringList focusPath;
-        bool openAfterEnters = false;
         onNextModal([&](QWidget *modal) {
             auto *dialog = qobject_cast<TfrmSelfrRpt *>(modal);
             QVERIFY(dialog);
-            focusPath << focusName();
-            for (int i = 0; i < 3; ++i) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                focusPath << focusName();
-            }
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
-            focusPath << focusName();
-            openAfterEnters = dialog->isVisible();
-            QTest::mouseClick(dialog->dxButton2, Qt::LeftButton);
+            for (int i = 0; i < 5 && focusName() != at; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (at.startsWith(QLatin1String("rGroupList")))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // the second entry
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->dxButton2, Qt::LeftButton);
         });
         QString name;
-        QVERIFY(!ChooseReportTemplate(1, kBase, name));
-        // Enter never pressed a button: not on OK, not on cancel.
-        QVERIFY(openAfterEnters);
-        QCOMPARE(focusPath, (QStringList{QStringLiteral("dxButton1"), QStringLiteral("dxButton2"),
-                                         QStringLiteral("rGroupListItem0"), QStringLiteral("dxButton1"),
-                                         QStringLiteral("dxButton2")}));
+        QCOMPARE(ChooseReportTemplate(1, kBase, name), chosen);
+        if (at.startsWith(QLatin1String("rGroupList")))
+            QCOMPARE(name, kBase + "-2");
     }
 
     void failingReadIsReportedAndTheDialogOpens()

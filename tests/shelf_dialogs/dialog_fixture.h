@@ -12,6 +12,7 @@
 #include "test_database.h"
 #include "test_schema.h"
 #include "shelf_window_fixture.h"
+#include "typing.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -71,17 +72,6 @@ public:
     }
 };
 
-// Types text into the widget that has the focus, as the keyboard (or an input method, for the
-// characters that no key gives) delivers it.
-inline void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 // Makes a top-level widget the active window again (a second window or a box took it).
 inline bool activate(QWidget *w)

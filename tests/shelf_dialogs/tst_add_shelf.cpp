@@ -5,6 +5,7 @@
 #include "dialog_fixture.h"
 
 #include "platform/db_controls.h"
+#include "platform/db_grid.h"
 #include "platform/library_loader.h"
 #include "shelf/add_shelf.h"
 
@@ -234,8 +235,12 @@ private slots:
         QTest::keyClick(dialog->edtShelfCode, Qt::Key_Right);
         QTest::keyClick(dialog->edtShelfCode, Qt::Key_Space);
         QCOMPARE(dialog->edtShelfCode->text(), QStringLiteral("C 01"));
-        // The goods list follows the code being typed (a new shelf has no goods).
-        QCOMPARE(f.window->QueryBody->param(QStringLiteral("ShelfCode")).toString(), QStringLiteral("C 01"));
+        // A new shelf shows no goods, also when the code typed is an existing shelf's.
+        QVERIFY(f.window->QueryBody->isEmpty());
+        typeInto(dialog->edtShelfCode, QStringLiteral("A01"));
+        QCOMPARE(shelfField(QStringLiteral("ShelfCode")), QStringLiteral("A01"));
+        QVERIFY(f.window->QueryBody->isEmpty());
+        QCOMPARE(f.window->DBGrid2->model()->rowCount(), 0);
     }
 
     // Leaving the code box with an existing code warns and puts the focus back; in edit mode
@@ -595,6 +600,7 @@ private slots:
         if (!brenloAvailable())
             QSKIP("the grid-tools library is not built");
         openDialog(2); // A01, department 01
+        QCOMPARE(dialog->lblGrpName->text(), QStringLiteral("食品")); // the name beside the code
         QStringList shown;
         bool driven = false;
         whenModal<QDialog>(
@@ -618,7 +624,41 @@ private slots:
         QCOMPARE(shown, (QStringList{"01|食品", "02|百货", "部门编码", "部门名称"}));
         QCOMPARE(dialog->edtGrpNo->text(), department);
         QCOMPARE(shelfField(QStringLiteral("GrpNo")), department);
+        QCOMPARE(dialog->lblGrpName->text(), department == QLatin1String("02") ? QStringLiteral("百货") : QStringLiteral("食品"));
         QVERIFY2(f.app->boxes.isEmpty(), qPrintable(f.app->texts().join('|')));
+    }
+
+    // The boxes to fill are marked; a box only the picker fills (and the code when editing)
+    // has the dialog's colour, not a box's.
+    void requiredAndReadOnlyBoxesShow_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("add") << 1;
+        QTest::newRow("edit") << 2;
+    }
+    void requiredAndReadOnlyBoxesShow()
+    {
+        QFETCH(int, mode);
+        openDialog(mode);
+        QStringList marked;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->text() == QLatin1String("*") && label->isVisible())
+                marked << label->objectName();
+        marked.sort();
+        QCOMPARE(marked, (QStringList{"required_edtFzpep", "required_edtShelfCode", "required_edtShelfName",
+                                      "required_edtShelfSpecs", "required_edtShelfType"}));
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(dialog->edtShelfName);
+        QCOMPARE(a->text(QAccessible::Description), QStringLiteral("必填"));
+        const QColor face = dialog->palette().color(QPalette::Window);
+        const QColor box = dialog->palette().color(QPalette::Base);
+        QVERIFY(face != box);
+        QCOMPARE(dialog->edtGrpNo->palette().color(QPalette::Base), face);
+        QCOMPARE(dialog->edtShelfCode->palette().color(QPalette::Base), mode == 2 ? face : box);
+        QCOMPARE(dialog->edtShelfName->palette().color(QPalette::Base), box);
+        // Each mark stands before its label.
+        const QLabel *mark = dialog->findChild<QLabel *>(QStringLiteral("required_edtShelfCode"));
+        QVERIFY(mark->geometry().right() < dialog->lblShelfCode->x());
+        QCOMPARE(mark->y(), dialog->lblShelfCode->y());
     }
 };
 

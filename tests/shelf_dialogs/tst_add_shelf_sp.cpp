@@ -111,12 +111,29 @@ private slots:
     {
         openDialog(QStringLiteral("A01"));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("增加商品"));
-        QCOMPARE(dialog->size(), QSize(572, 325));
-        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
-        QVERIFY(!(dialog->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
+        // The designed size is the least; the dialog can be resized and maximised.
+        QCOMPARE(dialog->minimumSize(), QSize(572, 325));
+        QVERIFY(dialog->maximumSize().width() > 2000);
+        QVERIFY(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QVERIFY(!(dialog->windowFlags() & Qt::WindowMinimizeButtonHint));
         QCOMPARE(dialog->font().pixelSize(), 14);
         // Centred over the host's main window.
         QCOMPARE(dialog->frameGeometry().center(), f.main->frameGeometry().center());
+        // First opened, every column shows, 规格 and 零售价 with the rest; the
+        // goods grid and the buttons follow the dialog's size.
+        f.db->exec("insert into goods (incode, barcode, fname, specs, snprc) values "
+                   "('1300000000310','6910280000017','农夫山泉纯净水1.5L','500ml*15',1234.5)");
+        QVERIFY(search());
+        plat::DbGrid *grid = dialog->DBGridEh1;
+        QTRY_VERIFY(grid->columnWidth(0) > 69); // the codes fitted
+        const int last = grid->model()->columnCount() - 1;
+        QVERIFY2(grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width(),
+                 qPrintable(QString::number(grid->columnViewportPosition(last) + grid->columnWidth(last))));
+        const QSize grown = dialog->size() - QSize(572, 325);
+        QCOMPARE(grid->geometry(), QRect(24, 43, 524 + grown.width(), 236 + grown.height()));
+        QCOMPARE(dialog->dxButton2->pos(), QPoint(474 + grown.width(), 290 + grown.height()));
+        // At the designed size, everything is where it was designed.
+        dialog->resize(572, 325);
         QCOMPARE(dialog->edtShelfCode->geometry(), QRect(90, 15, 181, 22));
         QCOMPARE(dialog->btnSelDept->geometry(), QRect(244, 16, 25, 20));
         QCOMPARE(dialog->btnSelDept->text(), QStringLiteral("┅"));
@@ -146,6 +163,11 @@ private slots:
         QVERIFY(dialog->DBGridEh1->isReadOnly());
         QVERIFY(dialog->DBGridEh1->isMultiSelect());
         QCOMPARE(dialog->DBGridEh1->selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
+    void beforeTheFirstSearch()
+    {
+        openDialog(QStringLiteral("A01"));
         // No search yet: no rows, and the initial statement was never run.
         QVERIFY(!dialog->Query1->isOpen());
         QCOMPARE(dialog->edtShelfCode->text(), QStringLiteral("A01"));
@@ -304,7 +326,7 @@ private slots:
         QCOMPARE(f.bodyRows(f.window), (QStringList{"A01/G1", "A01/G2"}));
         QVERIFY(!f.window->QueryBody->updatesPending());
         // The hint panel tells what was done, without a box.
-        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品2个，跳过已在货架上的商品1个"));
+        QCOMPARE(f.window->hintText(), QStringLiteral("已向货架A02增加商品2种，跳过已在货架上的商品1种"));
         // The goods found and the selection stay.
         QCOMPARE(found(), (QStringList{"G1", "G2", "G4", "G5"}));
         QCOMPARE(dialog->DBGridEh1->selectedRowsInOrder().size(), 3);
@@ -314,7 +336,7 @@ private slots:
         add();
         QCOMPARE(f.app->texts(), QStringList{confirmation("A02")});
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A02'"), 4);
-        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品0个，跳过已在货架上的商品3个"));
+        QCOMPARE(f.window->hintText(), QStringLiteral("已向货架A02增加商品0种，跳过已在货架上的商品3种"));
         // Moving to A02 shows what it holds now.
         f.window->QueryShelf->moveTo(1);
         QStringList rows = f.bodyRows(f.window);
@@ -350,7 +372,7 @@ private slots:
         QCOMPARE(f.app->texts(), QStringList{confirmation("A01")});
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A01'"), 2 + 303);
         QCOMPARE(dialog->Query1->recordCount(), shown); // none of the rest came to the client
-        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品302个，跳过已在货架上的商品1个"));
+        QCOMPARE(f.window->hintText(), QStringLiteral("已向货架A01增加商品302种，跳过已在货架上的商品1种"));
         // The window's goods list, its current shelf's, shows them.
         QCOMPARE(f.window->QueryBody->totalCount(), 2 + 303);
         QVERIFY(!f.window->QueryBody->updatesPending());
@@ -373,7 +395,7 @@ private slots:
         QCOMPARE(resets.count(), 1); // one batch
         QCOMPARE(appended.count(), 0);
         QVERIFY(!f.window->QueryBody->updatesPending());
-        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品2个，跳过已在货架上的商品0个"));
+        QCOMPARE(f.window->hintText(), QStringLiteral("已向货架A01增加商品2种"));
     }
 
     // The code in the box when adding names the shelf: goods found for another shelf go onto
@@ -514,7 +536,7 @@ private slots:
         select({"G4", "G5"});
         f.db->exec("delete from goods where incode='G5'");
         add();
-        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品1个，跳过已在货架上的商品0个，1个商品已不在商品资料中"));
+        QCOMPARE(f.window->hintText(), QStringLiteral("已向货架A02增加商品1种，1种商品已不在商品资料中"));
         QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A02' and InCode in ('G4','G5')"), 1);
     }
 

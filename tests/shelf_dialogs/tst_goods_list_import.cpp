@@ -126,7 +126,7 @@ private slots:
         QVERIFY2(f.app->boxes.isEmpty(), qPrintable(f.app->texts().join('|')));
         QCOMPARE(held(QStringLiteral("A01")), 3);
         QCOMPARE(f.bodyCodes(), QStringList({"G1", "G2", "G3"}));
-        QCOMPARE(f.window->hintText(), QStringLiteral("已增加商品1个，跳过已在货架上的商品1个"));
+        QCOMPARE(f.window->hintText(), QStringLiteral("已向货架A01增加商品1种，跳过已在货架上的商品1种"));
     }
 
     // Ctrl+V in the grid pastes too; cancelling the preview writes nothing; "复制" copies the

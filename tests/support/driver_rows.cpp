@@ -1,6 +1,7 @@
 #include "driver_rows.h"
 
 #include "host_link/library_connection.h"
+#include "platform/error.h"
 #include "test_database.h"
 #include "test_schema.h"
 
@@ -16,6 +17,16 @@ QString triggerName(const QString &table, const QString &operation)
     return QStringLiteral("refuse_%1_%2").arg(operation, table);
 }
 } // namespace
+
+QString failureOf(const std::function<void()> &operation)
+{
+    try {
+        operation();
+    } catch (const plat::Error &e) {
+        return e.message();
+    }
+    return QStringLiteral("(no error)");
+}
 
 DriverDatabase::DriverDatabase() = default;
 DriverDatabase::~DriverDatabase() { tearDown(); }

@@ -9,9 +9,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace testing_support {
+
+// The message of the plat::Error that `operation` raises; "(no error)" when it raises none.
+QString failureOf(const std::function<void()> &operation);
 
 class DriverDatabase {
 public:

@@ -1,8 +1,6 @@
 #pragma once
 // The shelf–goods window as a host opens it, over a real embedded database: the tables with
-// the test's own rows, the library's connection, the host's share block, a main window of the
-// multiple-document interface (shown and active, so shortcuts work) and a recording
-// application object as the host's.
+// the test's own rows, the library's connection, and the host around it (host_fixture.h).
 
 #include "host_fixture.h"
 #include "host_link/current_application.h"
@@ -20,6 +18,15 @@
 #include <memory>
 
 namespace testing_support {
+
+// The goods codes of a window's goods list, in order.
+inline QStringList goodsCodesOf(const vorbel::TfrmSpShelfAssign *window)
+{
+    QStringList codes;
+    for (int r = 0; r < window->QueryBody->recordCount(); ++r)
+        codes << window->QueryBody->fieldValue(r, QStringLiteral("InCode")).toString();
+    return codes;
+}
 
 class ShelfWindowFixture : public HostFixture {
 public:
@@ -59,13 +66,7 @@ public:
     int count(const QString &sql) const { return db->scalar(sql).toInt(); }
 
     // The goods codes of `window`'s goods list, in order.
-    QStringList bodyCodes() const
-    {
-        QStringList codes;
-        for (int r = 0; r < window->QueryBody->recordCount(); ++r)
-            codes << window->QueryBody->fieldValue(r, QStringLiteral("InCode")).toString();
-        return codes;
-    }
+    QStringList bodyCodes() const { return goodsCodesOf(window); }
 };
 
 } // namespace testing_support

@@ -54,7 +54,9 @@ private slots:
     {
         open();
         QCOMPARE(f.window->windowTitle(), QStringLiteral("货架－商品对照"));
-        QCOMPARE(f.window->size(), QSize(756, 461));
+        // The columns of both grids need more than the 1100 pixels of the host's area: the
+        // window takes the whole area.
+        QVERIFY(f.window->isMaximized());
         QCOMPARE(f.window->TBtnQuery->text(), QStringLiteral("刷新&Q"));
         QCOMPARE(f.window->TBtnQuery->toolTip(), QStringLiteral("刷新Alt+Q"));
         QCOMPARE(f.window->TBtnQuery->property("picture").toInt(), 18);
@@ -74,8 +76,12 @@ private slots:
             titles << c.title;
             widths << c.width;
         }
-        QCOMPARE(titles, (QStringList{"货架编号", "货架名称", "货架类型", "货架规格", "所属部门", "负责人", "备注"}));
-        QCOMPARE(widths, (QList<int>{58, 187, 66, 65, 59, 49, 111}));
+        // The department's name is a further column, not shown until the user shows it.
+        QCOMPARE(titles, (QStringList{"货架编号", "货架名称", "货架类型", "货架规格", "所属部门", "负责人", "备注", "部门名称"}));
+        QCOMPARE(widths, (QList<int>{58, 187, 66, 65, 59, 49, 111, 80}));
+        for (int c = 0; c < 7; ++c)
+            QVERIFY(f.window->DBGrid1->isColumnVisible(c));
+        QVERIFY(!f.window->DBGrid1->isColumnVisible(7));
         QCOMPARE(f.window->DBGrid1->frozenColumns(), 1);
         QVERIFY(f.window->DBGrid1->isReadOnly());
         QStringList fields;
@@ -177,8 +183,9 @@ private slots:
     }
 
     // A change of the shelves list re-reads the goods of its current shelf when it can change
-    // what the goods list shows: another shelf current, a new row; editing, posting, applying
-    // and committing a shelf's name change no goods and read nothing.
+    // what the goods list shows: another shelf current; editing, posting, applying and
+    // committing a shelf's name change no goods and read nothing, nor does a new shelf, which
+    // shows none.
     void goodsListKeptInStep()
     {
         open();
@@ -198,8 +205,10 @@ private slots:
         step("commit", 0, [&] { shelf->commitUpdates(); });
         QCOMPARE(f.db->scalar("select ShelfName from shelf where ShelfCode='A02'").toString(), QStringLiteral("新名"));
         QCOMPARE(bodyCodes(), (QStringList{"G3", "G9"}));
-        step("append", 1, [&] { shelf->append(); });
-        QCOMPARE(bodyCodes(), QStringList()); // a new shelf has no goods
+        // A new shelf has no goods: nothing is read for it, whatever code it is given.
+        step("append", 0, [&] { shelf->append(); });
+        step("its code typed", 0, [&] { shelf->setFieldValue(QStringLiteral("ShelfCode"), QStringLiteral("A01")); });
+        QCOMPARE(bodyCodes(), QStringList());
         step("cancel", 1, [&] { shelf->cancel(); });
         step("delete", 1, [&] { shelf->deleteRow(); });
         step("cancel changes", -1, [&] { shelf->cancelUpdates(); }); // read when another shelf is current

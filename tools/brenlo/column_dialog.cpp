@@ -18,7 +18,7 @@ namespace brenlo {
 ColumnDialog::ColumnDialog(plat::DbGrid &grid, plat::Application *application, QWidget *parent)
     : QDialog(parent), m_grid(grid), m_application(application)
 {
-    SetUpToolDialog(*this, text("frmSelColumn"), text("选择列"));
+    SetUpToolDialog(*this, text("frmSelColumn"), GridToolCaption(text("选择列"), grid));
 
     auto *box = new QGroupBox(text("显示的列"), this);
     auto *boxLayout = new QVBoxLayout(box);

@@ -48,7 +48,7 @@ const char *const kExpressionProperty = "brenloFilterExpression";
 FilterDialog::FilterDialog(plat::DbGrid &grid, plat::Application *application, QWidget *parent)
     : QDialog(parent), m_grid(grid), m_application(application)
 {
-    SetUpToolDialog(*this, text("frmGridFilter"), text("过滤"));
+    SetUpToolDialog(*this, text("frmGridFilter"), GridToolCaption(text("过滤"), grid));
 
     auto *form = new QGridLayout;
     auto *fieldHeading = new QLabel(text("字段"), this);
@@ -94,6 +94,8 @@ FilterDialog::FilterDialog(plat::DbGrid &grid, plat::Application *application, Q
         row.value = new QLineEdit(this);
         row.value->setObjectName(text("edtValue") + number);
         row.value->setAccessibleName(rowName + text("的值"));
+        // Enter after a value filters (Tab, or Enter elsewhere, moves on).
+        plat::EnterAsTab::letConfirm(row.value);
         form->addWidget(label, i + 1, 1);
         form->addWidget(row.field, i + 1, 2);
         form->addWidget(row.op, i + 1, 3);
@@ -143,6 +145,7 @@ FilterDialog::FilterDialog(plat::DbGrid &grid, plat::Application *application, Q
 
     btnOK = new QPushButton(text("确定"), this);
     btnOK->setObjectName(text("btnOK"));
+    btnOK->setDefault(true);
     btnClear = new QPushButton(text("清除过滤"), this);
     btnClear->setObjectName(text("btnClear"));
     btnCancel = new QPushButton(text("取消"), this);

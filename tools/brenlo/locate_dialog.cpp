@@ -4,7 +4,6 @@
 #include "tool_text.h"
 
 #include "platform/db_grid.h"
-#include "platform/enter_as_tab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,12 +13,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 
 namespace brenlo {
 
 LocateDialog::LocateDialog(const plat::DbGrid &grid, QWidget *parent) : QDialog(parent)
 {
-    SetUpToolDialog(*this, text("frmGridLocate"), text("定位"));
+    SetUpToolDialog(*this, text("frmGridLocate"), GridToolCaption(text("定位"), grid));
 
     cbxField = new QComboBox(this);
     cbxField->setObjectName(text("cbxField"));
@@ -50,6 +50,10 @@ LocateDialog::LocateDialog(const plat::DbGrid &grid, QWidget *parent) : QDialog(
     btnOK = new QPushButton(text("确定"), this);
     btnOK->setObjectName(text("btnOK"));
     btnOK->setEnabled(cbxField->count() > 0);
+    btnNext = new QPushButton(text("查找下一个"), this);
+    btnNext->setObjectName(text("btnNext"));
+    btnNext->setEnabled(cbxField->count() > 0);
+    btnNext->setToolTip(text("F3"));
     btnCancel = new QPushButton(text("取消"), this);
     btnCancel->setObjectName(text("btnCancel"));
 
@@ -65,6 +69,7 @@ LocateDialog::LocateDialog(const plat::DbGrid &grid, QWidget *parent) : QDialog(
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);
+    buttons->addWidget(btnNext);
     buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -75,18 +80,26 @@ LocateDialog::LocateDialog(const plat::DbGrid &grid, QWidget *parent) : QDialog(
     setTabOrder(edtValue, chkCase);
     setTabOrder(chkCase, chkPartial);
     setTabOrder(chkPartial, btnOK);
-    setTabOrder(btnOK, btnCancel);
+    setTabOrder(btnOK, btnNext);
+    setTabOrder(btnNext, btnCancel);
 
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { finish("L"); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { finish("N"); });
+    auto *f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(f3, &QShortcut::activated, btnNext, [this] {
+        if (btnNext->isEnabled())
+            btnNext->click();
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    plat::EnterAsTab::install(this);
+    // One value to type: Enter finds it (Tab moves on).
+    btnOK->setDefault(true);
     edtValue->setFocus();
 }
 
-void LocateDialog::btnOKClick()
+void LocateDialog::finish(const char *lead)
 {
     const auto flag = [](bool on) { return on ? text("1") : text("0"); };
-    m_result = QStringList{text("L"), cbxField->currentData().toString(), edtValue->text(),
+    m_result = QStringList{text(lead), cbxField->currentData().toString(), edtValue->text(),
                            flag(chkCase->isChecked()), flag(chkPartial->isChecked())}
                    .join(QLatin1Char('|'));
     accept();

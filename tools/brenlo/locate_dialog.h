@@ -20,7 +20,8 @@ public:
     // Offers the grid's visible columns by title; the grid's current column comes first chosen.
     explicit LocateDialog(const plat::DbGrid &grid, QWidget *parent = nullptr);
 
-    // After OK: "L|field|value|case|partial" (flags "1"/"0"); otherwise "".
+    // After OK: "L|field|value|case|partial" (flags "1"/"0"); after "查找下一个" (or F3) the
+    // same led by "N": the search goes on from the row after the current one. Otherwise "".
     QString resultText() const { return m_result; }
 
     QComboBox *cbxField = nullptr;
@@ -28,10 +29,11 @@ public:
     QCheckBox *chkCase = nullptr;
     QCheckBox *chkPartial = nullptr;
     QPushButton *btnOK = nullptr;
+    QPushButton *btnNext = nullptr;
     QPushButton *btnCancel = nullptr;
 
 private:
-    void btnOKClick();
+    void finish(const char *lead);
 
     QString m_result;
 };

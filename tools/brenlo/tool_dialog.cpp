@@ -21,6 +21,11 @@ void SetUpToolDialog(QDialog &dialog, const QString &objectName, const QString &
     dialog.setFont(font);
 }
 
+QString GridToolCaption(const QString &tool, const plat::DbGrid &grid)
+{
+    return grid.caption().isEmpty() ? tool : tool + text(" – ") + grid.caption();
+}
+
 void CenterOver(QDialog &dialog, const QWidget *control)
 {
     if (!control)

@@ -20,6 +20,9 @@ namespace brenlo {
 // Object name (for assistive technology and tests), caption, the font "宋体" 14 px, title bar
 // with the close box only.
 void SetUpToolDialog(QDialog &dialog, const QString &objectName, const QString &caption);
+// The caption of a tool working on `grid`: the tool's name, then the grid's list when it has
+// one ("选择列 – 本货架商品").
+QString GridToolCaption(const QString &tool, const plat::DbGrid &grid);
 // Centres the laid-out dialog over a control (nothing without one).
 void CenterOver(QDialog &dialog, const QWidget *control);
 

@@ -2,6 +2,7 @@
 
 #include "print_text.h"
 
+#include "platform/ean13.h"
 #include "platform/error.h"
 
 #include <QPainter>
@@ -21,17 +22,7 @@ constexpr double kUnitsPerModule = 2.0;
 
 bool IsValidEan13(const QString &code)
 {
-    if (code.size() != 13)
-        return false;
-    int sum = 0;
-    for (int i = 0; i < 13; ++i) {
-        const QChar c = code.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        if (i < 12)
-            sum += (c.unicode() - u'0') * (i % 2 == 0 ? 1 : 3);
-    }
-    return (10 - sum % 10) % 10 == code.at(12).unicode() - u'0';
+    return plat::isValidEan13(code);
 }
 
 Symbology SymbologyFor(const QString &kind, const QString &code)
