@@ -538,6 +538,14 @@ void ShelfRegister::inTransaction(const std::function<void()> &work, const std::
     std::optional<QString> refusalDetails;
     try {
         Transaction transaction;
+        // The server may have ended the transaction itself; say so rather than hide it.
+        const auto rollBack = [&] {
+            try {
+                transaction.rollback();
+            } catch (...) {
+                message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
+            }
+        };
         try {
             work();
             transaction.commit();
@@ -545,19 +553,10 @@ void ShelfRegister::inTransaction(const std::function<void()> &work, const std::
         } catch (const OperationRefused &refused) {
             message = refused.message();
             refusalDetails = refused.details();
-            try {
-                transaction.rollback();
-            } catch (...) {
-                message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
-            }
+            rollBack();
         } catch (...) {
             message = conflictMessage(std::current_exception(), keyTaken);
-            try {
-                transaction.rollback();
-            } catch (...) {
-                // The server may have ended the transaction itself; say so rather than hide it.
-                message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
-            }
+            rollBack();
         }
     } catch (...) {
         // The begin itself failed (the embedded database's write lock not had in time).

@@ -70,15 +70,6 @@ class TestShelfRegister : public QObject {
         QCOMPARE(goods, db.rows(QStringLiteral("select InCode from shelfspdz where ShelfCode='%1' order by InCode")
                                     .arg(shelves->currentShelfCode())));
     }
-    QString failureOf(const std::function<void()> &operation)
-    {
-        try {
-            operation();
-        } catch (const plat::Error &e) {
-            return e.message();
-        }
-        return QStringLiteral("(no error)");
-    }
 
 private slots:
     void cleanup()
