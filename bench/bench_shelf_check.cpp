@@ -7,6 +7,8 @@
 // goods (by goods code and by bar code), goods of other shelves, unknown codes and repeats, in a
 // fixed order. On the embedded database, through ODBC (the SQLite ODBC driver on the same file)
 // and on a private PostgreSQL server through psqlODBC (VORBEL_BENCH_NO_SERVER=1 leaves it out).
+// After the runs, the check's fix is written once, every difference ticked (the missing goods
+// removed, the goods found added, those of other shelves moved): its statements and time.
 //
 // Usage: bench_shelf_check [scans] [runs]
 
@@ -14,6 +16,7 @@
 #include "private_server.h"
 #include "host_link/library_connection.h"
 #include "platform/database.h"
+#include "shelf/shelf_check.h"
 #include "shelf/shelf_check_dialog.h"
 #include "shelf/shelf_register.h"
 #include "shelf/sp_shelf_assign.h"
@@ -193,6 +196,49 @@ Run measureOnce(const QString &alias, const QStringList &codes)
     return run;
 }
 
+// The fix of a check that scanned `codes`, with every difference taken.
+void measureFix(const QString &name, const QString &alias, const QStringList &codes)
+{
+    plat::Connection connection;
+    vorbel::ConnectDatabase(connection, alias, QString());
+    vorbel::setLibraryConnection(&connection);
+    {
+        vorbel::ShelfRegister shelves;
+        shelves.reread();
+        shelves.shelves()->locate(QStringLiteral("ShelfCode"), QStringLiteral("BIG"), false, false);
+        vorbel::ShelfCheck check(&shelves);
+        check.start(QStringLiteral("BIG"));
+        for (const QString &code : codes)
+            check.scan(code);
+        check.lookUpPending();
+        vorbel::ShelfCheckFix fix;
+        fix.shelfCode = check.shelfCode();
+        fix.expected = check.expectedCodes();
+        for (int r = 0; r < check.count(vorbel::CheckGroup::Missing); ++r)
+            fix.remove << check.goodsAt(vorbel::CheckGroup::Missing, r).inCode;
+        for (int r = 0; r < check.count(vorbel::CheckGroup::Foreign); ++r) {
+            const vorbel::CheckGoods &goods = check.goodsAt(vorbel::CheckGroup::Foreign, r);
+            fix.add << goods.inCode;
+            if (goods.shelves.isEmpty())
+                continue;
+            fix.move << goods.inCode;
+            for (const QString &shelf : goods.shelves)
+                fix.moveRows << shelf + QLatin1Char('|') + goods.inCode;
+        }
+        const quint64 before = connection.statementCount();
+        QElapsedTimer t;
+        t.start();
+        const vorbel::ShelfCheckFixed fixed = shelves.fixShelfCheck(fix);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        std::printf("%-13s the fix: %d goods removed, %d added, %d rows of other shelves moved: %llu statements, %.1f ms\n",
+                    qPrintable(name), fixed.removed, fixed.added, fixed.moved,
+                    static_cast<unsigned long long>(connection.statementCount() - before), ms);
+        std::fflush(stdout);
+    }
+    vorbel::setLibraryConnection(nullptr);
+    connection.close();
+}
+
 void measure(const QString &name, const QString &alias, const QStringList &codes, int runs)
 {
     std::vector<Run> all;
@@ -210,6 +256,7 @@ void measure(const QString &name, const QString &alias, const QStringList &codes
                 best.at5000.meanMs, best.at5000.maxMs, best.statementsPer1000, best.checked, best.foreign, best.unknown, "",
                 best.pausedAnswerMs, vorbel::TfrmShelfCheck::kLookUpDelayMs);
     std::fflush(stdout);
+    measureFix(name, alias, codes);
 }
 
 void onPostgreSql(int scans, int runs)
