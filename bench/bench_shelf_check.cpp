@@ -7,8 +7,9 @@
 // goods (by goods code and by bar code), goods of other shelves, unknown codes and repeats, in a
 // fixed order. On the embedded database, through ODBC (the SQLite ODBC driver on the same file)
 // and on a private PostgreSQL server through psqlODBC (VORBEL_BENCH_NO_SERVER=1 leaves it out).
-// After the runs, the check's fix is written once, every difference ticked (the missing goods
-// removed, the goods found added, those of other shelves moved): its statements and time.
+// Then a check of the first 2,500 of those codes is fixed once on a copy of the database, every
+// difference ticked (the missing goods removed, the goods found added, those of other shelves
+// moved), and that fix undone: the statements and time of each.
 //
 // Usage: bench_shelf_check [scans] [runs]
 
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -196,7 +198,7 @@ Run measureOnce(const QString &alias, const QStringList &codes)
     return run;
 }
 
-// The fix of a check that scanned `codes`, with every difference taken.
+// The fix of a check that scanned `codes`, with every difference taken, and its undo.
 void measureFix(const QString &name, const QString &alias, const QStringList &codes)
 {
     plat::Connection connection;
@@ -230,9 +232,18 @@ void measureFix(const QString &name, const QString &alias, const QStringList &co
         t.start();
         const vorbel::ShelfCheckFixed fixed = shelves.fixShelfCheck(fix);
         const double ms = double(t.nsecsElapsed()) / 1e6;
-        std::printf("%-13s the fix: %d goods removed, %d added, %d rows of other shelves moved: %llu statements, %.1f ms\n",
-                    qPrintable(name), fixed.removed, fixed.added, fixed.moved,
+        std::printf("%-13s the fix of a check of %lld scans: %d goods removed, %d added, %d rows of other shelves moved:"
+                    " %llu statements, %.1f ms\n",
+                    qPrintable(name), static_cast<long long>(codes.size()), fixed.removed, fixed.added, fixed.moved,
                     static_cast<unsigned long long>(connection.statementCount() - before), ms);
+        if (!shelves.undoHistory().isEmpty()) {
+            const quint64 beforeUndo = connection.statementCount();
+            t.start();
+            shelves.undoLast();
+            std::printf("%-13s its undo: %llu statements, %.1f ms\n", "",
+                        static_cast<unsigned long long>(connection.statementCount() - beforeUndo),
+                        double(t.nsecsElapsed()) / 1e6);
+        }
         std::fflush(stdout);
     }
     vorbel::setLibraryConnection(nullptr);
@@ -256,8 +267,11 @@ void measure(const QString &name, const QString &alias, const QStringList &codes
                 best.at5000.meanMs, best.at5000.maxMs, best.statementsPer1000, best.checked, best.foreign, best.unknown, "",
                 best.pausedAnswerMs, vorbel::TfrmShelfCheck::kLookUpDelayMs);
     std::fflush(stdout);
-    measureFix(name, alias, codes);
 }
+
+// How many of the scans the check whose fix is measured has seen: about half the shelf is
+// missing then.
+constexpr int kFixScans = 2500;
 
 void onPostgreSql(int scans, int runs)
 {
@@ -279,6 +293,18 @@ void onPostgreSql(int scans, int runs)
     plat::aliases::define(QStringLiteral("ZELCHECKPG"),
                           {plat::AliasDefinition::Kind::Odbc, server.connectionString(QStringLiteral("vorbel_check"))});
     measure(QStringLiteral("PostgreSQL"), QStringLiteral("ZELCHECKPG"), codes, runs);
+    // The fix writes: on a database of its own, filled the same way.
+    const QString fixWhy = server.createDatabase(QStringLiteral("vorbel_check_fix"), [&](QSqlDatabase &db) {
+        vorbel::demo::createSchemaForServer(db);
+        vorbel::demo::fillBenchData(db, kGoods, 500, QStringLiteral("BIG"), kOnShelf);
+    });
+    if (!fixWhy.isEmpty()) {
+        std::printf("PostgreSQL    the fix not measured: %s\n", qPrintable(fixWhy));
+        return;
+    }
+    plat::aliases::define(QStringLiteral("ZELCHECKPGFIX"),
+                          {plat::AliasDefinition::Kind::Odbc, server.connectionString(QStringLiteral("vorbel_check_fix"))});
+    measureFix(QStringLiteral("PostgreSQL"), QStringLiteral("ZELCHECKPGFIX"), codes.mid(0, kFixScans));
 }
 
 } // namespace
@@ -315,6 +341,16 @@ int main(int argc, char *argv[])
                 kGoods, runs);
     measure(QStringLiteral("embedded"), QStringLiteral("ZELCHECKLITE"), codes, runs);
     measure(QStringLiteral("through ODBC"), QStringLiteral("ZELCHECKODBC"), codes, runs);
+    // The fix writes: each on a copy of the database.
+    const QString liteFix = dir.filePath(QStringLiteral("fix-embedded.db"));
+    const QString odbcFix = dir.filePath(QStringLiteral("fix-odbc.db"));
+    QFile::copy(file, liteFix);
+    QFile::copy(file, odbcFix);
+    plat::aliases::define(QStringLiteral("ZELCHECKLITEFIX"), {plat::AliasDefinition::Kind::Sqlite, liteFix});
+    plat::aliases::define(QStringLiteral("ZELCHECKODBCFIX"),
+                          {plat::AliasDefinition::Kind::Odbc, QStringLiteral("DRIVER={SQLite3};Database=%1").arg(odbcFix)});
+    measureFix(QStringLiteral("embedded"), QStringLiteral("ZELCHECKLITEFIX"), codes.mid(0, kFixScans));
+    measureFix(QStringLiteral("through ODBC"), QStringLiteral("ZELCHECKODBCFIX"), codes.mid(0, kFixScans));
     if (qEnvironmentVariable("VORBEL_BENCH_NO_SERVER") != QLatin1String("1"))
         onPostgreSql(scans, runs);
     return 0;

@@ -188,8 +188,9 @@ void Undo(TfrmSpShelfAssign &window, int count)
     QStringList changes;
     for (int i = 0; i < count; ++i) {
         const UndoEntry &entry = history.at(i);
-        if (!granted(entry.right() == UndoEntry::Right::Add ? window.grant().addRight() : window.grant().deleteRight()))
-            return;
+        for (const UndoEntry::Right right : entry.rights())
+            if (!granted(right == UndoEntry::Right::Add ? window.grant().addRight() : window.grant().deleteRight()))
+                return;
         changes << entry.description();
     }
     const bool yes = count == 1

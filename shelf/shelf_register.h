@@ -280,8 +280,8 @@ public:
     // workstation, the shelf gone or its code taken) it changes nothing and raises
     // OperationRefused naming what changed; the change can then no longer be undone and leaves
     // the history. Any other failure rolls everything back, raises plat::Error and keeps the
-    // change in the history, to be tried again. The caller tests the right the change needed
-    // (UndoEntry::right).
+    // change in the history, to be tried again. The caller tests the rights the change needed
+    // (UndoEntry::rights).
     void undoLast();
     // Sorts a goods list for shelf `shelfCode` (see GoodsListPreview), writing nothing. The
     // goods are found by code or bar code with one statement whatever the number of lines (the
@@ -304,7 +304,10 @@ public:
     // and tested, and what it holds, and the other shelves' rows to move, are compared with
     // what the check read: anything another workstation changed meanwhile fails the whole fix
     // with a message that names it, and nothing is written. The goods list is read again
-    // after it, whether it failed or not. Emits shelfChecked on success.
+    // after it, whether it failed or not. A fix that changed something is recorded in
+    // undoHistory() as one change, with the rows it took off this shelf and off the others
+    // (every stored column, read by the statements that test them) and the goods it put on
+    // it. Emits shelfChecked on success.
     ShelfCheckFixed fixShelfCheck(const ShelfCheckFix &fix);
 
 signals:
@@ -364,6 +367,7 @@ private:
     void undoAddGoods(const UndoEntry &entry);
     void restoreGoods(const UndoEntry &entry);
     void restoreShelf(const UndoEntry &entry);
+    void undoCheckFix(const UndoEntry &entry);
     void showUndone(const UndoEntry &entry, bool failed);
 
     plat::DataList *m_shelves = nullptr;

@@ -3,6 +3,8 @@
 
 #include "shelf_register.h"
 
+#include "row_statements.h"
+
 #include "host_link/library_connection.h"
 #include "platform/code_key.h"
 #include "platform/error.h"
@@ -29,10 +31,10 @@ const QString kCheckLookUp = QStringLiteral(
     "left join shelfspdz b on b.InCode = g.incode and b.ShelfCode <> :ShelfCode "
     "where g.incode in (select vbycode.incode from goods vbycode where vbycode.incode in (%1) "
     "union select vbybar.incode from goods vbybar where vbybar.barcode in (%1)) order by g.incode, b.ShelfCode");
-// What the shelf holds now, to compare with what the check read.
-const QString kCheckHeld = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
+// The other shelves' rows of goods to move, every stored column: compared with what the check
+// read, and kept for undoing the fix. (What the shelf holds is read with kShelfGoodsRows.)
 const QString kCheckOtherRows =
-    QStringLiteral("select ShelfCode, InCode from shelfspdz where ShelfCode <> :ShelfCode and InCode in (%1)");
+    QStringLiteral("select * from shelfspdz where ShelfCode <> :ShelfCode and InCode in (%1)");
 const QString kCheckMoveAway = QStringLiteral("delete from shelfspdz where ShelfCode <> :ShelfCode and InCode in (%1)");
 const QString kCheckRemove = QStringLiteral("delete from shelfspdz where ShelfCode = :ShelfCode and InCode in (%1)");
 // Each goods once, taken from the catalogue: a goods removed from it meanwhile is not written.
@@ -169,6 +171,10 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
 {
     ShelfCheckFixed fixed;
     const QString &shelf = fix.shelfCode;
+    // What the fix writes and removes, for undoing it as one change.
+    UndoEntry entry;
+    entry.kind = UndoEntry::Kind::CheckFix;
+    entry.shelfCode = shelf;
     // A change of another workstation that the fix met: what it is in words, what it met below.
     const QString changedLead = QStringLiteral("盘点期间货架%1上的商品已被其他用户修改，盘点结果未写入！").arg(shelf);
     bool conflicted = false;
@@ -191,17 +197,16 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
                 if (gone)
                     throw conflict(kShelfDeletedMessage, QString());
 
-                // The shelf must hold what the check compared the scans with.
-                PrepareQuery(m_temp, kCheckHeld);
-                m_temp.setParam(QStringLiteral("ShelfCode"), shelf);
-                m_temp.open();
+                // The shelf must hold what the check compared the scans with. Its rows are read
+                // with every stored column: those the fix takes off are kept for its undo.
+                const StoredRows heldRows = rowsql::read(m_temp, kShelfGoodsRows, {{QStringLiteral("ShelfCode"), shelf}});
+                const int heldCode = heldRows.column(QStringLiteral("InCode"));
                 QSet<QString> held;
                 QStringList heldCodes;
-                for (const auto &row : m_temp.rows()) {
-                    heldCodes << textOf(row.at(0));
+                for (const auto &row : heldRows.rows) {
+                    heldCodes << textOf(row.at(heldCode));
                     held.insert(plat::codeKey(heldCodes.last()));
                 }
-                m_temp.close();
                 const QStringList expectedKeys = keysOf(fix.expected);
                 const QSet<QString> expected(expectedKeys.cbegin(), expectedKeys.cend());
                 QStringList added, removed;
@@ -224,10 +229,15 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
                     // The other shelves' rows of the goods to move, as the check read them.
                     QSet<QString> seen;
                     forCodes(m_temp, kCheckOtherRows, shelf, fix.move, true, [&](plat::Query &query) {
-                        for (const auto &row : query.rows())
-                            seen.insert(rowKey(textOf(row.at(0)), textOf(row.at(1))));
+                        if (entry.movedRows.columns.isEmpty())
+                            entry.movedRows.columns = query.fieldNames();
+                        entry.movedRows.rows += query.takeRows();
                         query.close();
                     });
+                    const int shelfColumn = entry.movedRows.column(QStringLiteral("ShelfCode"));
+                    const int goodsColumn = entry.movedRows.column(QStringLiteral("InCode"));
+                    for (const auto &row : std::as_const(entry.movedRows.rows))
+                        seen.insert(rowKey(textOf(row.at(shelfColumn)), textOf(row.at(goodsColumn))));
                     QSet<QString> known;
                     for (const QString &pair : fix.moveRows)
                         known.insert(rowKey(pair.section(QLatin1Char('|'), 0, 0), pair.section(QLatin1Char('|'), 1)));
@@ -251,11 +261,18 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
                     fixed.removed = forCodes(m_temp, kCheckRemove, shelf, fix.remove, false);
                     if (fixed.removed != fix.remove.size())
                         throw conflict(plat::recordChangedMessage(), joined(fix.remove));
+                    const QStringList removeKeys = keysOf(fix.remove);
+                    const QSet<QString> removing(removeKeys.cbegin(), removeKeys.cend());
+                    entry.goodsRows.columns = heldRows.columns;
+                    for (const auto &row : heldRows.rows)
+                        if (removing.contains(plat::codeKey(textOf(row.at(heldCode)))))
+                            entry.goodsRows.rows << row;
                 }
                 if (!fix.add.isEmpty()) {
                     fixed.added = forCodes(m_temp, kCheckAdd, shelf, fix.add, false);
                     if (fixed.added != fix.add.size())
                         throw conflict(QStringLiteral("要增加的商品已从商品资料中删除，盘点结果未写入！"), joined(fix.add));
+                    entry.goodsCodes = fix.add;
                 }
             },
             [this] { rereadGoods(); }, // another workstation changed the shelf: show it as it is
@@ -270,6 +287,8 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
         throw plat::Error(QStringLiteral("盘点结果未写入，货架未做任何修改！\n") + message);
     }
     rereadGoods();
+    if (fixed.removed > 0 || fixed.added > 0 || fixed.moved > 0)
+        record(std::move(entry));
     emit shelfChecked(shelf, fixed.removed, fixed.added, fixed.moved);
     return fixed;
 }

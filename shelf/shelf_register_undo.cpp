@@ -11,6 +11,8 @@
 #include "platform/error.h"
 
 #include <QHash>
+#include <QMap>
+#include <QSet>
 
 namespace vorbel {
 namespace {
@@ -22,6 +24,9 @@ const QString kWrittenRows = QStringLiteral("select InCode, Qty from shelfspdz w
 // The rows an add wrote: none of them has a quantity.
 const QString kDeleteWritten =
     QStringLiteral("delete from shelfspdz where ShelfCode=:ShelfCode and Qty is null and InCode in (%1) ");
+// The rows of a list of goods on shelves other than this one.
+const QString kRowsElsewhere =
+    QStringLiteral("select ShelfCode, InCode from shelfspdz where ShelfCode<>:ShelfCode and InCode in (%1) ");
 
 // Codes for a message: the first few, and how many there are in all.
 QString named(const QStringList &codes)
@@ -73,6 +78,9 @@ void ShelfRegister::runUndo(const UndoEntry &entry)
         break;
     case UndoEntry::Kind::DeleteShelf:
         restoreShelf(entry);
+        break;
+    case UndoEntry::Kind::CheckFix:
+        undoCheckFix(entry);
         break;
     }
 }
@@ -135,6 +143,102 @@ void ShelfRegister::restoreShelf(const UndoEntry &entry)
     rowsql::insert(m_temp, QStringLiteral("shelfspdz"), entry.goodsRows);
 }
 
+void ShelfRegister::undoCheckFix(const UndoEntry &entry)
+{
+    const QString &checked = entry.shelfCode;
+    // Every shelf the fix touched, held as an undo holds its shelf: none can be deleted before
+    // the rows are back. One statement for all of them.
+    QStringList shelvesInvolved{checked};
+    QSet<QString> involvedKeys{codeKey(checked)};
+    const QStringList movedShelves = entry.movedRows.texts(QStringLiteral("ShelfCode"));
+    for (const QString &shelf : movedShelves)
+        if (!involvedKeys.contains(codeKey(shelf))) {
+            involvedKeys.insert(codeKey(shelf));
+            shelvesInvolved << shelf;
+        }
+    const QString hold = LibraryConnection()->server().lockingSelect(QStringLiteral("ShelfCode"), QStringLiteral("shelf"),
+                                                                     QStringLiteral("ShelfCode in (%1)"), plat::RowLock::Share);
+    QSet<QString> there;
+    for (const QString &shelf : rowsql::readCodes(m_temp, hold, shelvesInvolved, {}).texts(QStringLiteral("ShelfCode")))
+        there.insert(codeKey(shelf));
+    QStringList gone;
+    for (const QString &shelf : std::as_const(shelvesInvolved))
+        if (!there.contains(codeKey(shelf)))
+            gone << shelf;
+    if (!gone.isEmpty())
+        throw refusal(entry, QStringLiteral("货架%1已被删除。").arg(gone.join(QStringLiteral("、"))));
+
+    QStringList what;
+    // The checked shelf: the goods the fix put on it still there as written, those it took
+    // off not back. One statement for both.
+    const QStringList removedHere = entry.goodsRows.texts(QStringLiteral("InCode"));
+    const StoredRows here = rowsql::readCodes(m_temp, kWrittenRows, entry.goodsCodes + removedHere,
+                                              {{QStringLiteral("ShelfCode"), checked}});
+    QHash<QString, bool> asWritten; // by code: whether the row has no quantity
+    {
+        const int code = here.column(QStringLiteral("InCode"));
+        const int qty = here.column(QStringLiteral("Qty"));
+        for (const auto &row : here.rows)
+            asWritten.insert(codeKey(row.at(code).toString()), row.at(qty).isNull());
+    }
+    QStringList lost, changed, back;
+    for (const QString &goods : entry.goodsCodes) {
+        const auto it = asWritten.constFind(codeKey(goods));
+        if (it == asWritten.constEnd())
+            lost << goods;
+        else if (!*it)
+            changed << goods;
+    }
+    for (const QString &goods : removedHere)
+        if (asWritten.contains(codeKey(goods)))
+            back << goods;
+    if (!lost.isEmpty())
+        what << QStringLiteral("商品%1已不在货架%2上").arg(named(lost), checked);
+    if (!changed.isEmpty())
+        what << QStringLiteral("货架%2上商品%1的数量已被修改").arg(named(changed), checked);
+    if (!back.isEmpty())
+        what << QStringLiteral("商品%1已重新放到货架%2上").arg(named(back), checked);
+
+    // The other shelves: none of the rows moved away from them back. One statement for all.
+    if (!entry.movedRows.isEmpty()) {
+        const QStringList movedGoods = entry.movedRows.texts(QStringLiteral("InCode"));
+        const StoredRows now = rowsql::readCodes(m_temp, kRowsElsewhere, movedGoods, {{QStringLiteral("ShelfCode"), checked}});
+        QSet<QString> held;
+        const int shelfColumn = now.column(QStringLiteral("ShelfCode"));
+        const int goodsColumn = now.column(QStringLiteral("InCode"));
+        for (const auto &row : now.rows)
+            held.insert(codeKey(row.at(shelfColumn).toString()) + QLatin1Char('|') + codeKey(row.at(goodsColumn).toString()));
+        // Told shelf by shelf, in the order of their codes.
+        QMap<QString, QPair<QString, QStringList>> backByShelf;
+        for (qsizetype i = 0; i < movedGoods.size(); ++i) {
+            const QString shelf = movedShelves.at(i);
+            if (!held.contains(codeKey(shelf) + QLatin1Char('|') + codeKey(movedGoods.at(i))))
+                continue;
+            auto &group = backByShelf[codeKey(shelf)];
+            group.first = shelf;
+            group.second << movedGoods.at(i);
+        }
+        for (const auto &group : std::as_const(backByShelf))
+            what << QStringLiteral("商品%1已重新放到货架%2上").arg(named(group.second), group.first);
+    }
+    if (!what.isEmpty())
+        throw refusal(entry, what.join(QStringLiteral("；")) + QStringLiteral("。"));
+
+    rowsql::forCodes(m_temp, kDeleteWritten, entry.goodsCodes, {{QStringLiteral("ShelfCode"), checked}},
+                     [](plat::Query &remove, int count) { rowsql::expectChanged(remove, count); });
+    // Both sets of rows were read with every column of the same table: written back together.
+    StoredRows restored = entry.goodsRows;
+    if (restored.isEmpty())
+        restored.columns = entry.movedRows.columns;
+    if (restored.columns == entry.movedRows.columns) {
+        restored.rows += entry.movedRows.rows;
+        rowsql::insert(m_temp, QStringLiteral("shelfspdz"), restored);
+    } else {
+        rowsql::insert(m_temp, QStringLiteral("shelfspdz"), entry.goodsRows);
+        rowsql::insert(m_temp, QStringLiteral("shelfspdz"), entry.movedRows);
+    }
+}
+
 void ShelfRegister::showUndone(const UndoEntry &entry, bool failed)
 {
     // After a failure anything may have changed (the shelf itself may be gone): both lists
@@ -143,6 +247,15 @@ void ShelfRegister::showUndone(const UndoEntry &entry, bool failed)
         const QString current = entry.kind == UndoEntry::Kind::DeleteShelf ? entry.shelfCode : currentShelfCode();
         reread();
         m_shelves->locate(QStringLiteral("ShelfCode"), current, false, false);
+        return;
+    }
+    if (entry.kind == UndoEntry::Kind::CheckFix) {
+        // Rows came back on the checked shelf and on those the goods were moved from.
+        bool shown = isCurrentShelf(entry.shelfCode);
+        for (const QString &shelf : entry.movedRows.texts(QStringLiteral("ShelfCode")))
+            shown = shown || isCurrentShelf(shelf);
+        if (shown)
+            rereadGoods();
         return;
     }
     if (!isCurrentShelf(entry.shelfCode))

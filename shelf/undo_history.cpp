@@ -46,8 +46,31 @@ QString UndoEntry::description() const
         return QStringLiteral("删除货架%1的所有商品").arg(shelfCode);
     case Kind::DeleteShelf:
         return QStringLiteral("删除货架%1").arg(shelfCode);
+    case Kind::CheckFix:
+        return QStringLiteral("按盘点结果修改货架%1").arg(shelfCode);
     }
     return QString();
+}
+
+QList<UndoEntry::Right> UndoEntry::rights() const
+{
+    switch (kind) {
+    case Kind::AddGoods:
+        return {Right::Add};
+    case Kind::CheckFix: {
+        QList<Right> needed;
+        if (!goodsCodes.isEmpty() || !movedRows.isEmpty())
+            needed << Right::Add;
+        if (!goodsRows.isEmpty())
+            needed << Right::Delete;
+        return needed;
+    }
+    case Kind::RemoveGoods:
+    case Kind::RemoveAllGoods:
+    case Kind::DeleteShelf:
+        break;
+    }
+    return {Right::Delete};
 }
 
 QString UndoEntry::toolTip() const

@@ -1,8 +1,9 @@
 #pragma once
 // What the shelf–goods window can undo: one entry per change the register made ("增加&A",
-// "删除商品", "删除货架商品", "删除货架"), holding exactly the rows that change wrote or removed,
-// and a short history of them, newest first. Plain values without widgets or statements: the
-// register records the entries and undoes them (ShelfRegister::undoLast).
+// "删除商品", "删除货架商品", "删除货架", the fix of a shelf check), holding exactly the rows
+// that change wrote or removed, and a short history of them, newest first. Plain values
+// without widgets or statements: the register records the entries and undoes them
+// (ShelfRegister::undoLast).
 
 #include <QList>
 #include <QString>
@@ -31,19 +32,25 @@ struct UndoEntry {
         RemoveGoods,    // goods taken off a shelf: undone by writing the rows back
         RemoveAllGoods, // every goods of a shelf taken off: the same
         DeleteShelf,    // a shelf and its goods deleted: both written back as stored
+        CheckFix,       // a shelf check's fix: goods taken off this shelf and others, goods put on it
     };
-    // The right the change needed, which undoing it needs too.
+    // A right a change needed, which undoing it needs too.
     enum class Right { Add, Delete };
 
     Kind kind = Kind::AddGoods;
     QString shelfCode;
-    // The goods the change was about: written (AddGoods) or removed (the others).
+    // The goods the change was about: written (AddGoods, CheckFix) or removed (the others).
     QStringList goodsCodes;
-    // DeleteShelf: the shelf row as stored. Removals: the goods rows as stored.
+    // DeleteShelf: the shelf row as stored. Removals and CheckFix: the goods rows taken off
+    // the shelf, as stored.
     StoredRows shelfRow;
     StoredRows goodsRows;
+    // CheckFix: the rows of other shelves that it moved onto this one, as stored.
+    StoredRows movedRows;
 
-    Right right() const { return kind == Kind::AddGoods ? Right::Add : Right::Delete; }
+    // Every right the change needed, each once: a fix of a check needs the delete right when
+    // it took goods off the shelf and the add right when it put goods on it.
+    QList<Right> rights() const;
     // What the change did, in the words of its command: "从货架A01删除商品G1".
     QString description() const;
     // "撤销：" and the description: the undo button's tool tip.

@@ -404,7 +404,7 @@ private slots:
         entry.shelfCode = QStringLiteral("A01");
         entry.goodsCodes = codes;
         QTEST(entry.toolTip(), "toolTip");
-        QTEST(entry.right() == UndoEntry::Right::Add, "needsAddRight");
+        QTEST(entry.rights() == QList<UndoEntry::Right>{UndoEntry::Right::Add}, "needsAddRight");
     }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/db_grid.h"
 #include "recording_application.h"
 #include "shelf/shelf_commands.h"
+#include "shelf/shelf_register.h"
 #include "shelf/sp_shelf_assign.h"
 #include "shelf_window_fixture.h"
 #include "test_schema.h"
@@ -47,6 +48,33 @@ class TestUndoWindow : public QObject {
     }
     int count(const QString &sql) const { return f.count(sql); }
     void pressCtrlZ() { QTest::keyClick(f.window->DBGrid2, Qt::Key_Z, Qt::ControlModifier); }
+    // A shelf check's fix of A01 (what it did: "remove" G2, "add" G3 leaving it on A02 too,
+    // "move" G3 from A02), recorded through the register as the differences dialog makes it.
+    void fixA01(const QString &what)
+    {
+        const QStringList parts = what.split(QLatin1Char(' '));
+        ShelfCheckFix fix;
+        fix.shelfCode = QStringLiteral("A01");
+        fix.expected = QStringList{"6901234567890", "G2"};
+        if (parts.contains(QLatin1String("remove")))
+            fix.remove << QStringLiteral("G2");
+        if (parts.contains(QLatin1String("add")) || parts.contains(QLatin1String("move")))
+            fix.add << QStringLiteral("G3");
+        if (parts.contains(QLatin1String("move"))) {
+            fix.move << QStringLiteral("G3");
+            fix.moveRows << QStringLiteral("A02|G3");
+        }
+        f.window->shelfRegister()->fixShelfCheck(fix);
+    }
+    QString goodsRows() const
+    {
+        QStringList rows;
+        for (const char *shelf : {"A01", "A02"})
+            for (const char *goods : {"6901234567890", "G2", "G3"})
+                if (count(QStringLiteral("select count(*) from shelfspdz where ShelfCode='%1' and InCode='%2'").arg(shelf, goods)))
+                    rows << QStringLiteral("%1|%2").arg(shelf, goods);
+        return rows.join(QLatin1Char(' '));
+    }
 
 private slots:
     void init()
@@ -121,6 +149,65 @@ private slots:
             QCOMPARE(f.app->texts(), QStringList{QStringLiteral("该用户无此权限！")});
             QCOMPARE(count("select count(*) from shelfspdz where ShelfCode='A01'"), held);
             QVERIFY(f.window->TBtnUndo->isEnabled()); // still there to undo with the right
+        }
+    }
+
+    // The fix of a check is one change: its tool tip, the question, Ctrl+Z, and the hint; the
+    // goods are back on the shelves they came from.
+    void undoTheCheckFix()
+    {
+        open();
+        const QString before = goodsRows();
+        fixA01(QStringLiteral("remove move"));
+        QCOMPARE(goodsRows(), QStringLiteral("A01|6901234567890 A01|G3"));
+        QCOMPARE(f.window->TBtnUndo->toolTip(), QStringLiteral("撤销：按盘点结果修改货架A01"));
+        f.app->clear();
+        pressCtrlZ();
+        QCOMPARE(f.app->texts(), QStringList{QStringLiteral("确定撤销“按盘点结果修改货架A01”吗？")});
+        QCOMPARE(goodsRows(), before);
+        QCOMPARE(f.bodyCodes(), (QStringList{"6901234567890", "G2"}));
+        QCOMPARE(f.window->hintText(), QStringLiteral("已撤销：按盘点结果修改货架A01"));
+        QVERIFY(!f.window->TBtnUndo->isEnabled());
+    }
+
+    // Undoing a fix needs every right the fix needed: the delete right when it took goods off
+    // the shelf, the add right when it put goods on it or moved them there.
+    void undoOfACheckFixNeedsItsRights_data()
+    {
+        QTest::addColumn<QString>("fix");
+        QTest::addColumn<QString>("add");
+        QTest::addColumn<QString>("del");
+        QTest::addColumn<bool>("undone");
+        QTest::newRow("removal and move, both rights") << "remove move" << "Y" << "Y" << true;
+        QTest::newRow("removal and move, no delete right") << "remove move" << "Y" << "" << false;
+        QTest::newRow("removal and move, no add right") << "remove move" << "" << "Y" << false;
+        QTest::newRow("removal and move, neither right") << "remove move" << "N" << "N" << false;
+        QTest::newRow("removal, delete right") << "remove" << "" << "Y" << true;
+        QTest::newRow("removal, no delete right") << "remove" << "Y" << "y" << false;
+        QTest::newRow("addition, add right") << "add" << "Y" << "" << true;
+        QTest::newRow("move, add right") << "move" << "Y" << "" << true;
+        QTest::newRow("move, lower-case y") << "move" << "y" << "Y" << false;
+    }
+    void undoOfACheckFixNeedsItsRights()
+    {
+        QFETCH(QString, fix);
+        QFETCH(QString, add);
+        QFETCH(QString, del);
+        QFETCH(bool, undone);
+        open(add, del);
+        const QString before = goodsRows();
+        fixA01(fix);
+        const QString fixed = goodsRows();
+        QVERIFY(fixed != before);
+        f.window->DBGrid2->setFocus();
+        pressCtrlZ();
+        if (undone) {
+            QCOMPARE(f.app->texts(), QStringList{QStringLiteral("确定撤销“按盘点结果修改货架A01”吗？")});
+            QCOMPARE(goodsRows(), before);
+        } else {
+            QCOMPARE(f.app->texts(), QStringList{QStringLiteral("该用户无此权限！")}); // told once
+            QCOMPARE(goodsRows(), fixed);
+            QVERIFY(f.window->TBtnUndo->isEnabled()); // still there to undo with the rights
         }
     }
 
