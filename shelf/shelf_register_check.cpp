@@ -31,8 +31,9 @@ const QString kCheckLookUp = QStringLiteral(
     "left join shelfspdz b on b.InCode = g.incode and b.ShelfCode <> :ShelfCode "
     "where g.incode in (select vbycode.incode from goods vbycode where vbycode.incode in (%1) "
     "union select vbybar.incode from goods vbybar where vbybar.barcode in (%1)) order by g.incode, b.ShelfCode");
-// The other shelves' rows of goods to move, every stored column: compared with what the check
-// read, and kept for undoing the fix. (What the shelf holds is read with kShelfGoodsRows.)
+// What the shelf holds now, to compare with what the check read, and the other shelves' rows
+// of goods to move: every stored column, so that the rows the fix removes are kept for its undo.
+const QString kCheckHeld = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode ");
 const QString kCheckOtherRows =
     QStringLiteral("select * from shelfspdz where ShelfCode <> :ShelfCode and InCode in (%1)");
 const QString kCheckMoveAway = QStringLiteral("delete from shelfspdz where ShelfCode <> :ShelfCode and InCode in (%1)");
@@ -199,7 +200,7 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
 
                 // The shelf must hold what the check compared the scans with. Its rows are read
                 // with every stored column: those the fix takes off are kept for its undo.
-                const StoredRows heldRows = rowsql::read(m_temp, kShelfGoodsRows, {{QStringLiteral("ShelfCode"), shelf}});
+                const StoredRows heldRows = rowsql::read(m_temp, kCheckHeld, {{QStringLiteral("ShelfCode"), shelf}});
                 const int heldCode = heldRows.column(QStringLiteral("InCode"));
                 QSet<QString> held;
                 QStringList heldCodes;
