@@ -37,6 +37,50 @@ QString named(const QStringList &codes)
     return QStringLiteral("%1等%2种").arg(codes.mid(0, kShown).join(QStringLiteral("、"))).arg(codes.size());
 }
 
+// How the rows an add wrote on `shelf` stand now, by what kWrittenRows read of them (`held`):
+// the goods no longer there and those whose row was changed, in words, and the rows held by
+// code, each with whether it still has no quantity.
+struct WrittenRows {
+    QHash<QString, bool> asWritten;
+    QStringList changes;
+    bool someGone = false;
+};
+WrittenRows writtenRows(const StoredRows &held, const QStringList &written, const QString &shelf)
+{
+    WrittenRows out;
+    const int code = held.column(QStringLiteral("InCode"));
+    const int qty = held.column(QStringLiteral("Qty"));
+    for (const auto &row : held.rows)
+        out.asWritten.insert(codeKey(row.at(code).toString()), row.at(qty).isNull());
+    QStringList gone, changed;
+    for (const QString &goods : written) {
+        const auto it = out.asWritten.constFind(codeKey(goods));
+        if (it == out.asWritten.constEnd())
+            gone << goods;
+        else if (!*it)
+            changed << goods;
+    }
+    out.someGone = !gone.isEmpty();
+    if (out.someGone)
+        out.changes << QStringLiteral("商品%1已不在货架%2上").arg(named(gone), shelf);
+    if (!changed.isEmpty())
+        out.changes << QStringLiteral("货架%2上商品%1的数量已被修改").arg(named(changed), shelf);
+    return out;
+}
+
+// A column of stored rows as codes, without the blanks a fixed-width column pads them with.
+QStringList codesOf(const StoredRows &rows, const QString &column)
+{
+    QStringList codes = rows.texts(column);
+    for (QString &code : codes) {
+        qsizetype end = code.size();
+        while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
+            --end;
+        code.truncate(end);
+    }
+    return codes;
+}
+
 OperationRefused refusal(const UndoEntry &entry, const QString &what)
 {
     return OperationRefused(QStringLiteral("不能撤销“%1”，此后数据已被修改：%2").arg(entry.description(), what));
@@ -90,28 +134,11 @@ void ShelfRegister::undoAddGoods(const UndoEntry &entry)
     const rowsql::Params shelf{{QStringLiteral("ShelfCode"), entry.shelfCode}};
     // Every row the add wrote must still be there as written.
     const StoredRows held = rowsql::readCodes(m_temp, kWrittenRows, entry.goodsCodes, shelf);
-    const int code = held.column(QStringLiteral("InCode"));
-    const int qty = held.column(QStringLiteral("Qty"));
-    QHash<QString, bool> asWritten;
-    for (const auto &row : held.rows)
-        asWritten.insert(codeKey(row.at(code).toString()), row.at(qty).isNull());
-    QStringList gone, changed;
-    for (const QString &goods : entry.goodsCodes) {
-        const auto it = asWritten.constFind(codeKey(goods));
-        if (it == asWritten.constEnd())
-            gone << goods;
-        else if (!*it)
-            changed << goods;
-    }
-    if (!gone.isEmpty() && !lockShelfForAdding(entry.shelfCode, QString(), nullptr))
+    const WrittenRows now = writtenRows(held, entry.goodsCodes, entry.shelfCode);
+    if (now.someGone && !lockShelfForAdding(entry.shelfCode, QString(), nullptr))
         throw refusal(entry, QStringLiteral("货架%1已被删除。").arg(entry.shelfCode));
-    QStringList what;
-    if (!gone.isEmpty())
-        what << QStringLiteral("商品%1已不在货架%2上").arg(named(gone), entry.shelfCode);
-    if (!changed.isEmpty())
-        what << QStringLiteral("货架%2上商品%1的数量已被修改").arg(named(changed), entry.shelfCode);
-    if (!what.isEmpty())
-        throw refusal(entry, what.join(QStringLiteral("；")) + QStringLiteral("。"));
+    if (!now.changes.isEmpty())
+        throw refusal(entry, now.changes.join(QStringLiteral("；")) + QStringLiteral("。"));
     rowsql::forCodes(m_temp, kDeleteWritten, entry.goodsCodes, shelf,
                      [](plat::Query &remove, int count) { rowsql::expectChanged(remove, count); });
 }
@@ -150,7 +177,7 @@ void ShelfRegister::undoCheckFix(const UndoEntry &entry)
     // the rows are back. One statement for all of them.
     QStringList shelvesInvolved{checked};
     QSet<QString> involvedKeys{codeKey(checked)};
-    const QStringList movedShelves = entry.movedRows.texts(QStringLiteral("ShelfCode"));
+    const QStringList movedShelves = codesOf(entry.movedRows, QStringLiteral("ShelfCode"));
     for (const QString &shelf : movedShelves)
         if (!involvedKeys.contains(codeKey(shelf))) {
             involvedKeys.insert(codeKey(shelf));
@@ -168,45 +195,28 @@ void ShelfRegister::undoCheckFix(const UndoEntry &entry)
     if (!gone.isEmpty())
         throw refusal(entry, QStringLiteral("货架%1已被删除。").arg(gone.join(QStringLiteral("、"))));
 
-    QStringList what;
     // The checked shelf: the goods the fix put on it still there as written, those it took
     // off not back. One statement for both.
-    const QStringList removedHere = entry.goodsRows.texts(QStringLiteral("InCode"));
+    const QStringList removedHere = codesOf(entry.goodsRows, QStringLiteral("InCode"));
     const StoredRows here = rowsql::readCodes(m_temp, kWrittenRows, entry.goodsCodes + removedHere,
                                               {{QStringLiteral("ShelfCode"), checked}});
-    QHash<QString, bool> asWritten; // by code: whether the row has no quantity
-    {
-        const int code = here.column(QStringLiteral("InCode"));
-        const int qty = here.column(QStringLiteral("Qty"));
-        for (const auto &row : here.rows)
-            asWritten.insert(codeKey(row.at(code).toString()), row.at(qty).isNull());
-    }
-    QStringList lost, changed, back;
-    for (const QString &goods : entry.goodsCodes) {
-        const auto it = asWritten.constFind(codeKey(goods));
-        if (it == asWritten.constEnd())
-            lost << goods;
-        else if (!*it)
-            changed << goods;
-    }
+    const WrittenRows now = writtenRows(here, entry.goodsCodes, checked);
+    QStringList what = now.changes, back;
     for (const QString &goods : removedHere)
-        if (asWritten.contains(codeKey(goods)))
+        if (now.asWritten.contains(codeKey(goods)))
             back << goods;
-    if (!lost.isEmpty())
-        what << QStringLiteral("商品%1已不在货架%2上").arg(named(lost), checked);
-    if (!changed.isEmpty())
-        what << QStringLiteral("货架%2上商品%1的数量已被修改").arg(named(changed), checked);
     if (!back.isEmpty())
         what << QStringLiteral("商品%1已重新放到货架%2上").arg(named(back), checked);
 
     // The other shelves: none of the rows moved away from them back. One statement for all.
     if (!entry.movedRows.isEmpty()) {
-        const QStringList movedGoods = entry.movedRows.texts(QStringLiteral("InCode"));
-        const StoredRows now = rowsql::readCodes(m_temp, kRowsElsewhere, movedGoods, {{QStringLiteral("ShelfCode"), checked}});
+        const QStringList movedGoods = codesOf(entry.movedRows, QStringLiteral("InCode"));
+        const StoredRows elsewhere =
+            rowsql::readCodes(m_temp, kRowsElsewhere, movedGoods, {{QStringLiteral("ShelfCode"), checked}});
         QSet<QString> held;
-        const int shelfColumn = now.column(QStringLiteral("ShelfCode"));
-        const int goodsColumn = now.column(QStringLiteral("InCode"));
-        for (const auto &row : now.rows)
+        const int shelfColumn = elsewhere.column(QStringLiteral("ShelfCode"));
+        const int goodsColumn = elsewhere.column(QStringLiteral("InCode"));
+        for (const auto &row : elsewhere.rows)
             held.insert(codeKey(row.at(shelfColumn).toString()) + QLatin1Char('|') + codeKey(row.at(goodsColumn).toString()));
         // Told shelf by shelf, in the order of their codes.
         QMap<QString, QPair<QString, QStringList>> backByShelf;

@@ -4,6 +4,7 @@
 // it; failing midway with nothing half done.
 
 #include "driver_rows.h"
+#include "register_checks.h"
 
 #include "common/operation_refused.h"
 #include "host_link/library_connection.h"
@@ -76,33 +77,8 @@ class TestCheckUndo : public QObject {
         return true;
     }
     QStringList snapshot() const { return db.rows(kGoodsSnapshot); }
-    // Both lists hold exactly what the database holds, with nothing queued.
-    void listsMatchTheDatabase()
-    {
-        QVERIFY(!shelves->shelves()->updatesPending());
-        QVERIFY(!shelves->goods()->updatesPending());
-        QStringList listed;
-        for (int r = 0; r < shelves->shelves()->recordCount(); ++r)
-            listed << shelves->shelves()->fieldValue(r, QStringLiteral("ShelfCode")).toString();
-        QCOMPARE(listed, db.rows("select ShelfCode from shelf order by ShelfCode"));
-        QStringList goods;
-        for (int r = 0; r < shelves->goods()->recordCount(); ++r)
-            goods << shelves->goods()->fieldValue(r, QStringLiteral("InCode")).toString();
-        goods.sort();
-        QCOMPARE(goods, db.rows(QStringLiteral("select InCode from shelfspdz where ShelfCode='%1' order by InCode")
-                                    .arg(shelves->currentShelfCode())));
-    }
-    std::pair<QString, bool> failureOf(const std::function<void()> &operation)
-    {
-        try {
-            operation();
-        } catch (const OperationRefused &e) {
-            return {e.message(), true};
-        } catch (const plat::Error &e) {
-            return {e.message(), false};
-        }
-        return {QStringLiteral("(no error)"), false};
-    }
+    void listsMatchTheDatabase() { testing_support::listsMatchTheDatabase(*shelves, db); }
+    std::pair<QString, bool> failureOf(const std::function<void()> &operation) { return refusalOf(operation); }
 
 private slots:
     void cleanup()
@@ -244,8 +220,9 @@ private slots:
         QCOMPARE(db.count("select count(*) from shelfspdz where ShelfCode='C01'"), 0);
     }
 
-    // The server refuses a moved row on its way back, after the added rows went: nothing of the undo stays, the fix stays in the history, and
-    // once the server takes the row the same undo goes through.
+    // The server refuses a moved row on its way back, after the added rows went: nothing of the
+    // undo stays, the fix stays in the history, and once the server takes the row the same undo
+    // goes through.
     void undoFailingMidwayLeavesNothing_data() { addDriverRows(); }
     void undoFailingMidwayLeavesNothing()
     {

@@ -3,6 +3,7 @@
 // change, undo failing midway, and the history itself.
 
 #include "driver_rows.h"
+#include "register_checks.h"
 
 #include "host_link/library_connection.h"
 #include "platform/data_list.h"
@@ -112,34 +113,8 @@ class TestUndo : public QObject {
         }
         return QString();
     }
-    // Both lists hold exactly what the database holds, with nothing queued.
-    void listsMatchTheDatabase()
-    {
-        QVERIFY(!shelves->shelves()->updatesPending());
-        QVERIFY(!shelves->goods()->updatesPending());
-        QStringList listed;
-        for (int r = 0; r < shelves->shelves()->recordCount(); ++r)
-            listed << shelves->shelves()->fieldValue(r, QStringLiteral("ShelfCode")).toString();
-        QCOMPARE(listed, db.rows("select ShelfCode from shelf order by ShelfCode"));
-        QStringList goods;
-        for (int r = 0; r < shelves->goods()->recordCount(); ++r)
-            goods << shelves->goods()->fieldValue(r, QStringLiteral("InCode")).toString();
-        goods.sort();
-        QCOMPARE(goods, db.rows(QStringLiteral("select InCode from shelfspdz where ShelfCode='%1' order by InCode")
-                                    .arg(shelves->currentShelfCode())));
-    }
-    // The message of the error an operation raises, and whether it was a refusal.
-    std::pair<QString, bool> failureOf(const std::function<void()> &operation)
-    {
-        try {
-            operation();
-        } catch (const OperationRefused &e) {
-            return {e.message(), true};
-        } catch (const plat::Error &e) {
-            return {e.message(), false};
-        }
-        return {QStringLiteral("(no error)"), false};
-    }
+    void listsMatchTheDatabase() { testing_support::listsMatchTheDatabase(*shelves, db); }
+    std::pair<QString, bool> failureOf(const std::function<void()> &operation) { return refusalOf(operation); }
     static void addRows(const QList<std::pair<const char *, Change>> &changes)
     {
         QTest::addColumn<Driver>("driver");
