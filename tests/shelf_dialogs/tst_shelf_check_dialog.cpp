@@ -264,6 +264,34 @@ private slots:
         QVERIFY(!d->store().load(QStringLiteral("A01")));
     }
 
+    // The fix executed from the differences is one change to undo in the window: its tool tip
+    // names it, and Ctrl+Z puts every goods back where it stood.
+    void fixIsUndoneFromTheWindow()
+    {
+        auto d = openCheck();
+        for (const char *code : {"G1", "G3"})
+            scan(d->edtScan, QLatin1String(code));
+        bool driven = false;
+        whenModal<TfrmCheckDiff>(
+            [](TfrmCheckDiff *diff) {
+                diff->itemAdd->child(0)->setCheckState(TfrmCheckDiff::ColMove, Qt::Checked);
+                QTest::mouseClick(diff->btnExecute, Qt::LeftButton);
+            },
+            &driven);
+        QTest::mouseClick(d->btnFinish, Qt::LeftButton);
+        QVERIFY(driven);
+        QCOMPARE(f.bodyCodes(), (QStringList{"G1", "G3"}));
+        QCOMPARE(f.window->TBtnUndo->toolTip(), QStringLiteral("撤销：按盘点结果修改货架A01"));
+        d.reset();
+        QVERIFY(activate(f.window->window()));
+        f.app->clear();
+        QTest::keyClick(f.window->DBGrid2, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.app->texts(), QStringList{"确定撤销“按盘点结果修改货架A01”吗？"});
+        QCOMPARE(f.bodyCodes(), (QStringList{"G1", "G2"}));
+        QCOMPARE(f.count("select count(*) from shelfspdz where ShelfCode='A02' and InCode='G3'"), 1);
+        QCOMPARE(f.window->hintText(), QStringLiteral("已撤销：按盘点结果修改货架A01"));
+    }
+
     // Another workstation put a goods on the shelf during the check: the fix says so and writes
     // nothing, and the check shows the shelf as it is now.
     void concurrentChangeIsShownAndWritesNothing()
