@@ -1,5 +1,6 @@
 #include "glyph_line.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPaintDevice>
@@ -7,6 +8,8 @@
 #include <QRect>
 #include <QTextLayout>
 #include <QVarLengthArray>
+#include <algorithm>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -38,24 +41,48 @@ bool drawnAlone(char16_t u)
 
 } // namespace
 
-void GlyphLine::setFont(const QFont &font, const QPaintDevice *device)
+std::shared_ptr<GlyphLine::Cache> GlyphLine::cacheFor(const QFont &font, const QPaintDevice *device)
 {
+    // The fonts used last, the latest first; a window's grids use one or two.
+    static std::vector<std::shared_ptr<Cache>> caches;
+    static const bool clearedAtExit = [] {
+        // The fonts go while the application and its font database still exist.
+        qAddPostRoutine([] { caches.clear(); });
+        return true;
+    }();
+    Q_UNUSED(clearedAtExit);
+    constexpr std::size_t kFonts = 8;
     const int dpiX = device ? device->logicalDpiX() : 0;
     const int dpiY = device ? device->logicalDpiY() : 0;
-    if (dpiX == m_dpiX && dpiY == m_dpiY && font == m_font)
+    for (auto it = caches.begin(); it != caches.end(); ++it) {
+        if ((*it)->dpiX == dpiX && (*it)->dpiY == dpiY && (*it)->font == font) {
+            std::rotate(caches.begin(), it, it + 1);
+            return caches.front();
+        }
+    }
+    auto cache = std::make_shared<Cache>();
+    cache->font = font;
+    cache->deviceFont = device ? QFont(font, device) : font;
+    cache->dpiX = dpiX;
+    cache->dpiY = dpiY;
+    cache->plainFont = font.letterSpacing() == 0 && font.wordSpacing() == 0
+                       && font.capitalization() == QFont::MixedCase && !font.underline() && !font.strikeOut()
+                       && !font.overline();
+    const QFontMetricsF metrics(cache->deviceFont);
+    cache->ascent = metrics.ascent();
+    cache->descent = metrics.descent();
+    if (caches.size() >= kFonts)
+        caches.pop_back();
+    caches.insert(caches.begin(), cache);
+    return cache;
+}
+
+void GlyphLine::setFont(const QFont &font, const QPaintDevice *device)
+{
+    if (m_cache && (device ? device->logicalDpiX() : 0) == m_cache->dpiX
+        && (device ? device->logicalDpiY() : 0) == m_cache->dpiY && font == m_cache->font)
         return;
-    m_font = font;
-    m_dpiX = dpiX;
-    m_dpiY = dpiY;
-    m_deviceFont = device ? QFont(font, device) : font;
-    m_plainFont = font.letterSpacing() == 0 && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase
-                  && !font.underline() && !font.strikeOut() && !font.overline();
-    const QFontMetricsF metrics(m_deviceFont);
-    m_ascent = metrics.ascent();
-    m_descent = metrics.descent();
-    m_ascii.fill(Glyph());
-    m_other.clear();
-    m_fonts.clear();
+    m_cache = cacheFor(font, device);
 }
 
 GlyphLine::Glyph GlyphLine::lookUp(QChar c)
@@ -66,12 +93,13 @@ GlyphLine::Glyph GlyphLine::lookUp(QChar c)
         return glyph;
     // The character laid out alone: the glyph and the font (the fallback's for a character
     // the font lacks) that a layout of any text takes for it.
-    QTextLayout layout(QString(c), m_deviceFont);
+    const QFont &deviceFont = m_cache->deviceFont;
+    QTextLayout layout(QString(c), deviceFont);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns();
-    glyph.advance = QFontMetricsF(m_deviceFont).horizontalAdvance(QString(c));
+    glyph.advance = QFontMetricsF(deviceFont).horizontalAdvance(QString(c));
     if (runs.isEmpty()) {
         glyph.plain = c.isSpace(); // nothing to draw, only its advance
         return glyph;
@@ -79,12 +107,13 @@ GlyphLine::Glyph GlyphLine::lookUp(QChar c)
     if (runs.size() != 1 || runs.first().glyphIndexes().size() != 1)
         return glyph;
     const QRawFont font = runs.first().rawFont();
-    qsizetype slot = m_fonts.indexOf(font);
+    QList<QRawFont> &fonts = m_cache->fonts;
+    qsizetype slot = fonts.indexOf(font);
     if (slot < 0) {
-        if (m_fonts.size() >= 64)
+        if (fonts.size() >= 64)
             return glyph;
-        m_fonts.append(font);
-        slot = m_fonts.size() - 1;
+        fonts.append(font);
+        slot = fonts.size() - 1;
     }
     glyph.index = runs.first().glyphIndexes().first();
     glyph.font = qint16(slot);
@@ -95,22 +124,23 @@ GlyphLine::Glyph GlyphLine::lookUp(QChar c)
 const GlyphLine::Glyph &GlyphLine::glyphOf(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < m_ascii.size()) {
-        Glyph &glyph = m_ascii[u];
+    if (u < m_cache->ascii.size()) {
+        Glyph &glyph = m_cache->ascii[u];
         if (!glyph.known)
             glyph = lookUp(c);
         return glyph;
     }
-    auto it = m_other.constFind(u);
-    if (it == m_other.constEnd())
-        it = m_other.insert(u, lookUp(c));
+    QHash<char16_t, Glyph> &other = m_cache->other;
+    auto it = other.constFind(u);
+    if (it == other.constEnd())
+        it = other.insert(u, lookUp(c));
     return *it;
 }
 
 bool GlyphLine::isPlain(const QFont &font, const QPaintDevice *device, const QString &text)
 {
     setFont(font, device);
-    if (!m_plainFont)
+    if (!m_cache->plainFont)
         return false;
     for (const QChar c : text)
         if (!glyphOf(c).plain)
@@ -150,11 +180,13 @@ void GlyphLine::draw(QPainter *painter, const QRect &rect, int alignment, const 
         x = rect.right() + 1 - shown;
     else if (alignment & Qt::AlignHCenter)
         x = rect.left() + (rect.width() - shown) / 2;
-    qreal baseline = rect.top() + (rect.height() - (m_ascent + m_descent)) / 2 + m_ascent;
+    const qreal ascent = m_cache->ascent;
+    const qreal descent = m_cache->descent;
+    qreal baseline = rect.top() + (rect.height() - (ascent + descent)) / 2 + ascent;
     if (alignment & Qt::AlignTop)
-        baseline = rect.top() + m_ascent;
+        baseline = rect.top() + ascent;
     else if (alignment & Qt::AlignBottom)
-        baseline = rect.bottom() + 1 - m_descent;
+        baseline = rect.bottom() + 1 - descent;
     const QPointF origin(x, qRound(baseline));
 
     // The glyphs go in runs, one a font.
@@ -165,7 +197,7 @@ void GlyphLine::draw(QPainter *painter, const QRect &rect, int alignment, const 
         if (indexes.isEmpty())
             return;
         QGlyphRun run;
-        run.setRawFont(m_fonts.at(font));
+        run.setRawFont(m_cache->fonts.at(font));
         run.setRawData(indexes.constData(), positions.constData(), int(indexes.size()));
         painter->drawGlyphRun(origin, run);
         indexes.clear();

@@ -9,7 +9,9 @@
 // sums TextWidths measures (kerning and ligatures are left out: a pixel or so). Any other text
 // (a script whose letters join or reorder, combining marks, characters outside the basic
 // plane, control characters) or font (letter or word spacing, capitals, lines through or under
-// the text) is not plain, and the caller draws it with drawText. User-interface thread only.
+// the text) is not plain, and the caller draws it with drawText. What is looked up is kept for
+// the process, per font and device resolution, as Qt keeps its glyphs. User-interface thread
+// only.
 
 #include <QFont>
 #include <QHash>
@@ -17,6 +19,7 @@
 #include <QRawFont>
 #include <QString>
 #include <array>
+#include <memory>
 
 class QPainter;
 class QPaintDevice;
@@ -26,8 +29,8 @@ namespace plat {
 
 class GlyphLine {
 public:
-    // Whether `text` in `font` on `device` is drawn here; another font or device than the last
-    // forgets what was looked up. The other calls take the font and device of the last call.
+    // Whether `text` in `font` on `device` is drawn here. The other calls take the font and
+    // device of the last call.
     bool isPlain(const QFont &font, const QPaintDevice *device, const QString &text);
     // The summed advances of a plain text.
     qreal width(const QString &text);
@@ -43,24 +46,30 @@ private:
     struct Glyph {
         quint32 index = 0;
         qreal advance = 0;
-        qint16 font = -1; // into m_fonts; -1: nothing to draw (a space)
+        qint16 font = -1; // into the fonts of the cache; -1: nothing to draw (a space)
         bool plain = false;
         bool known = false;
     };
+    // What is looked up in one font at one device resolution, shared by every line drawn in it:
+    // a window opened again finds its characters looked up.
+    struct Cache {
+        QFont font;         // as asked for
+        QFont deviceFont;   // as the device shows it
+        int dpiX = 0;
+        int dpiY = 0;
+        bool plainFont = false;
+        qreal ascent = 0;
+        qreal descent = 0;
+        std::array<Glyph, 128> ascii{};
+        QHash<char16_t, Glyph> other;
+        QList<QRawFont> fonts;
+    };
+    static std::shared_ptr<Cache> cacheFor(const QFont &font, const QPaintDevice *device);
     void setFont(const QFont &font, const QPaintDevice *device);
     const Glyph &glyphOf(QChar c);
     Glyph lookUp(QChar c);
 
-    QFont m_font;           // as asked for
-    QFont m_deviceFont;     // as the device shows it
-    int m_dpiX = -1;
-    int m_dpiY = -1;
-    bool m_plainFont = false;
-    qreal m_ascent = 0;
-    qreal m_descent = 0;
-    std::array<Glyph, 128> m_ascii{};
-    QHash<char16_t, Glyph> m_other;
-    QList<QRawFont> m_fonts;
+    std::shared_ptr<Cache> m_cache;
 };
 
 } // namespace plat

@@ -95,6 +95,34 @@ private slots:
         QVERIFY(line.isPlain(gridFont(), &image, QStringLiteral("abc"))); // another font: looked up anew
     }
 
+    void eachFontAndResolutionKeepsItsOwnWidths()
+    {
+        // What is looked up is shared by every line; a line in another font, or on a device of
+        // another resolution, must not find the widths of the first.
+        const QString text = QStringLiteral("农夫山泉纯净水1.5L");
+        QFont pointSized = gridFont();
+        pointSized.setPointSize(10);
+        QFont larger = pointSized;
+        larger.setPointSize(20);
+        QImage screen = blank();
+        QImage fine = blank();
+        fine.setDotsPerMeterX(screen.dotsPerMeterX() * 2);
+        fine.setDotsPerMeterY(screen.dotsPerMeterY() * 2);
+        GlyphLine first, second;
+        QVERIFY(first.isPlain(pointSized, &screen, text));
+        const qreal width = first.width(text);
+        QVERIFY(width > 0);
+        QVERIFY(second.isPlain(larger, &screen, text));
+        QVERIFY2(second.width(text) > width * 1.8, qPrintable(QString::number(second.width(text))));
+        QVERIFY(second.isPlain(pointSized, &fine, text));
+        QVERIFY2(second.width(text) > width * 1.8, qPrintable(QString::number(second.width(text))));
+        QVERIFY(first.isPlain(pointSized, &screen, text));
+        QCOMPARE(first.width(text), width);
+        GlyphLine fresh;
+        QVERIFY(fresh.isPlain(pointSized, &screen, text));
+        QCOMPARE(fresh.width(text), width);
+    }
+
     void drawnWhereDrawTextDrawsIt_data()
     {
         QTest::addColumn<QString>("text");
