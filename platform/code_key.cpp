@@ -1,9 +1,16 @@
 #include "code_key.h"
 
+#include <algorithm>
+
 namespace plat {
 
 QString codeKey(const QString &code)
 {
+    // Most codes are digits and lower-case letters already: those are their own key, found
+    // without the case tables.
+    const auto plain = [](QChar c) { return c.unicode() < 0x80 && (c.unicode() < u'A' || c.unicode() > u'Z'); };
+    if (std::all_of(code.cbegin(), code.cend(), plain) && !code.endsWith(QLatin1Char(' ')))
+        return code;
     qsizetype end = code.size();
     while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
         --end;

@@ -846,7 +846,7 @@ void DataList::commitUpdates()
     notifyDataChanged();
 }
 
-void DataList::appendRowsAsRead(const QStringList &fields, const QVector<QVector<QVariant>> &rows)
+void DataList::appendRowsAsRead(const QStringList &fields, QVector<QVector<QVariant>> rows)
 {
     requireOpen();
     if (m_state != State::Browse)
@@ -866,11 +866,21 @@ void DataList::appendRowsAsRead(const QStringList &fields, const QVector<QVector
     added.reserve(rows.size());
     std::vector<std::unique_ptr<ListRow>> made;
     made.reserve(rows.size());
-    for (const QVector<QVariant> &values : rows) {
+    bool inOrder = targets.size() == m_fields.size();
+    for (int i = 0; inOrder && i < targets.size(); ++i)
+        inOrder = targets.at(i) == i;
+    for (QVector<QVariant> &values : rows) {
         auto row = std::make_unique<ListRow>();
-        row->values.resize(m_fields.size());
-        for (int i = 0; i < targets.size() && i < values.size(); ++i)
-            row->values[targets.at(i)] = m_fields.at(targets.at(i)).fromResult(QVariant(values.at(i)));
+        if (inOrder && values.size() == m_fields.size()) {
+            // Every field, in the list's order: the row's values are taken over whole.
+            row->values = std::move(values);
+            for (int f = 0; f < m_fields.size(); ++f)
+                row->values[f] = m_fields.at(f).fromResult(std::move(row->values[f]));
+        } else {
+            row->values.resize(m_fields.size());
+            for (int i = 0; i < targets.size() && i < values.size(); ++i)
+                row->values[targets.at(i)] = m_fields.at(targets.at(i)).fromResult(std::move(values[i]));
+        }
         row->written = true; // a later page may hold it too
         added << row.get();
         made.push_back(std::move(row));

@@ -220,7 +220,8 @@ public:
     // the handler then runs only when some are not named); fields not named are null. A later
     // page does not read them a second time. One batch: rowsReset and one dataChanged, whatever
     // the number of rows; the current row stays. Raises plat::Error for an unknown field or while a row is being edited.
-    void appendRowsAsRead(const QStringList &fields, const QVector<QVector<QVariant>> &rows);
+    // The values are moved out of `rows` (pass it moved: thousands of rows are not copied).
+    void appendRowsAsRead(const QStringList &fields, QVector<QVector<QVariant>> rows);
 
     // ---- Filter and search ----
     // In the syntax of filter_expression.h. A malformed expression, or one naming a field the

@@ -192,11 +192,11 @@ void Connection::openSession()
         const QString why = db.lastError().text();
         throw Error(QStringLiteral("Cannot connect to database \"%1\": %2").arg(m_alias, why));
     }
-    m_server = serverKindOf(db);
+    m_traits = serverTraitsOf(db);
     if (m_kind == AliasDefinition::Kind::Odbc) {
         // A driver that serves another server than its name said: connect again with that
         // server's options.
-        const QString right = qtOdbcName(odbcConnectionString(m_target, m_server, m_lockTimeoutMs));
+        const QString right = qtOdbcName(odbcConnectionString(m_target, m_traits.kind, m_lockTimeoutMs));
         if (right != db.databaseName()) {
             db.close();
             db.setDatabaseName(right);
@@ -535,6 +535,16 @@ QSqlQuery Query::run(bool reading)
 
 void Query::open()
 {
+    openRows(true);
+}
+
+void Query::execSqlReturning()
+{
+    openRows(false);
+}
+
+void Query::openRows(bool reading)
+{
     close();
     Connection *c = connection();
     c->ensureOpen();
@@ -546,7 +556,7 @@ void Query::open()
         takeResult(std::move(result.fields), std::move(result.rows));
         return;
     }
-    QSqlQuery q = run(true);
+    QSqlQuery q = run(reading);
     const bool odbc = c->isOdbc();
     const QSqlRecord rec = q.record();
     QStringList fields;

@@ -82,7 +82,7 @@ public:
     // True when the alias leads through ODBC.
     bool isOdbc() const { return m_kind == AliasDefinition::Kind::Odbc; }
     // What the open connection reached, and how statements are written for it.
-    const ServerTraits &server() const { return serverTraits(m_server); }
+    const ServerTraits &server() const { return m_traits; }
     // How long a statement waits for a lock (the alias's setting unless set here); takes
     // effect when the connection is next opened.
     int lockTimeoutMs() const { return m_lockTimeoutMs; }
@@ -136,7 +136,7 @@ private:
     bool m_keepConnection = true;
     QString m_target;
     AliasDefinition::Kind m_kind = AliasDefinition::Kind::Sqlite;
-    ServerKind m_server = ServerKind::Embedded;
+    ServerTraits m_traits = serverTraits(ServerKind::Embedded);
     int m_lockTimeoutMs = kDefaultLockTimeoutMs;
     bool m_lockTimeoutSet = false;
     bool m_registered = false;
@@ -193,6 +193,9 @@ public:
     void open();
     // Runs a statement that changes data; returns the number of rows it changed (-1 unknown).
     int execSql();
+    // Runs a statement that changes data and returns rows (an insert that tells what it wrote):
+    // the rows are read as open() reads them. Never sent again after a lost connection.
+    void execSqlReturning();
 
     bool isOpen() const { return m_open; }
     int recordCount() const { return int(m_rows.size()); }
@@ -215,6 +218,9 @@ public:
 private:
     Connection *connection() const;
     QSqlQuery run(bool reading);
+    // Runs the statement and reads all its rows; `reading`: a read, which may be sent again
+    // after a lost connection.
+    void openRows(bool reading);
     void takeResult(QStringList fields, QVector<QVector<QVariant>> rows);
 
     QString m_databaseName;

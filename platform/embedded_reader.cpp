@@ -65,9 +65,10 @@ int bind(sqlite3_stmt *statement, int index, const QVariant &value)
         return sqlite3_bind_text16(statement, index, value.toTime().toString(u"hh:mm:ss.zzz").utf16(), -1,
                                    SQLITE_TRANSIENT);
     default: {
-        const QString text = value.toString();
-        return sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * sizeof(char16_t)),
-                                   SQLITE_TRANSIENT);
+        // UTF-8, as the database stores texts: SQLite takes it without converting (a list of
+        // thousands of codes is one such value).
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
     }
 }
@@ -152,8 +153,9 @@ EmbeddedReader::Result EmbeddedReader::read(const QString &text, const QVector<Q
                 *value = QVariant(sqlite3_column_double(st, c));
                 break;
             case SQLITE_TEXT: {
-                const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(st, c));
-                *value = QVariant(QString(chars, sqlite3_column_bytes16(st, c) / qsizetype(sizeof(QChar))));
+                // As stored, in UTF-8: no conversion by SQLite, and Qt's is quick on plain codes.
+                const auto *chars = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                *value = QVariant(QString::fromUtf8(chars, sqlite3_column_bytes(st, c)));
                 break;
             }
             case SQLITE_BLOB: {

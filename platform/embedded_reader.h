@@ -1,4 +1,5 @@
-// Reads of the embedded database straight from SQLite, on the handle of Qt's own connection.
+// Statements of the embedded database that return rows (reads, and an insert that tells what it
+// wrote), straight from SQLite on the handle of Qt's own connection.
 //
 // Qt's driver compiles every statement anew and walks its rows through a record cache; a list
 // that is read again and again (a shelf clicked, a page fetched) wants neither. The reader keeps

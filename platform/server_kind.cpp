@@ -73,20 +73,50 @@ bool anyOfClass08(const QStringList &states)
     return false;
 }
 
-ServerTraits makeTraits(ServerKind kind)
+// The first SQLite that returns the rows an insert wrote.
+constexpr int kSqliteReturning = 3035000;
+
+// An SQLite version as the library numbers it ("3.40.1": 3040001); 0 when unreadable.
+int sqliteVersionNumber(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() < 2)
+        return 0;
+    bool ok = true;
+    int number = 0;
+    for (int i = 0; i < 3; ++i) {
+        bool partOk = true;
+        const int part = i < parts.size() ? parts.at(i).toInt(&partOk) : 0;
+        ok = ok && partOk;
+        number = number * 1000 + part;
+    }
+    return ok ? number : 0;
+}
+
+// `sqliteVersion`: the version of the library that serves an embedded database.
+ServerTraits makeTraits(ServerKind kind, int sqliteVersion)
 {
     ServerTraits t;
     t.kind = kind;
     switch (kind) {
-    case ServerKind::Embedded: t.name = QStringLiteral("SQLite"); break;
+    case ServerKind::Embedded:
+        t.name = QStringLiteral("SQLite");
+        t.insertReturns = sqliteVersion >= kSqliteReturning;
+        t.readsHold = true;
+        break;
     case ServerKind::SqlServer:
         t.name = QStringLiteral("SQL Server");
         t.dialect.bracketIsLikePattern = true;
         t.dialect.unicodeLiterals = true;
+        // OUTPUT inserted: refused by a table with enabled triggers (those of
+        // db/schema_sqlserver.sql have none); where a chain's server has one, this is the one
+        // switch back to reading what went in.
+        t.insertReturns = true;
         break;
     case ServerKind::PostgreSql:
         t.name = QStringLiteral("PostgreSQL");
         t.dialect.backslashEscapesLike = true;
+        t.insertReturns = true;
         break;
     case ServerKind::Other: t.name = QStringLiteral("ODBC"); break;
     }
@@ -147,20 +177,63 @@ QString ServerTraits::lockingSelect(const QString &columns, const QString &from,
     return QStringLiteral("select %1 from %2 where %3").arg(columns, from, condition);
 }
 
-QString ServerTraits::insertNew(const QString &table, const QString &columns, const QString &select, const QString &held) const
+namespace {
+// What follows the select of insertNew on a server, leaving out the rows held already.
+QString leaveOutHeld(ServerKind kind, const QString &table, const QString &held)
 {
-    const QString head = QStringLiteral("insert into %1 (%2) %3").arg(table, columns, select);
     switch (kind) {
     case ServerKind::PostgreSql:
         // A row that another transaction is adding makes this one wait for it and then leaves it
         // out; a NOT EXISTS would not see it and fail on the key.
-        return head + QStringLiteral(" on conflict do nothing");
+        return QStringLiteral(" on conflict do nothing");
     case ServerKind::SqlServer:
-        return head + QStringLiteral(" and not exists (select 1 from %1 vheld with (updlock, holdlock) where %2)").arg(table, held);
+        return QStringLiteral(" and not exists (select 1 from %1 vheld with (updlock, holdlock) where %2)").arg(table, held);
     case ServerKind::Embedded:
     case ServerKind::Other: break;
     }
-    return head + QStringLiteral(" and not exists (select 1 from %1 vheld where %2)").arg(table, held);
+    return QStringLiteral(" and not exists (select 1 from %1 vheld where %2)").arg(table, held);
+}
+} // namespace
+
+QString ServerTraits::insertNew(const QString &table, const QString &columns, const QString &select, const QString &held) const
+{
+    return QStringLiteral("insert into %1 (%2) %3").arg(table, columns, select) + leaveOutHeld(kind, table, held);
+}
+
+QString ServerTraits::insertNewReturning(const QString &table, const QString &columns, const QString &select,
+                                        const QString &held, const QString &returned) const
+{
+    if (!insertReturns)
+        return {};
+    switch (kind) {
+    case ServerKind::PostgreSql: return insertNew(table, columns, select, held) + QStringLiteral(" returning %1").arg(returned);
+    case ServerKind::SqlServer:
+        // OUTPUT stands between the columns and the select.
+        return QStringLiteral("insert into %1 (%2) output inserted.%3 %4").arg(table, columns, returned, select)
+            + leaveOutHeld(kind, table, held);
+    case ServerKind::Embedded:
+        // Led by WITH: the SQLite ODBC driver reads the rows only of a statement that begins
+        // with SELECT or WITH. One writer at a time, the key decides what is held; "where true"
+        // tells the select's end from the ON CONFLICT.
+        return QStringLiteral("with vnew (%2) as (%3) insert into %1 (%2) select * from vnew where true on conflict do nothing "
+                              "returning %4")
+            .arg(table, columns, select, returned);
+    case ServerKind::Other: break;
+    }
+    return {};
+}
+
+QString ServerTraits::sameSpelling(const QString &a, const QString &b) const
+{
+    switch (kind) {
+    case ServerKind::Embedded: return QStringLiteral("%1 = %2 collate binary").arg(a, b);
+    case ServerKind::SqlServer: return QStringLiteral("%1 = %2 collate Latin1_General_BIN2").arg(a, b);
+    // citext compares blind to case; text by the database's collation, which tells every
+    // character apart.
+    case ServerKind::PostgreSql: return QStringLiteral("cast(%1 as text) = cast(%2 as text)").arg(a, b);
+    case ServerKind::Other: break;
+    }
+    return QStringLiteral("%1 = %2").arg(a, b);
 }
 
 ServerError::Conflict ServerTraits::conflictOf(const QStringList &states, const QStringList &nativeCodes,
@@ -221,30 +294,36 @@ QString ServerTraits::listSelect(const QString &param, const QString &column) co
 QString listParameter(const QStringList &values)
 {
     // Written here rather than through a JSON document: a list of thousands of codes is built
-    // for every add, and only quotes, backslashes and control characters need escaping.
-    qsizetype size = 2;
-    for (const QString &v : values)
+    // for every add, and only quotes, backslashes and control characters need escaping. Its
+    // length is counted first, so that every character is written straight into place.
+    qsizetype size = values.isEmpty() ? 2 : 1; // the brackets; a comma or the closing one after each text
+    for (const QString &v : values) {
         size += v.size() + 3;
-    QString out;
-    out.reserve(size);
-    out += QLatin1Char('[');
+        for (const QChar c : v)
+            size += c.unicode() < 0x20 ? 5 : c == QLatin1Char('"') || c == QLatin1Char('\\') ? 1 : 0;
+    }
+    QString out(size, Qt::Uninitialized);
+    QChar *p = out.data();
+    *p++ = QLatin1Char('[');
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
-            out += QLatin1Char(',');
-        out += QLatin1Char('"');
+            *p++ = QLatin1Char(',');
+        *p++ = QLatin1Char('"');
         for (const QChar c : values.at(i)) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
-                out += QLatin1Char('\\');
-                out += c;
-            } else if (c.unicode() < 0x20) {
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                out += c;
+            if (c.unicode() < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                for (const char x : {'\\', 'u', '0', '0', hex[c.unicode() >> 4], hex[c.unicode() & 0xf]})
+                    *p++ = QLatin1Char(x);
+                continue;
             }
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                *p++ = QLatin1Char('\\');
+            *p++ = c;
         }
-        out += QLatin1Char('"');
+        *p++ = QLatin1Char('"');
     }
-    out += QLatin1Char(']');
+    *p++ = QLatin1Char(']');
+    Q_ASSERT(p == out.constData() + out.size());
     return out;
 }
 
@@ -371,9 +450,27 @@ ServerKind serverKindOf(const QSqlDatabase &db)
 
 const ServerTraits &serverTraits(ServerKind kind)
 {
-    static const ServerTraits traits[] = {makeTraits(ServerKind::Embedded), makeTraits(ServerKind::SqlServer),
-                                          makeTraits(ServerKind::PostgreSql), makeTraits(ServerKind::Other)};
+    static const ServerTraits traits[] = {makeTraits(ServerKind::Embedded, sqlite3_libversion_number()),
+                                          makeTraits(ServerKind::SqlServer, 0), makeTraits(ServerKind::PostgreSql, 0),
+                                          makeTraits(ServerKind::Other, 0)};
     return traits[int(kind)];
+}
+
+ServerTraits serverTraitsOf(const QSqlDatabase &db)
+{
+    const ServerKind kind = serverKindOf(db);
+    if (kind != ServerKind::Embedded || !isOdbc(db))
+        return serverTraits(kind); // Qt's embedded driver and this program share one SQLite library
+    // The SQLite that an ODBC driver serves, as the driver tells it.
+    int version = 0;
+    if (SQLHANDLE dbc = odbcHandle(db.driver() ? db.driver()->handle() : QVariant())) {
+        SQLCHAR text[64] = {0};
+        SQLSMALLINT length = 0;
+        const SQLRETURN r = SQLGetInfoA(dbc, SQL_DBMS_VER, text, sizeof text, &length);
+        if (r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO)
+            version = sqliteVersionNumber(QString::fromLatin1(reinterpret_cast<const char *>(text)));
+    }
+    return makeTraits(kind, version);
 }
 
 void failureCodes(const QSqlDatabase &db, const QSqlQuery &query, QStringList *states, QStringList *nativeCodes)

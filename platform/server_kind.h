@@ -47,6 +47,18 @@
 // | insert leaving out rows held  | NOT EXISTS (one writer   | NOT EXISTS over the      | ON CONFLICT DO NOTHING  |
 // | already (insertNew)           | at a time)               | table WITH (UPDLOCK,     | (waits for a row another|
 // |                               |                          | HOLDLOCK)                | transaction is adding)  |
+// | the same insert telling which | WITH ... ON CONFLICT DO  | OUTPUT inserted.<column> | ON CONFLICT DO NOTHING  |
+// | rows it wrote                 | NOTHING RETURNING (3.35  | (a table with enabled    | RETURNING               |
+// | (insertNewReturning)          | on; led by WITH: the     | triggers refuses it)     |                         |
+// |                               | ODBC driver reads rows   |                          |                         |
+// |                               | only of a statement that |                          |                         |
+// |                               | begins SELECT or WITH)   |                          |                         |
+// | what a transaction has read   | yes: one writer at a     | no (read committed)      | no (read committed)     |
+// | holds until it ends           | time; through ODBC a     |                          |                         |
+// | (readsHold)                   | write resting on a read  |                          |                         |
+// |                               | another changed fails    |                          |                         |
+// | texts the same character for  | = ... collate binary     | = ... collate            | cast as text (the       |
+// | character (sameSpelling)      |                          | Latin1_General_BIN2      | default collation)      |
 // | conflicts, by error code      | extended result codes:   | error numbers 2627, 2601 | SQLSTATE 23505 key      |
 // | (conflictOf)                  | 1555, 2067 key taken;    | key taken; 1222 lock     | taken; 55P03 lock       |
 // |                               | 5, 6 (busy, locked) lock | timeout; 1205 deadlock   | timeout; 40P01, 40001   |
@@ -106,6 +118,21 @@ struct ServerTraits {
     // already; decided by the server within the statement, and holding while another
     // transaction adds the same rows. Rows inserted are the statement's count.
     QString insertNew(const QString &table, const QString &columns, const QString &select, const QString &held) const;
+    // Whether an insert can return the rows it wrote (insertNewReturning): by the server's kind
+    // and, for the embedded database, the version of the library that serves it.
+    bool insertReturns = false;
+    // Whether what a transaction has read stays so until it ends: a write of another
+    // transaction that would change it waits, or this transaction's own write then fails. A
+    // statement may then rest on what an earlier one of the transaction read.
+    bool readsHold = false;
+    // A condition: texts `a` and `b` are the same character for character (not only as the
+    // server compares texts, blind to case).
+    QString sameSpelling(const QString &a, const QString &b) const;
+    // insertNew that also returns, for each row it wrote, the column `returned` of `table` (a
+    // result of one column under that name): the caller learns which rows went in with the same
+    // statement. Empty where the server cannot (insertReturns).
+    QString insertNewReturning(const QString &table, const QString &columns, const QString &select, const QString &held,
+                               const QString &returned) const;
     // The conflict that a failed statement met, by the diagnostics of the server (SQLSTATEs,
     // native error numbers, in the order reported) and, where a driver reports neither, its text.
     ServerError::Conflict conflictOf(const QStringList &states, const QStringList &nativeCodes, const QString &text) const;
@@ -127,7 +154,11 @@ ServerKind odbcServerKindOf(const QString &target);
 
 // The kind of server an open Qt connection reached.
 ServerKind serverKindOf(const QSqlDatabase &db);
+// The traits of a kind, as its servers' oldest version in use reads statements; the embedded
+// database as the SQLite library linked into this program reads them.
 const ServerTraits &serverTraits(ServerKind kind);
+// The traits of the server an open Qt connection reached, as its version reads statements.
+ServerTraits serverTraitsOf(const QSqlDatabase &db);
 
 // The diagnostics of the statement that just failed on `query`: SQLSTATEs and native error
 // numbers, as the driver reports them.

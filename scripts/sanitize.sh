@@ -7,7 +7,8 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$here/build-sanitize}"
 bash "$here/scripts/install-deps.sh"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVORBEL_FUZZ=OFF \
+# Without the shared precompiled header: a source that forgets an include of its own fails here.
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVORBEL_FUZZ=OFF -DVORBEL_PCH=OFF \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
   -DCMAKE_MODULE_LINKER_FLAGS="$flags"
 cmake --build "$build" -j"$(nproc)"

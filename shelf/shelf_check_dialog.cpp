@@ -542,7 +542,7 @@ void TfrmShelfCheck::btnExportClick()
     source.list = &rows;
     const QStringList titles = resultTitles();
     for (int c = 0; c < titles.size(); ++c) {
-        source.columns.append({titles.at(c)});
+        source.columns.append({titles.at(c), false, QString()});
         source.fields.append(c);
     }
     ExportRows(source, QStringLiteral("%1 %2").arg(kReportBaseName, m_check->shelfCode()), this);

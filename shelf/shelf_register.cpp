@@ -7,10 +7,8 @@
 #include "host_link/library_connection.h"
 #include "platform/code_key.h"
 #include "platform/error.h"
-#include "platform/page_statement.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -38,86 +36,9 @@ QString unchangedNumber(const QString &column)
     return QStringLiteral("  and (%1 = :OLD_%1 or %1 is null and cast(:OLD_%1 as decimal(19,4)) is null)").arg(column);
 }
 
-// The most goods codes one statement names where the server cannot take them as one list:
-// with one parameter a goods, below the 2,100 parameters a statement may have on SQL Server.
-constexpr int kInsertChunk = 1000;
-
-// A parameter a goods, for a server that cannot split a list.
-QString codeParameters(int first, int rows)
-{
-    QStringList codes;
-    for (int i = 0; i < rows; ++i)
-        codes << QStringLiteral(":InCode%1").arg(first + i);
-    return codes.join(QStringLiteral(", "));
-}
-
-// Each goods once, taken from the catalogue (a goods removed from it meanwhile is not
-// written), and only when the shelf does not hold it: the server decides, within the one
-// statement, so that two workstations adding the same goods both end well. `codes` is what
-// the codes are selected from.
-QString insertStatement(const QString &codes)
-{
-    return LibraryConnection()->server().insertNew(
-        QStringLiteral("shelfspdz"), QStringLiteral("ShelfCode, InCode"),
-        QStringLiteral("select :ShelfCode, vgoods.incode from goods vgoods where vgoods.incode in (%1)").arg(codes),
-        QStringLiteral("vheld.ShelfCode = :ShelfCode and vheld.InCode = vgoods.incode"));
-}
-
-// The shelf, held until the add ends (no delete of it can slip in between), how many of the
-// goods the catalogue holds (those it does not hold any more are told apart from those the
-// shelf holds already), and how many the shelf holds already (none, mostly: then what the add
-// writes is known without reading them).
-QString shelfForAdding(const QString &codes)
-{
-    QString columns = QStringLiteral("vshelf.ShelfCode");
-    if (!codes.isEmpty())
-        columns += QStringLiteral(", (select count(*) from goods vlisted where vlisted.incode in (%1)) as vfound, "
-                                  "(select count(*) from shelfspdz vheld where vheld.ShelfCode = :ShelfCode "
-                                  "and vheld.InCode in (%1)) as vheld")
-                       .arg(codes);
-    return LibraryConnection()->server().lockingSelect(columns, QStringLiteral("shelf vshelf"),
-                                                       QStringLiteral("vshelf.ShelfCode = :ShelfCode"), plat::RowLock::Share);
-}
-
-// The goods a search statement finds (its ordering dropped), as the derived table vfound: the
-// search's own parameters. A derived table has no meaning for an ordering (and SQL Server
-// refuses one).
-QString foundGoods(const QString &searchStatement)
-{
-    const plat::sql::PageStatement search(searchStatement, {QStringLiteral("incode")}, plat::ServerKind::Other);
-    return QStringLiteral("(%1) vfound").arg(search.body());
-}
-
-// The statement that adds every goods a search statement finds onto shelf :vtarget.
-QString addFoundStatement(const QString &searchStatement)
-{
-    return LibraryConnection()->server().insertNew(
-        QStringLiteral("shelfspdz"), QStringLiteral("ShelfCode, InCode"),
-        QStringLiteral("select :vtarget, vfound.incode from %1 where vfound.incode is not null").arg(foundGoods(searchStatement)),
-        QStringLiteral("vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode"));
-}
-
-// The goods of a search that shelf :vtarget does not hold: those its add is to write.
-QString foundNotHeldStatement(const QString &searchStatement)
-{
-    return QStringLiteral("select vfound.incode from %1 where vfound.incode is not null and not exists "
-                          "(select 1 from shelfspdz vheld where vheld.ShelfCode = :vtarget and vheld.InCode = vfound.incode)")
-        .arg(foundGoods(searchStatement));
-}
-
 // Every stored column of the goods rows of a shelf among a list of codes ("%1").
 const QString kGoodsRows = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode and InCode in (%1) ");
 const QString kRemoveGoods = QStringLiteral("delete from shelfspdz where ShelfCode = :ShelfCode and InCode in (%1)");
-// The codes a shelf holds among a list of codes ("%1").
-const QString kHeldCodes = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode and InCode in (%1) ");
-
-// The ordering that the query-condition dialog puts at the end of its text.
-const QRegularExpression &orderClause()
-{
-    static const QRegularExpression re(QStringLiteral("\\s+order\\s+by\\s+[^()'\"]+?\\s+(asc|desc)\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
 
 } // namespace
 
@@ -446,6 +367,14 @@ void ShelfRegister::inTransaction(const std::function<void()> &work, const std::
     std::optional<QString> refusalDetails;
     try {
         Transaction transaction;
+        // The server may have ended the transaction itself; say so rather than hide it.
+        const auto rollBack = [&] {
+            try {
+                transaction.rollback();
+            } catch (...) {
+                message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
+            }
+        };
         try {
             work();
             transaction.commit();
@@ -453,19 +382,10 @@ void ShelfRegister::inTransaction(const std::function<void()> &work, const std::
         } catch (const OperationRefused &refused) {
             message = refused.message();
             refusalDetails = refused.details();
-            try {
-                transaction.rollback();
-            } catch (...) {
-                message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
-            }
+            rollBack();
         } catch (...) {
             message = conflictMessage(std::current_exception(), keyTaken);
-            try {
-                transaction.rollback();
-            } catch (...) {
-                // The server may have ended the transaction itself; say so rather than hide it.
-                message += QLatin1Char('\n') + plat::messageOf(std::current_exception());
-            }
+            rollBack();
         }
     } catch (...) {
         // The begin itself failed (the embedded database's write lock not had in time).
@@ -487,28 +407,6 @@ void ShelfRegister::record(UndoEntry entry)
 {
     m_undo.push(std::move(entry));
     emit undoChanged();
-}
-
-void ShelfRegister::recordAdd(const QString &shelfCode, const QStringList &codes)
-{
-    UndoEntry entry;
-    entry.kind = UndoEntry::Kind::AddGoods;
-    entry.shelfCode = shelfCode;
-    entry.goodsCodes = codes;
-    record(std::move(entry));
-}
-
-std::optional<QStringList> ShelfRegister::writtenGoods(const QString &shelfCode, const QStringList &candidates, int added)
-{
-    // Every goods the shelf did not hold went in: the common case, known without a statement.
-    if (added == candidates.size())
-        return candidates;
-    // Some did not (gone from the catalogue, or added by another workstation at the same
-    // moment): those on the shelf now are the add's when they are as many as it wrote.
-    const StoredRows now = rowsql::readCodes(m_temp, kHeldCodes, candidates, {{QStringLiteral("ShelfCode"), shelfCode}});
-    if (now.size() != added)
-        return std::nullopt; // another workstation's rows among them: not told apart
-    return now.texts(QStringLiteral("InCode"));
 }
 
 QString ShelfRegister::conflictMessage(const std::exception_ptr &error, const QString &keyTaken)
@@ -788,369 +686,6 @@ void ShelfRegister::removeAllGoods()
         return; // nothing changed, nothing to undo
     entry.goodsCodes = entry.goodsRows.texts(QStringLiteral("InCode"));
     record(std::move(entry));
-}
-
-GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods, int skippedBefore)
-{
-    // Each goods once, as the database compares codes; a second naming counts as skipped.
-    QVector<const GoodsToAdd *> distinct;
-    {
-        QSet<QString> named;
-        named.reserve(goods.size());
-        for (const GoodsToAdd &g : goods)
-            if (!named.contains(plat::codeKey(g.inCode))) {
-                named.insert(plat::codeKey(g.inCode));
-                distinct << &g;
-            }
-    }
-    int added = 0, found = 0;
-    bool gone = false;
-    std::optional<QStringList> written; // the codes the add wrote, for undoing it
-    inTransaction(
-        [&] {
-            if (distinct.isEmpty()) {
-                gone = !lockShelfForAdding(shelfCode, QString(), nullptr);
-                return;
-            }
-            // The codes as one parameter that the server splits: one statement and one bound
-            // value for any number of goods.
-            const QString list = LibraryConnection()->server().listSelect(QStringLiteral("InCodes"), QStringLiteral("vcode"));
-            QStringList codes;
-            codes.reserve(distinct.size());
-            for (const GoodsToAdd *g : std::as_const(distinct))
-                codes << g->inCode;
-            // With the shelf held: the goods it holds already, so that what the add writes is
-            // known for undoing it.
-            QStringList candidates;
-            const auto notHeld = [&] {
-                QSet<QString> held;
-                for (const QString &code : rowsql::readCodes(m_temp, kHeldCodes, codes, {{QStringLiteral("ShelfCode"), shelfCode}})
-                                               .texts(QStringLiteral("InCode")))
-                    held.insert(plat::codeKey(code));
-                for (const QString &code : std::as_const(codes))
-                    if (!held.contains(plat::codeKey(code)))
-                        candidates << code;
-            };
-            const auto inserted = [&] {
-                const int n = m_temp.execSql();
-                if (n < 0)
-                    throw plat::Error(QStringLiteral("The database did not tell how many goods it put on the shelf"));
-                return n;
-            };
-            if (!list.isEmpty()) {
-                const QString parameter = plat::listParameter(codes);
-                int held = 0;
-                gone = !lockShelfForAdding(shelfCode, list, &found, parameter, &held);
-                if (gone)
-                    return;
-                // None held, or all: what the add writes is known without reading them.
-                if (held == 0)
-                    candidates = codes;
-                else if (held < codes.size())
-                    notHeld();
-                PrepareQuery(m_temp, insertStatement(list));
-                m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-                m_temp.setParam(QStringLiteral("InCodes"), parameter);
-                added = inserted();
-                written = writtenGoods(shelfCode, candidates, added);
-                return;
-            }
-            gone = !lockShelfForAdding(shelfCode, QString(), nullptr);
-            if (gone)
-                return;
-            notHeld();
-            // One insert per chunk, each the same statement but the last; the goods of a chunk
-            // that went in short are counted in the catalogue.
-            for (qsizetype start = 0; start < codes.size(); start += kInsertChunk) {
-                const int rows = int(qMin<qsizetype>(kInsertChunk, codes.size() - start));
-                const auto bindChunk = [&] {
-                    for (int i = 0; i < rows; ++i)
-                        m_temp.setParam(QStringLiteral("InCode%1").arg(i), codes.at(start + i));
-                };
-                PrepareQuery(m_temp, insertStatement(codeParameters(0, rows)));
-                m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-                bindChunk();
-                const int n = inserted();
-                added += n;
-                if (n == rows) {
-                    found += rows;
-                    continue;
-                }
-                PrepareQuery(m_temp, QStringLiteral("select count(*) from goods where incode in (%1)").arg(codeParameters(0, rows)));
-                bindChunk();
-                m_temp.open();
-                found += m_temp.isEmpty() ? rows : m_temp.rows().first().first().toInt();
-                m_temp.close();
-            }
-            written = writtenGoods(shelfCode, candidates, added);
-        },
-        nullptr); // the lists were not touched
-    if (gone)
-        shelfGone(shelfCode);
-    if (added > 0 && m_goods->isOpen() && isCurrentShelf(shelfCode)) {
-        if (added == distinct.size()) {
-            // The new rows join the goods list at once, looked up from what the search found.
-            QVector<QVector<QVariant>> rows;
-            rows.reserve(distinct.size());
-            for (const GoodsToAdd *g : std::as_const(distinct))
-                rows.append({shelfCode, g->inCode, QVariant(), g->fname, g->barcode, g->specs, g->snprc});
-            m_goods->appendRowsAsRead({QStringLiteral("ShelfCode"), QStringLiteral("InCode"), QStringLiteral("Qty"),
-                                       QStringLiteral("fname"), QStringLiteral("barcode"), QStringLiteral("specs"),
-                                       QStringLiteral("snprc")},
-                                      rows);
-        } else {
-            rereadGoods(); // which of them went in, only the server knows
-        }
-    }
-    if (added > 0 && written)
-        recordAdd(shelfCode, *written);
-    // Counted before the insert: a goods that came back to the catalogue meanwhile and went in
-    // is not told as missing.
-    const int missing = qBound(0, int(distinct.size()) - found, int(distinct.size()) - added);
-    const GoodsAdded result{added, int(goods.size()) - added - missing + skippedBefore, missing};
-    emit goodsAdded(shelfCode, result.added, result.skipped, result.missing);
-    return result;
-}
-
-bool ShelfRegister::lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter,
-                                       int *held)
-{
-    PrepareQuery(m_temp, shelfForAdding(list));
-    m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-    if (!list.isEmpty())
-        m_temp.setParam(QStringLiteral("InCodes"), parameter);
-    m_temp.open();
-    const bool there = !m_temp.isEmpty();
-    if (there && found)
-        *found = m_temp.rows().first().value(1).toInt();
-    if (there && held)
-        *held = m_temp.rows().first().value(2).toInt();
-    m_temp.close();
-    return there;
-}
-
-bool ShelfRegister::wasListed(const QString &shelfCode) const
-{
-    if (!m_shelves->isOpen())
-        return false;
-    const int column = m_shelves->fieldIndex(QStringLiteral("ShelfCode"));
-    for (int r = 0; r < m_shelves->recordCount(); ++r)
-        if (plat::codeKey(m_shelves->fieldValue(r, column).toString()) == plat::codeKey(shelfCode))
-            return true;
-    return false;
-}
-
-void ShelfRegister::shelfGone(const QString &shelfCode)
-{
-    // Deleted by another workstation while listed here (the lists then show what is left), or
-    // a code that never named a shelf.
-    if (!wasListed(shelfCode))
-        throw plat::Error(QStringLiteral("请输入正确的货架编号！"));
-    reread();
-    throw plat::Error(kShelfDeletedMessage);
-}
-
-ShelfRegister::ShelfState ShelfRegister::shelfState(const QString &code)
-{
-    if (shelfExists(code))
-        return ShelfState::Exists;
-    if (!wasListed(code))
-        return ShelfState::Unknown;
-    reread(); // deleted by another workstation: the lists show what is left
-    return ShelfState::DeletedElsewhere;
-}
-
-GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount)
-{
-    int total = foundCount, added = 0;
-    bool gone = false;
-    std::optional<QStringList> written; // the codes the add wrote, for undoing it
-    const auto prepare = [&](const QString &statement) {
-        PrepareQuery(m_temp, statement);
-        m_temp.setParams(found.parameters());
-        m_temp.setParam(QStringLiteral("vtarget"), shelfCode);
-    };
-    inTransaction(
-        [&] {
-            gone = !lockShelfForAdding(shelfCode, QString(), nullptr);
-            if (gone)
-                return;
-            if (total < 0)
-                total = found.totalCount();
-            // The codes the insert is to write (one column, none of the result's rows), so that
-            // the add can be undone row for row.
-            prepare(foundNotHeldStatement(found.sql()));
-            m_temp.open();
-            QStringList candidates;
-            const int column = m_temp.fieldIndex(QStringLiteral("incode"));
-            candidates.reserve(m_temp.recordCount());
-            for (const auto &row : m_temp.rows())
-                candidates << row.at(column).toString();
-            m_temp.close();
-            prepare(addFoundStatement(found.sql()));
-            added = m_temp.execSql();
-            if (added < 0)
-                throw plat::Error(QStringLiteral("The database did not tell how many goods it put on the shelf"));
-            written = writtenGoods(shelfCode, candidates, added);
-        },
-        nullptr); // the lists were not touched
-    if (gone)
-        shelfGone(shelfCode);
-    if (added > 0 && isCurrentShelf(shelfCode))
-        rereadGoods(); // the new rows, with their looked-up columns, in the list's order
-    if (added > 0 && written)
-        recordAdd(shelfCode, *written);
-    const GoodsAdded result{added, qMax(0, total - added), 0};
-    emit goodsAdded(shelfCode, result.added, result.skipped, result.missing);
-    return result;
-}
-
-QString ShelfRegister::goodsSearchStatement(const QString &condition)
-{
-    // The condition is empty or begins with " and ", and may end with an ordering. Its
-    // conditions go into brackets of their own, so that "Or" joins them only with each other.
-    QString where = condition;
-    QString order;
-    const QRegularExpressionMatch m = orderClause().match(where);
-    if (m.hasMatch()) {
-        order = where.mid(m.capturedStart());
-        where.truncate(m.capturedStart());
-    }
-    static const QRegularExpression lead(QStringLiteral("^\\s*and\\s"), QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch and_ = lead.match(where);
-    if (where.trimmed().isEmpty())
-        return kGoodsSelect + order;
-    if (!and_.hasMatch()) // no " and " in front: not a text of the condition dialog
-        throw plat::Error(QStringLiteral("The condition must begin with \"and\""));
-    return kGoodsSelect + QStringLiteral("and (") + where.mid(and_.capturedEnd()) + QStringLiteral(")") + order;
-}
-
-void ShelfRegister::searchGoods(plat::DataList &found, const QString &shelfCode, const QString &condition)
-{
-    found.close();
-    found.setDatabaseName(libraryDatabase());
-    found.setSql(goodsSearchStatement(condition));
-    found.setParam(QStringLiteral("shelfcode"), shelfCode);
-    found.open();
-}
-
-// ---- Goods lists ----
-
-QString ShelfRegister::goodsListStatement(const QString &codes)
-{
-    // By code and by bar code, each through its own index; whether the shelf holds the goods
-    // comes with it.
-    const QString part = QStringLiteral(
-        "select g.incode, g.barcode, g.fname, g.specs, g.snprc, h.InCode as vheld from goods g "
-        "left join shelfspdz h on h.ShelfCode = :ShelfCode and h.InCode = g.incode where g.%1 in (%2)");
-    return part.arg(QStringLiteral("incode"), codes) + QStringLiteral(" union ") + part.arg(QStringLiteral("barcode"), codes);
-}
-
-GoodsListPreview ShelfRegister::previewGoodsList(const QString &shelfCode, GoodsList list)
-{
-    // A bar code is the longest code a goods has (goods.barcode, 30 characters).
-    constexpr int kLongestCode = 30;
-    const QStringList texts = list.lookupTexts(kLongestCode, plat::codeKey);
-
-    struct Found {
-        GoodsToAdd goods;
-        bool held = false;
-    };
-    QVector<Found> found;
-    QHash<QString, int> byCode;
-    QHash<QString, QVector<int>> byBarcode;
-    const auto text = [](const QVariant &v) {
-        QString s = v.toString();
-        while (s.endsWith(QLatin1Char(' ')))
-            s.chop(1);
-        return s;
-    };
-    const auto take = [&] {
-        const int incode = m_temp.fieldIndex(QStringLiteral("incode"));
-        const int barcode = m_temp.fieldIndex(QStringLiteral("barcode"));
-        const int fname = m_temp.fieldIndex(QStringLiteral("fname"));
-        const int specs = m_temp.fieldIndex(QStringLiteral("specs"));
-        const int snprc = m_temp.fieldIndex(QStringLiteral("snprc"));
-        const int held = m_temp.fieldIndex(QStringLiteral("vheld"));
-        for (const auto &row : m_temp.rows()) {
-            const QString code = text(row.at(incode));
-            if (byCode.contains(plat::codeKey(code)))
-                continue; // found by its code and by its bar code
-            Found f;
-            f.goods = {code, text(row.at(fname)), text(row.at(barcode)), text(row.at(specs)), row.at(snprc)};
-            f.held = !row.at(held).isNull();
-            byCode.insert(plat::codeKey(code), int(found.size()));
-            if (!f.goods.barcode.toString().isEmpty())
-                byBarcode[plat::codeKey(f.goods.barcode.toString())].append(int(found.size()));
-            found.append(f);
-        }
-        m_temp.close();
-    };
-    if (!texts.isEmpty()) {
-        const QString codes = LibraryConnection()->server().listSelect(QStringLiteral("vcodes"), QStringLiteral("vcode"));
-        if (!codes.isEmpty()) {
-            PrepareQuery(m_temp, goodsListStatement(codes));
-            m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-            m_temp.setParam(QStringLiteral("vcodes"), plat::listParameter(texts));
-            m_temp.open();
-            take();
-        } else {
-            // Each code is bound twice; a statement takes fewer than 2,100 parameters.
-            for (qsizetype start = 0; start < texts.size(); start += kInsertChunk) {
-                const int n = int(qMin<qsizetype>(kInsertChunk, texts.size() - start));
-                QStringList names;
-                for (int i = 0; i < n; ++i)
-                    names << QStringLiteral(":vcode%1").arg(i);
-                PrepareQuery(m_temp, goodsListStatement(names.join(QStringLiteral(", "))));
-                m_temp.setParam(QStringLiteral("ShelfCode"), shelfCode);
-                for (int i = 0; i < n; ++i)
-                    m_temp.setParam(QStringLiteral("vcode%1").arg(i), texts.at(start + i));
-                m_temp.open();
-                take();
-            }
-        }
-    }
-
-    const auto named = [&](const QString &t) -> QVector<int> {
-        const QString key = plat::codeKey(t);
-        const auto code = byCode.constFind(key);
-        if (code != byCode.constEnd())
-            return {*code}; // a goods code names that goods alone
-        return byBarcode.value(key);
-    };
-    list.decide([&](const QString &t) { return !named(t).isEmpty(); });
-
-    GoodsListPreview preview;
-    preview.shelfCode = shelfCode;
-    preview.headerLine = list.headerLine();
-    QHash<int, int> firstLine; // goods (its place in `found`) -> the line that named it first
-    for (const GoodsListLine &line : list.lines()) {
-        const QVector<int> goods = line.text.size() > kLongestCode ? QVector<int>() : named(line.text);
-        if (goods.isEmpty()) {
-            preview.notFound.append({line.line, line.text, {}, 0});
-            continue;
-        }
-        for (int g : goods) {
-            const Found &f = found.at(g);
-            const auto first = firstLine.constFind(g);
-            if (first != firstLine.constEnd()) {
-                preview.repeated.append({line.line, line.text, f.goods, *first});
-                continue;
-            }
-            firstLine.insert(g, line.line);
-            (f.held ? preview.onShelf : preview.toAdd).append({line.line, line.text, f.goods, 0});
-        }
-    }
-    return preview;
-}
-
-GoodsAdded ShelfRegister::addGoodsList(const GoodsListPreview &preview)
-{
-    QVector<GoodsToAdd> goods;
-    goods.reserve(preview.toAdd.size());
-    for (const GoodsListEntry &entry : preview.toAdd)
-        goods.append(entry.goods);
-    return addGoods(preview.shelfCode, goods, int(preview.onShelf.size()));
 }
 
 } // namespace vorbel

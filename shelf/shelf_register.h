@@ -243,10 +243,13 @@ public:
     // the shelf is held inside the transaction, so that it cannot be deleted under the add. A
     // shelf deleted meanwhile fails the whole add, nothing written, with kShelfDeletedMessage
     // (the lists read again) when this register listed it, else "请输入正确的货架编号！". Goods
-    // added to the current shelf enter the goods list as one batch. The statements sent do not
-    // grow with the number of goods (one insert per 1,000 new goods where the server cannot
-    // take a list). Emits goodsAdded on success; `skippedBefore` goods that the caller left
-    // out because the shelf holds them count as skipped too.
+    // added to the current shelf enter the goods list as one batch, as the caller found them
+    // (their codes as the catalogue spells them). The statements sent do not grow with the
+    // number of goods (one insert per 1,000 new goods where the server cannot take a list):
+    // where the insert tells which rows it wrote, the shelf's lock with its count, then that
+    // insert, and a count of the goods left out only when some code is not the catalogue's
+    // own. Emits goodsAdded on success; `skippedBefore` goods that the caller left out because
+    // the shelf holds them count as skipped too.
     GoodsAdded addGoods(const QString &shelfCode, const QVector<GoodsToAdd> &goods, int skippedBefore = 0);
 
     // Puts every goods of the search result `found` (opened by searchGoods, whatever part of
@@ -334,10 +337,11 @@ private:
     void inTransaction(const std::function<void()> &work, const std::function<void()> &undo,
                        const QString &keyTaken = kShelfBusyMessage);
     static QString conflictMessage(const std::exception_ptr &error, const QString &keyTaken);
-    // The shelf held for an add (and the number of `list`'s goods the catalogue holds, and the
-    // shelf holds); false when no such shelf exists.
+    // The shelf held for an add (and the number of `list`'s goods the catalogue holds, or with
+    // `asNamed` holds spelled exactly as named, and, when `held` is given, the shelf holds);
+    // false when no such shelf exists.
     bool lockShelfForAdding(const QString &shelfCode, const QString &list, int *found, const QString &parameter = QString(),
-                            int *held = nullptr);
+                            int *held = nullptr, bool asNamed = false);
     bool wasListed(const QString &shelfCode) const;
     [[noreturn]] void shelfGone(const QString &shelfCode);
     // While one is alive, changes of the shelves list leave the goods list as it is.

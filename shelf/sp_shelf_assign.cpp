@@ -19,14 +19,12 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QFrame>
-#include <QMenu>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStyle>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -161,6 +159,12 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid1->setSelectionFollowsList(true); // the current shelf is the one marked
     AddGridTools(DBGrid1);
     DBGrid1->addMenuAction(plat::GridMenu::Group::More, pmnuExpExcel); // the grid clicked is the one written
+    DBGrid1->addMenuAction(plat::GridMenu::Group::More, pmnuLabels);
+    // The check of the shelf the menu was opened on: the click made it current.
+    auto *checkEntry = new QAction(QStringLiteral("盘点货架…"), DBGrid1);
+    checkEntry->setObjectName(QStringLiteral("actCheckShelf"));
+    connect(checkEntry, &QAction::triggered, TBtnCheck, &QToolButton::click);
+    DBGrid1->addMenuAction(plat::GridMenu::Group::More, checkEntry);
     left->addWidget(DBGrid1, 1);
     Panel3 = sunkenStrip(Panel2, QStringLiteral("Panel3"));
     btnAddShelf = stripButton(Panel3, QStringLiteral("btnAddShelf"), QStringLiteral("增加货架"), 9);
@@ -198,6 +202,7 @@ void TfrmSpShelfAssign::buildLayout()
     DBGrid2->setFooterVisible(true);
     AddGridTools(DBGrid2);
     DBGrid2->addMenuAction(plat::GridMenu::Group::More, pmnuExpExcel);
+    DBGrid2->addMenuAction(plat::GridMenu::Group::More, pmnuLabels); // price tags of the goods marked
     right->addWidget(DBGrid2, 1);
     Panel4 = sunkenStrip(Panel1, QStringLiteral("Panel4"));
     btnAddSp = stripButton(Panel4, QStringLiteral("btnAddSp"), QStringLiteral("增加商品"), 9);

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QPushButton>
@@ -159,9 +160,14 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         f.window->shelfRegister()->searchGoods(*dialog.Query1, QStringLiteral("C10001"), QString());
-        const QStringList expected{"复制(&C)", "-", "定位(&O)…", "查找下一个", "过滤(&T)…", "清除过滤(&L)", "-", "选择列(&Z)…",
-                                   "恢复默认列(&D)", "-", "输出EXCEL文件"};
+        const QStringList common{"复制(&C)", "-", "定位(&O)…", "查找下一个", "过滤(&T)…", "清除过滤(&L)", "-", "选择列(&Z)…",
+                                 "恢复默认列(&D)", "-", "输出EXCEL文件"};
+        // The window's grids add what is done with the rows they show: labels, price tags, a check.
+        const QHash<plat::DbGrid *, QStringList> menus{{f.window->DBGrid1, common + QStringList{"标签…", "盘点货架…"}},
+                                                       {f.window->DBGrid2, common + QStringList{"标签…"}},
+                                                       {dialog.DBGridEh1, common}};
         for (plat::DbGrid *grid : {f.window->DBGrid1, f.window->DBGrid2, dialog.DBGridEh1}) {
+            const QStringList &expected = menus[grid];
             grid->window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(grid->window()));
             QStringList shown;
@@ -179,6 +185,7 @@ private slots:
         }
         // On the titles too.
         plat::DbGrid *goods = f.window->DBGrid2;
+        const QStringList &expected = menus[goods];
         f.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.window->window()));
         bool seen = false;

@@ -1,7 +1,8 @@
 // What each server gets said differently: the locking select, the insert that leaves out rows
-// held already, the begin, and which refusals count as conflicts between workstations. The
-// SQL Server rows are checked as text here (no SQL Server is reachable from the tests); the
-// other servers run the same statements in the driver-row tests.
+// held already (and the one that also tells what it wrote), the begin, and which refusals count
+// as conflicts between workstations. The SQL Server rows are checked as text here (no SQL
+// Server is reachable from the tests); the other servers run the same statements in the
+// driver-row tests.
 
 #include "platform/server_kind.h"
 
@@ -60,6 +61,56 @@ private slots:
                      .insertNew(QStringLiteral("t"), QStringLiteral("k"), QStringLiteral("select g.k from g where g.k > 0"),
                                 QStringLiteral("vheld.k = g.k")),
                  QStringLiteral("insert into t (k) select g.k from g where g.k > 0") + tail);
+    }
+
+    // The same insert telling which rows it wrote: the column named, one row each. The
+    // embedded form leads with WITH: its ODBC driver reads rows only of a statement that begins
+    // with SELECT or WITH.
+    void insertNewReturning_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("PostgreSQL") << int(ServerKind::PostgreSql)
+                                    << "insert into t (k) select g.k from g where g.k > 0 on conflict do nothing returning k";
+        QTest::newRow("SQL Server: OUTPUT before the select")
+            << int(ServerKind::SqlServer)
+            << "insert into t (k) output inserted.k select g.k from g where g.k > 0 and not exists "
+               "(select 1 from t vheld with (updlock, holdlock) where vheld.k = g.k)";
+        QTest::newRow("embedded") << int(ServerKind::Embedded)
+                                  << "with vnew (k) as (select g.k from g where g.k > 0) insert into t (k) select * from vnew "
+                                     "where true on conflict do nothing returning k";
+        QTest::newRow("another server: none") << int(ServerKind::Other) << QString();
+    }
+    void insertNewReturning()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        const plat::ServerTraits &server = plat::serverTraits(ServerKind(kind));
+        QCOMPARE(server.insertNewReturning(QStringLiteral("t"), QStringLiteral("k"), QStringLiteral("select g.k from g where g.k > 0"),
+                                           QStringLiteral("vheld.k = g.k"), QStringLiteral("k")),
+                 expected);
+        QCOMPARE(server.insertReturns, !expected.isEmpty());
+    }
+
+    // Texts the same character for character, whatever the server's own comparison; and which
+    // server keeps what a transaction read until it ends (one writer at a time).
+    void spellingAndReads_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("same");
+        QTest::addColumn<bool>("readsHold");
+        QTest::newRow("embedded") << int(ServerKind::Embedded) << "a.c = b.c collate binary" << true;
+        QTest::newRow("SQL Server") << int(ServerKind::SqlServer) << "a.c = b.c collate Latin1_General_BIN2" << false;
+        QTest::newRow("PostgreSQL: citext as text") << int(ServerKind::PostgreSql) << "cast(a.c as text) = cast(b.c as text)"
+                                                    << false;
+        QTest::newRow("another server") << int(ServerKind::Other) << "a.c = b.c" << false;
+    }
+    void spellingAndReads()
+    {
+        QFETCH(int, kind);
+        const plat::ServerTraits &server = plat::serverTraits(ServerKind(kind));
+        QTEST(server.sameSpelling(QStringLiteral("a.c"), QStringLiteral("b.c")), "same");
+        QTEST(server.readsHold, "readsHold");
     }
 
     void conflicts_data()

@@ -126,6 +126,46 @@ private slots:
         QCOMPARE(q.rows().at(1).at(0).toString().trimmed(), QStringLiteral("A3"));
     }
 
+    // An insert that leaves out rows held already tells which rows it wrote, in one statement,
+    // on every driver (the embedded database through its ODBC driver too); again, it writes and
+    // tells none.
+    void insertTellsWhatItWroteOnEachDriver_data() { addDriverRows(); }
+    void insertTellsWhatItWroteOnEachDriver()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        TestDatabase db(driver, {"create table g (k char(13) primary key)", "create table t (k char(13) primary key)",
+                                 "insert into g values ('A1'), ('A2'), ('A3'), ('A4')", "insert into t values ('A2')"});
+        const QString alias = QStringLiteral("DRIVERR");
+        db.defineAlias(alias);
+        plat::Connection c;
+        c.setAliasName(alias);
+        c.setDatabaseName(alias);
+        c.open();
+        QVERIFY(c.server().insertReturns);
+        plat::Query q;
+        q.setDatabaseName(alias);
+        q.setSql(c.server().insertNewReturning(
+            QStringLiteral("t"), QStringLiteral("k"),
+            QStringLiteral("select g.k from g where g.k in (%1)").arg(c.server().listSelect(QStringLiteral("vals"), QStringLiteral("v"))),
+            QStringLiteral("vheld.k = g.k"), QStringLiteral("k")));
+        const auto wrote = [&] {
+            q.setParam(QStringLiteral("vals"), plat::listParameter({QStringLiteral("A3"), QStringLiteral("A2"), QStringLiteral("Z9"),
+                                                                    QStringLiteral("A1")}));
+            const quint64 before = c.statementCount();
+            q.execSqlReturning();
+            [&] { QCOMPARE(c.statementCount(), before + 1); }();
+            QStringList codes;
+            for (const auto &row : q.rows())
+                codes << row.at(q.fieldIndex(QStringLiteral("k"))).toString().trimmed();
+            codes.sort();
+            return codes;
+        };
+        QCOMPARE(wrote(), (QStringList{"A1", "A3"}));
+        QCOMPARE(db.scalar("select count(*) from t").toInt(), 3);
+        QCOMPARE(wrote(), QStringList());
+        QCOMPARE(db.scalar("select count(*) from t").toInt(), 3);
+    }
+
     void onEachDriver_data() { addDriverRows(); }
     void onEachDriver()
     {

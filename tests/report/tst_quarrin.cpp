@@ -32,14 +32,6 @@ namespace {
 const QString kName = QStringLiteral("货架商品对照-1");
 const QDate kPrintDate(2024, 3, 9);
 
-QStringList headerFields(const ReportTemplate &t)
-{
-    QStringList out;
-    for (const HeaderField &h : t.header)
-        out << h.field + QLatin1Char('=') + h.caption;
-    return out;
-}
-
 QStringList columnFields(const ReportTemplate &t)
 {
     QStringList out;

@@ -28,7 +28,7 @@ class TestTemplateStore : public QObject {
         t.title = QStringLiteral("货架商品对照");
         t.orientation = QPageLayout::Landscape;
         for (int i = 0; i < columns; ++i)
-            t.columns << Column{QStringLiteral("Field%1").arg(i), QStringLiteral("第%1列的标题").arg(i), 10 + i % 20,
+            t.columns << Column{QStringLiteral("Field%1").arg(i), QStringLiteral("第%1列的标题").arg(i), double(10 + i % 20),
                                 i % 2 ? Align::Right : Align::Left};
         return t;
     }

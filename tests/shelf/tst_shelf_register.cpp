@@ -70,15 +70,6 @@ class TestShelfRegister : public QObject {
         QCOMPARE(goods, db.rows(QStringLiteral("select InCode from shelfspdz where ShelfCode='%1' order by InCode")
                                     .arg(shelves->currentShelfCode())));
     }
-    QString failureOf(const std::function<void()> &operation)
-    {
-        try {
-            operation();
-        } catch (const plat::Error &e) {
-            return e.message();
-        }
-        return QStringLiteral("(no error)");
-    }
 
 private slots:
     void cleanup()
@@ -326,6 +317,87 @@ private slots:
         QCOMPARE(result.missing, 1);
         QCOMPARE(added.first(), (QList<QVariant>{QStringLiteral("A01"), 1, 1, 1}));
         QCOMPARE(db.rows("select InCode from shelfspdz where ShelfCode='A01' order by InCode"), (QStringList{"G1", "G2", "G3"}));
+        listsMatchTheDatabase();
+    }
+
+    // An add onto the current shelf that names goods it holds, goods gone from the catalogue
+    // and goods in another case than the catalogue's: exactly the new rows are written (as the
+    // catalogue spells them), recorded for undoing as they were named, and join the goods list
+    // as the search found them (its names, not read again), so that the list is the database.
+    // Where every code is the catalogue's own, the held goods cost no statement of their own.
+    void addGoodsWritesAndRecordsExactlyTheNewRows_data()
+    {
+        QTest::addColumn<Driver>("driver");
+        QTest::addColumn<QStringList>("named");   // the codes added, in order
+        QTest::addColumn<QStringList>("gone");    // removed from the catalogue first
+        QTest::addColumn<QList<int>>("told");     // added, skipped, missing
+        QTest::addColumn<QStringList>("written"); // the new rows, as stored
+        QTest::addColumn<QStringList>("recorded");
+        QTest::addColumn<bool>("asCheapAsNewOnly");
+        const struct {
+            const char *name;
+            QStringList named, gone;
+            QList<int> told;
+            QStringList written, recorded;
+            bool cheap;
+        } cases[] = {
+            {"held, gone and new", {"G1", "G3", "G2", "G4", "G5"}, {"G4"}, {2, 2, 1}, {"G3", "G5"}, {"G3", "G5"}, false},
+            {"held and new", {"G5", "G1", "G3"}, {}, {2, 1, 0}, {"G5", "G3"}, {"G5", "G3"}, true},
+            {"in another case", {"g3", "g1", "G5"}, {}, {2, 1, 0}, {"G3", "G5"}, {"g3", "G5"}, false},
+            {"all held", {"G2", "G1"}, {}, {0, 2, 0}, {}, {}, true},
+            {"all gone or held", {"G4", "G1"}, {"G4"}, {0, 1, 1}, {}, {}, false},
+        };
+        for (Driver d : {Driver::Embedded, Driver::SqliteOdbc, Driver::PostgreSql})
+            for (const auto &c : cases)
+                QTest::newRow(qPrintable(driverName(d) + QStringLiteral(": ") + QLatin1String(c.name)))
+                    << d << c.named << c.gone << c.told << c.written << c.recorded << c.cheap;
+    }
+    void addGoodsWritesAndRecordsExactlyTheNewRows()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        QFETCH(QStringList, named);
+        QFETCH(QStringList, gone);
+        QFETCH(QList<int>, told);
+        QFETCH(QStringList, written);
+        QFETCH(QStringList, recorded);
+        QFETCH(bool, asCheapAsNewOnly);
+        open(driver);
+        // What an add of new goods only costs: onto another shelf, so the current one's list stays.
+        quint64 before = db.connection.statementCount();
+        shelves->addGoods(QStringLiteral("B01"), {goodsItem("G4")});
+        const quint64 newOnly = db.connection.statementCount() - before;
+        for (const QString &code : gone)
+            db.exec(QStringLiteral("delete from goods where incode = '%1'").arg(code));
+        const QStringList held = db.rows("select InCode from shelfspdz where ShelfCode='A01' order by InCode");
+
+        QVector<GoodsToAdd> goods;
+        for (const QString &code : named)
+            goods << goodsItem(code, QStringLiteral("搜到的") + code.toUpper());
+        before = db.connection.statementCount();
+        const GoodsAdded result = shelves->addGoods(QStringLiteral("A01"), goods);
+        const quint64 cost = db.connection.statementCount() - before;
+        QCOMPARE((QList<int>{result.added, result.skipped, result.missing}), told);
+        QStringList stored = held + written;
+        stored.sort();
+        QCOMPARE(db.rows("select InCode from shelfspdz where ShelfCode='A01' order by InCode"), stored);
+        listsMatchTheDatabase();
+        // The new rows as the search found them, after the rows the list held.
+        QCOMPARE(goodsCodes(), held + written);
+        for (int i = 0; i < written.size(); ++i)
+            QCOMPARE(shelves->goods()->fieldValue(int(held.size()) + i, QStringLiteral("fname")).toString(),
+                     QStringLiteral("搜到的") + written.at(i));
+        if (asCheapAsNewOnly)
+            QCOMPARE(cost, newOnly);
+
+        if (recorded.isEmpty()) {
+            // Nothing written: nothing to undo but the add onto B01.
+            QCOMPARE(shelves->undoHistory().newest().shelfCode, QStringLiteral("B01"));
+            return;
+        }
+        QCOMPARE(shelves->undoHistory().newest().shelfCode, QStringLiteral("A01"));
+        QCOMPARE(shelves->undoHistory().newest().goodsCodes, recorded);
+        shelves->undoLast();
+        QCOMPARE(db.rows("select InCode from shelfspdz where ShelfCode='A01' order by InCode"), held);
         listsMatchTheDatabase();
     }
 

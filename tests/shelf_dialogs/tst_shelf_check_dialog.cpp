@@ -8,6 +8,7 @@
 #include "common/report_chooser.h"
 #include "host_link/grant.h"
 #include "host_link/system_params.h"
+#include "platform/db_grid.h"
 #include "shelf/check_diff_dialog.h"
 #include "shelf/check_resume_dialog.h"
 #include "shelf/shelf_check_dialog.h"
@@ -128,6 +129,28 @@ private slots:
         QCOMPARE(missing, QStringLiteral("未扫到（1种）"));
         QVERIFY(focusKept);
         QCOMPARE(f.app->texts(), QStringList());
+    }
+
+    // The shelves grid's own menu offers the check too, of the shelf it was opened on.
+    void openedFromTheShelvesGridsMenu()
+    {
+        QAction *entry = nullptr;
+        for (QAction *action : f.window->DBGrid1->menuActions())
+            if (action->objectName() == QLatin1String("actCheckShelf"))
+                entry = action;
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), QStringLiteral("盘点货架…"));
+        QString caption;
+        bool driven = false;
+        whenModal<TfrmShelfCheck>(
+            [&](TfrmShelfCheck *d) {
+                caption = d->windowTitle();
+                d->reject();
+            },
+            &driven);
+        entry->trigger();
+        QVERIFY(driven);
+        QCOMPARE(caption, QStringLiteral("盘点货架－A01 饮料一号"));
     }
 
     // Each kind of scan has its colour, its words and its number of beeps; a code not on the

@@ -1,0 +1,1 @@
+// The source the shared precompiled header is compiled beside (cmake/VorbelPch.cmake).
