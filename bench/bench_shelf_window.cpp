@@ -403,11 +403,15 @@ int windowPart(const QString &file, int runs)
             return opened && opened->isVisible() && opened->DBGrid1->model()->rowCount() > 0;
         };
         QSize windowSize;
+        // The first open of the first sizing is the first in the process: nothing is known yet
+        // of the fonts' glyphs, the style's pictures or the statements. Not counted among the
+        // runs, but told.
+        double firstOpen = 0;
         {
             PaintStamp stamp(&host.main, QEvent::UpdateRequest, windowReady);
             stamp.arm();
             opened = host.openWindow();
-            stamp.wait();
+            firstOpen = stamp.wait();
             windowSize = opened->size();
             settle();
             delete opened;
@@ -580,6 +584,8 @@ int windowPart(const QString &file, int runs)
                     "  QTableView over QSqlQueryModel, same size %7.2f ms  ratio %.2f  (goal <= 1.5)\n",
                     windowPainted, (unsigned long long)openStatements, (unsigned long long)afterOpenStatements,
                     viewPainted, windowPainted / viewPainted);
+        std::printf("    %s: %7.2f ms\n",
+                    &sizing == &sizings[0] ? "the first open in the process" : "the first open at this size", firstOpen);
         if (&sizing != &sizings[0]) {
             delete w;
             break;
