@@ -945,6 +945,33 @@ void DataList::cancelUpdates()
     notifyDataChanged();
 }
 
+void DataList::removeRowsAsDone(const QList<int> &rows)
+{
+    requireOpen();
+    if (m_state != State::Browse || updatesPending())
+        throw Error(QStringLiteral("Rows cannot be taken out while the list has changes of its own"));
+    if (rows.isEmpty())
+        return;
+    QSet<const ListRow *> gone;
+    int first = m_view.size();
+    for (int row : rows) {
+        gone.insert(rowAt(row));
+        first = qMin(first, row);
+    }
+    std::erase_if(m_rows, [&](const std::unique_ptr<ListRow> &r) {
+        if (!gone.contains(r.get()))
+            return false;
+        if (r->fetched)
+            ++m_erasedFetched; // as a deletion committed here
+        return true;
+    });
+    rebuildView(nullptr, first);
+    fillEmptyView();
+    emit rowsReset();
+    emit currentRowChanged(m_current);
+    notifyDataChanged();
+}
+
 // ---- Filter and search ----
 
 void DataList::rebuildView(ListRow *keep, int fallback)

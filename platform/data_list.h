@@ -223,6 +223,13 @@ public:
     // The values are moved out of `rows` (pass it moved: thousands of rows are not copied).
     void appendRowsAsRead(const QStringList &fields, QVector<QVector<QVariant>> rows);
 
+    // Takes out rows that the database no longer holds (deleted by the caller's own statement,
+    // committed): no statement is sent, the count follows, and the row where the first of them
+    // stood becomes current. `rows` are visible rows (as currentRow counts them). One batch:
+    // rowsReset, whatever the number of rows. Raises plat::Error for a row out of range, while
+    // a row is being edited, or while the list has changes of its own not yet committed.
+    void removeRowsAsDone(const QList<int> &rows);
+
     // ---- Filter and search ----
     // In the syntax of filter_expression.h. A malformed expression, or one naming a field the
     // list does not have while filtering is on, raises plat::Error and changes nothing.

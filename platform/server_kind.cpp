@@ -101,7 +101,7 @@ ServerTraits makeTraits(ServerKind kind, int sqliteVersion)
     switch (kind) {
     case ServerKind::Embedded:
         t.name = QStringLiteral("SQLite");
-        t.insertReturns = sqliteVersion >= kSqliteReturning;
+        t.writeReturns = sqliteVersion >= kSqliteReturning;
         t.readsHold = true;
         break;
     case ServerKind::SqlServer:
@@ -111,12 +111,12 @@ ServerTraits makeTraits(ServerKind kind, int sqliteVersion)
         // OUTPUT inserted: refused by a table with enabled triggers (those of
         // db/schema_sqlserver.sql have none); where a chain's server has one, this is the one
         // switch back to reading what went in.
-        t.insertReturns = true;
+        t.writeReturns = true;
         break;
     case ServerKind::PostgreSql:
         t.name = QStringLiteral("PostgreSQL");
         t.dialect.backslashEscapesLike = true;
-        t.insertReturns = true;
+        t.writeReturns = true;
         break;
     case ServerKind::Other: t.name = QStringLiteral("ODBC"); break;
     }
@@ -203,7 +203,7 @@ QString ServerTraits::insertNew(const QString &table, const QString &columns, co
 QString ServerTraits::insertNewReturning(const QString &table, const QString &columns, const QString &select,
                                         const QString &held, const QString &returned) const
 {
-    if (!insertReturns)
+    if (!writeReturns)
         return {};
     switch (kind) {
     case ServerKind::PostgreSql: return insertNew(table, columns, select, held) + QStringLiteral(" returning %1").arg(returned);
@@ -218,6 +218,21 @@ QString ServerTraits::insertNewReturning(const QString &table, const QString &co
         return QStringLiteral("with vnew (%2) as (%3) insert into %1 (%2) select * from vnew where true on conflict do nothing "
                               "returning %4")
             .arg(table, columns, select, returned);
+    case ServerKind::Other: break;
+    }
+    return {};
+}
+
+QString ServerTraits::deleteReturning(const QString &table, const QString &condition) const
+{
+    if (!writeReturns)
+        return {};
+    switch (kind) {
+    case ServerKind::PostgreSql: return QStringLiteral("delete from %1 where %2 returning *").arg(table, condition);
+    case ServerKind::SqlServer: return QStringLiteral("delete from %1 output deleted.* where %2").arg(table, condition);
+    case ServerKind::Embedded:
+        // Led by WITH, as the insert that returns its rows.
+        return QStringLiteral("with vnone (vnone) as (select 1) delete from %1 where %2 returning *").arg(table, condition);
     case ServerKind::Other: break;
     }
     return {};

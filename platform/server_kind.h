@@ -53,6 +53,8 @@
 // |                               | ODBC driver reads rows   |                          |                         |
 // |                               | only of a statement that |                          |                         |
 // |                               | begins SELECT or WITH)   |                          |                         |
+// | a delete telling the rows it  | WITH ... DELETE ...      | OUTPUT deleted.* (as the | RETURNING *             |
+// | removed (deleteReturning)     | RETURNING * (as above)   | insert above)            |                         |
 // | what a transaction has read   | yes: one writer at a     | no (read committed)      | no (read committed)     |
 // | holds until it ends           | time; through ODBC a     |                          |                         |
 // | (readsHold)                   | write resting on a read  |                          |                         |
@@ -118,9 +120,10 @@ struct ServerTraits {
     // already; decided by the server within the statement, and holding while another
     // transaction adds the same rows. Rows inserted are the statement's count.
     QString insertNew(const QString &table, const QString &columns, const QString &select, const QString &held) const;
-    // Whether an insert can return the rows it wrote (insertNewReturning): by the server's kind
-    // and, for the embedded database, the version of the library that serves it.
-    bool insertReturns = false;
+    // Whether an insert or a delete can return the rows it wrote or removed (insertNewReturning,
+    // deleteReturning): by the server's kind and, for the embedded database, the version of the
+    // library that serves it.
+    bool writeReturns = false;
     // Whether what a transaction has read stays so until it ends: a write of another
     // transaction that would change it waits, or this transaction's own write then fails. A
     // statement may then rest on what an earlier one of the transaction read.
@@ -130,9 +133,13 @@ struct ServerTraits {
     QString sameSpelling(const QString &a, const QString &b) const;
     // insertNew that also returns, for each row it wrote, the column `returned` of `table` (a
     // result of one column under that name): the caller learns which rows went in with the same
-    // statement. Empty where the server cannot (insertReturns).
+    // statement. Empty where the server cannot (writeReturns).
     QString insertNewReturning(const QString &table, const QString &columns, const QString &select, const QString &held,
                                const QString &returned) const;
+    // A delete of the rows of `table` that `condition` names, returning every stored column of
+    // each row it removed: what went is known as it was stored, with the same statement. Empty
+    // where the server cannot (writeReturns).
+    QString deleteReturning(const QString &table, const QString &condition) const;
     // The conflict that a failed statement met, by the diagnostics of the server (SQLSTATEs,
     // native error numbers, in the order reported) and, where a driver reports neither, its text.
     ServerError::Conflict conflictOf(const QStringList &states, const QStringList &nativeCodes, const QString &text) const;

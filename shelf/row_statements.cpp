@@ -89,6 +89,44 @@ void expectChanged(plat::Query &query, int expected)
         throw plat::Error(plat::recordChangedMessage());
 }
 
+StoredRows remove(plat::Query &query, const QString &table, const QString &condition, const Params &params,
+                  const QStringList *codes)
+{
+    StoredRows out;
+    const auto each = [&](const QString &statement, const std::function<void(plat::Query &)> &run) {
+        if (codes) {
+            forCodes(query, statement, *codes, params, [&](plat::Query &q, int) { run(q); });
+            return;
+        }
+        PrepareQuery(query, statement);
+        bind(query, params);
+        run(query);
+    };
+    const QString returning = LibraryConnection()->server().deleteReturning(table, condition);
+    if (!returning.isEmpty()) {
+        each(returning, [&](plat::Query &q) {
+            q.execSqlReturning();
+            if (out.columns.isEmpty())
+                out.columns = q.fieldNames();
+            out.rows += q.takeRows();
+            q.close();
+        });
+        return out;
+    }
+    const QString select = QStringLiteral("select * from %1 where %2").arg(table, condition);
+    out = codes ? readCodes(query, select, *codes, params) : read(query, select, params);
+    int removed = 0;
+    each(QStringLiteral("delete from %1 where %2").arg(table, condition), [&](plat::Query &q) {
+        const int n = q.execSql();
+        if (n < 0)
+            throw plat::Error(QStringLiteral("The database did not tell how many rows it changed"));
+        removed += n;
+    });
+    if (removed != out.size())
+        throw plat::Error(plat::recordChangedMessage()); // rows came or went between the two
+    return out;
+}
+
 void insert(plat::Query &query, const QString &table, const StoredRows &rows)
 {
     if (rows.isEmpty())

@@ -36,6 +36,14 @@ void forCodes(plat::Query &query, const QString &statement, const QStringList &c
 // together, with every stored column.
 StoredRows readCodes(plat::Query &query, const QString &statement, const QStringList &codes, const Params &params);
 
+// Deletes the rows of `table` that `condition` names and returns them as they were stored,
+// every column. With `codes`, "%1" in the condition stands for their list, as forCodes runs it.
+// Where the server tells what a delete removed (deleteReturning), the delete is the one
+// statement; elsewhere the rows are read first and the delete must remove as many, else
+// plat::Error with recordChangedMessage().
+StoredRows remove(plat::Query &query, const QString &table, const QString &condition, const Params &params,
+                  const QStringList *codes = nullptr);
+
 // Writes the rows into `table` with every column they have, as many rows a statement as the
 // server takes. A statement that writes another number of rows than it names raises
 // plat::Error; a column name that is no plain identifier raises before anything is sent.

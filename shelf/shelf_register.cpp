@@ -38,7 +38,9 @@ QString unchangedNumber(const QString &column)
 
 // Every stored column of the goods rows of a shelf among a list of codes ("%1").
 const QString kGoodsRows = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode and InCode in (%1) ");
-const QString kRemoveGoods = QStringLiteral("delete from shelfspdz where ShelfCode = :ShelfCode and InCode in (%1)");
+// The goods rows of a shelf, and those among a list of codes ("%1").
+const QString kOfShelf = QStringLiteral("ShelfCode=:ShelfCode");
+const QString kOfShelfAmong = QStringLiteral("ShelfCode=:ShelfCode and InCode in (%1)");
 
 } // namespace
 
@@ -58,11 +60,9 @@ const QString ShelfRegister::kCalcSelect =
 const QString ShelfRegister::kDepartments = QStringLiteral("select code, describ from dept ");
 const QString ShelfRegister::kDepartmentName = QStringLiteral("select describ from dept where code=:code ");
 const QString ShelfRegister::kShelfTest = QStringLiteral("select * from shelf where ShelfCode=:ShelfCode ");
-const QString ShelfRegister::kDeleteShelfGoods = QStringLiteral("delete from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfGoodsCodes = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfGoodsCount =
     QStringLiteral("select count(*) as goods from shelfspdz where ShelfCode=:ShelfCode ");
-const QString ShelfRegister::kShelfGoodsRows = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode ");
 const QString ShelfRegister::kShelfDeletedMessage = QStringLiteral("该货架已被其他用户删除！");
 const QString ShelfRegister::kCodeTakenMessage = QStringLiteral("货架编号已被其他用户使用");
 const QString ShelfRegister::kShelfBusyMessage = QStringLiteral("其他用户正在修改该货架，请稍后再试");
@@ -568,10 +568,7 @@ void ShelfRegister::deleteShelf()
             gone = entry.shelfRow.isEmpty();
             if (gone)
                 throw plat::Error(kShelfDeletedMessage);
-            entry.goodsRows = rowsql::read(m_temp, kShelfGoodsRows, shelf);
-            PrepareQuery(m_temp, kDeleteShelfGoods);
-            m_temp.setParam(QStringLiteral("ShelfCode"), code);
-            rowsql::expectChanged(m_temp, entry.goodsRows.size());
+            entry.goodsRows = rowsql::remove(m_temp, QStringLiteral("shelfspdz"), kOfShelf, shelf);
             goodsRemoved = int(entry.goodsRows.size());
             const GoodsHeld held(m_goodsHeld); // the goods of the next shelf are read once, at the end
             m_shelves->deleteRow();
@@ -615,31 +612,36 @@ void ShelfRegister::removeGoods(const QList<int> &rows)
     const int first = *std::min_element(rows.begin(), rows.end());
     inTransaction(
         [&] {
-            // The rows as stored, for undoing the removal; a row gone already is told as such.
-            entry.goodsRows = rowsql::readCodes(m_temp, kGoodsRows, entry.goodsCodes,
-                                                {{QStringLiteral("ShelfCode"), entry.shelfCode}});
-            QSet<QString> stored;
-            for (const QString &code : entry.goodsRows.texts(QStringLiteral("InCode")))
-                stored.insert(plat::codeKey(code));
-            QStringList gone;
-            for (const QString &code : std::as_const(entry.goodsCodes))
-                if (!stored.contains(plat::codeKey(code)))
-                    gone << code;
-            if (!gone.isEmpty())
-                throw OperationRefused(plat::recordChangedMessage() + QLatin1Char('\n')
-                                       + QStringLiteral("商品%1已不在货架%2上：已被其他用户删除。")
-                                             .arg(gone.join(QStringLiteral("、")), entry.shelfCode));
+            // A row gone already is told as such, and nothing is removed.
+            const auto refuseGone = [&] {
+                QSet<QString> stored;
+                for (const QString &code : entry.goodsRows.texts(QStringLiteral("InCode")))
+                    stored.insert(plat::codeKey(code));
+                QStringList gone;
+                for (const QString &code : std::as_const(entry.goodsCodes))
+                    if (!stored.contains(plat::codeKey(code)))
+                        gone << code;
+                if (!gone.isEmpty())
+                    throw OperationRefused(plat::recordChangedMessage() + QLatin1Char('\n')
+                                           + QStringLiteral("商品%1已不在货架%2上：已被其他用户删除。")
+                                                 .arg(gone.join(QStringLiteral("、")), entry.shelfCode));
+            };
+            const rowsql::Params params{{QStringLiteral("ShelfCode"), shelf}};
             if (one) {
-                // One goods: the goods list's own delete statement.
+                // One goods: the row as stored, for undoing the removal, then the goods list's
+                // own delete statement.
+                entry.goodsRows = rowsql::readCodes(m_temp, kGoodsRows, entry.goodsCodes, params);
+                refuseGone();
                 m_goods->moveTo(rows.constFirst());
                 m_goods->deleteRow();
                 m_goods->applyUpdates();
                 return;
             }
             // Several: one statement whatever their number (a chunk of codes each where the
-            // server takes no list), every one of them or none.
-            rowsql::forCodes(m_temp, kRemoveGoods, entry.goodsCodes, {{QStringLiteral("ShelfCode"), shelf}},
-                             [](plat::Query &q, int count) { rowsql::expectChanged(q, count); });
+            // server takes no list) that also tells the rows as stored; every one of them or
+            // none.
+            entry.goodsRows = rowsql::remove(m_temp, QStringLiteral("shelfspdz"), kOfShelfAmong, params, &entry.goodsCodes);
+            refuseGone();
         },
         [&] {
             rereadGoods();
@@ -648,6 +650,8 @@ void ShelfRegister::removeGoods(const QList<int> &rows)
     const int removed = int(entry.goodsCodes.size());
     if (one) {
         m_goods->commitUpdates();
+    } else if (!m_goods->updatesPending()) {
+        m_goods->removeRowsAsDone(rows); // exactly those went: nothing to read again
     } else {
         rereadGoods();
         while (first >= m_goods->recordCount() && m_goods->canFetchMore())
@@ -674,10 +678,8 @@ void ShelfRegister::removeAllGoods()
             m_temp.setParam(QStringLiteral("ShelfCode"), entry.shelfCode);
             m_temp.open();
             m_temp.close();
-            entry.goodsRows = rowsql::read(m_temp, kShelfGoodsRows, {{QStringLiteral("ShelfCode"), entry.shelfCode}});
-            PrepareQuery(m_temp, kDeleteShelfGoods);
-            m_temp.setParam(QStringLiteral("ShelfCode"), entry.shelfCode);
-            rowsql::expectChanged(m_temp, entry.goodsRows.size()); // none added meanwhile
+            entry.goodsRows = rowsql::remove(m_temp, QStringLiteral("shelfspdz"), kOfShelf,
+                                             {{QStringLiteral("ShelfCode"), entry.shelfCode}});
         },
         nullptr);
     rereadGoods(); // the goods grid shows what the shelf holds now: nothing

@@ -133,10 +133,8 @@ public:
     static const QString kShelfTest;       // one shelf by code
     static const QString kDepartments;     // every department's code and name
     static const QString kDepartmentName;  // one department's name
-    static const QString kDeleteShelfGoods;
     static const QString kShelfGoodsCodes; // the goods codes a shelf holds
     static const QString kShelfGoodsCount; // how many goods a shelf holds
-    static const QString kShelfGoodsRows;  // the goods rows of a shelf, every stored column
     // What the operations tell when another workstation came first.
     static const QString kShelfDeletedMessage; // the shelf is gone
     static const QString kCodeTakenMessage;    // a new shelf's code was taken meanwhile

@@ -233,7 +233,7 @@ GoodsAdded ShelfRegister::addGoods(const QString &shelfCode, const QVector<Goods
     for (const GoodsToAdd *g : std::as_const(distinct))
         codes << g->inCode;
     // Where the insert tells which rows it wrote, nothing else is read for knowing it.
-    const bool returning = LibraryConnection()->server().insertReturns;
+    const bool returning = LibraryConnection()->server().writeReturns;
     int added = 0, found = 0;
     bool gone = false;
     std::optional<QStringList> written;       // the codes the add wrote, for undoing it
@@ -464,7 +464,7 @@ ShelfRegister::ShelfState ShelfRegister::shelfState(const QString &code)
 
 GoodsAdded ShelfRegister::addAllFound(const QString &shelfCode, plat::DataList &found, int foundCount)
 {
-    const bool returning = LibraryConnection()->server().insertReturns;
+    const bool returning = LibraryConnection()->server().writeReturns;
     int total = foundCount, added = 0;
     bool gone = false;
     std::optional<QStringList> written; // the codes the add wrote, for undoing it

@@ -134,8 +134,9 @@ private slots:
         QSignalSpy removed(f.window->shelfRegister(), &ShelfRegister::goodsRemoved);
         const quint64 before = statements();
         QTest::mouseClick(f.window->btnDelSp, Qt::LeftButton);
-        // Begin, the rows read for undoing, the delete, commit, and the goods list read again.
-        QCOMPARE(statements() - before, quint64(5));
+        // Begin, the delete that tells the rows as stored (for undoing it), and commit; the goods
+        // list is not read again.
+        QCOMPARE(statements() - before, quint64(3));
         QCOMPARE(onShelf(), (QStringList{"G100001", "G100005", "G100006", "G100007", "G100008", "G100009", "G100010", "G100012"}));
         QCOMPARE(removed.size(), 1);
         QCOMPARE(removed.first().at(0).toString(), QStringLiteral("C10001"));
@@ -168,7 +169,7 @@ private slots:
         QCOMPARE(f.app->texts(), QStringList{QStringLiteral("确定从该货架删除选中的600种商品吗？")});
         QVERIFY(f.app->boxes.first().details.endsWith(QStringLiteral("……另有 592 种")));
         // The rest read (one statement), then as for a few goods.
-        QCOMPARE(statements() - before, quint64(6));
+        QCOMPARE(statements() - before, quint64(4));
         QCOMPARE(onShelf(), QStringList());
         QCOMPARE(f.db.count(QStringLiteral("select count(*) from shelfspdz")), 1); // the other shelf's
         listMatchesTheDatabase();

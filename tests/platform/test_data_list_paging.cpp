@@ -241,6 +241,64 @@ private slots:
         QCOMPARE(list.recordCount(), kRows);
     }
 
+    // Rows the caller's own statement deleted are taken out with no statement: the count, the
+    // current row, a filter and the pages read later follow, as after a deletion committed here.
+    void rowsRemovedAsDone_data() { testing_support::addDriverRows(); }
+    void rowsRemovedAsDone()
+    {
+        VORBEL_FETCH_DRIVER(driver);
+        on(driver);
+        DataList list;
+        setUp(list, QStringLiteral("select * from pageitem order by code"));
+        list.open();
+        QCOMPARE(list.totalCount(), kRows); // counted before: the count must move
+        list.appendRowsAsRead({QStringLiteral("code"), QStringLiteral("name")}, {{QStringLiteral("1050"), QStringLiteral("n")}});
+        const auto statements = [&] { return connection->statementCount(); };
+        plat::Query q;
+        q.setDatabaseName(QLatin1String(kAlias));
+        q.setSql(QStringLiteral("delete from pageitem where code in ('1002', '1004')"));
+        QCOMPARE(q.execSql(), 2);
+        QSignalSpy reset(&list, &DataList::rowsReset);
+        const quint64 before = statements();
+        list.removeRowsAsDone({3, 1}); // read rows 1004 and 1002; 1050 was appended as read
+        QCOMPARE(statements(), before);
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(list.currentRow(), 1);
+        QCOMPARE(list.fieldValue(QStringLiteral("code")).toString(), QStringLiteral("1003"));
+        QCOMPARE(list.totalCount(), kRows - 1);
+        list.fetchAll();
+        QStringList codes = codesHeld(list);
+        QCOMPARE(codes.size(), kRows - 1);
+        QVERIFY(!codes.contains(QStringLiteral("1002")) && !codes.contains(QStringLiteral("1004")));
+        // The row appended as read goes too (it was never read from the server).
+        list.removeRowsAsDone({int(codes.indexOf(QStringLiteral("1050")))});
+        QCOMPARE(list.recordCount(), kRows - 2);
+
+        // Under a filter the visible rows are meant; the last visible one going leaves the one
+        // before it current.
+        list.open();
+        list.setFilter(QStringLiteral("name = 'n1'"));
+        list.setFiltered(true);
+        list.fetchAll();
+        const int shown = list.recordCount();
+        QCOMPARE(shown, 3); // 1001, 1008, 1022 (the name of 1015 is null)
+        list.removeRowsAsDone({shown - 1});
+        QCOMPARE(list.recordCount(), shown - 1);
+        QCOMPARE(list.currentRow(), shown - 2);
+        list.setFiltered(false);
+
+        // Not while the list has changes of its own, nor for a row out of range: nothing moves.
+        list.open();
+        list.moveTo(0);
+        list.setFieldValue(QStringLiteral("name"), QStringLiteral("edited"));
+        QVERIFY_THROWS_EXCEPTION(plat::Error, list.removeRowsAsDone({1}));
+        list.post();
+        QVERIFY_THROWS_EXCEPTION(plat::Error, list.removeRowsAsDone({1}));
+        list.cancelUpdates();
+        QVERIFY_THROWS_EXCEPTION(plat::Error, list.removeRowsAsDone({list.recordCount()}));
+        QCOMPARE(list.recordCount(), kPage);
+    }
+
     // Between two pages the connection is free: other statements run, and the next page shows
     // what they changed.
     void noResultStaysOpenBetweenPages_data() { testing_support::addDriverRows(); }

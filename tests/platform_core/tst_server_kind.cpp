@@ -89,7 +89,27 @@ private slots:
         QCOMPARE(server.insertNewReturning(QStringLiteral("t"), QStringLiteral("k"), QStringLiteral("select g.k from g where g.k > 0"),
                                            QStringLiteral("vheld.k = g.k"), QStringLiteral("k")),
                  expected);
-        QCOMPARE(server.insertReturns, !expected.isEmpty());
+        QCOMPARE(server.writeReturns, !expected.isEmpty());
+    }
+
+    // A delete that tells the rows it removed, every column, where the server can.
+    void deleteReturning_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("PostgreSQL") << int(ServerKind::PostgreSql) << "delete from t where k = :k returning *";
+        QTest::newRow("SQL Server: OUTPUT before the condition")
+            << int(ServerKind::SqlServer) << "delete from t output deleted.* where k = :k";
+        QTest::newRow("embedded: led by WITH")
+            << int(ServerKind::Embedded) << "with vnone (vnone) as (select 1) delete from t where k = :k returning *";
+        QTest::newRow("another server: none") << int(ServerKind::Other) << QString();
+    }
+    void deleteReturning()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        const plat::ServerTraits &server = plat::serverTraits(ServerKind(kind));
+        QCOMPARE(server.deleteReturning(QStringLiteral("t"), QStringLiteral("k = :k")), expected);
     }
 
     // Texts the same character for character, whatever the server's own comparison; and which

@@ -141,7 +141,7 @@ private slots:
         c.setAliasName(alias);
         c.setDatabaseName(alias);
         c.open();
-        QVERIFY(c.server().insertReturns);
+        QVERIFY(c.server().writeReturns);
         plat::Query q;
         q.setDatabaseName(alias);
         q.setSql(c.server().insertNewReturning(
@@ -164,6 +164,27 @@ private slots:
         QCOMPARE(db.scalar("select count(*) from t").toInt(), 3);
         QCOMPARE(wrote(), QStringList());
         QCOMPARE(db.scalar("select count(*) from t").toInt(), 3);
+
+        // A delete tells the rows it removed, every column as stored, in the same statement;
+        // again, it removes and tells none.
+        q.setSql(c.server().deleteReturning(
+            QStringLiteral("t"), QStringLiteral("k in (%1)").arg(c.server().listSelect(QStringLiteral("vals"), QStringLiteral("v")))));
+        const auto removed = [&] {
+            q.setParam(QStringLiteral("vals"), plat::listParameter({QStringLiteral("A2"), QStringLiteral("Z9"), QStringLiteral("A3")}));
+            const quint64 before = c.statementCount();
+            q.execSqlReturning();
+            [&] { QCOMPARE(c.statementCount(), before + 1); }();
+            [&] { QCOMPARE(q.fieldNames().join(QLatin1Char(',')).toLower(), QStringLiteral("k")); }();
+            QStringList codes;
+            for (const auto &row : q.rows())
+                codes << row.at(0).toString().trimmed();
+            codes.sort();
+            return codes;
+        };
+        QCOMPARE(removed(), (QStringList{"A2", "A3"}));
+        QCOMPARE(db.scalar("select count(*) from t").toInt(), 1);
+        QCOMPARE(removed(), QStringList());
+        QCOMPARE(db.scalar("select count(*) from t").toInt(), 1);
     }
 
     void onEachDriver_data() { addDriverRows(); }
