@@ -209,6 +209,8 @@ void onPostgreSql(int goods, int selected, int held, int runs)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // Nothing remembered: a run neither reads nor changes the user's window layouts.
+    qputenv("VPLATFORM_LAYOUT_FILE", QByteArray());
     QApplication app(argc, argv);
     const int goods = argc > 1 ? atoi(argv[1]) : 20000;
     const int selected = argc > 2 ? atoi(argv[2]) : 5000;

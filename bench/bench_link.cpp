@@ -87,6 +87,8 @@ Measure measure(Workstation &w, int runs, const std::function<void(int)> &setUp,
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing remembered: a run neither reads nor changes the user's window layouts.
+    qputenv("VPLATFORM_LAYOUT_FILE", QByteArray());
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     bench::PrivateServer server;

@@ -312,6 +312,8 @@ void onPostgreSql(int scans, int runs)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // Nothing remembered: a run neither reads nor changes the user's window layouts.
+    qputenv("VPLATFORM_LAYOUT_FILE", QByteArray());
     QApplication app(argc, argv);
     const int scans = argc > 1 ? atoi(argv[1]) : 5010;
     const int runs = argc > 2 ? atoi(argv[2]) : 3;

@@ -63,6 +63,7 @@
 #include <QSqlRecord>
 #include <QSettings>
 #include <QTableView>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -402,11 +403,15 @@ int windowPart(const QString &file, int runs)
             return opened && opened->isVisible() && opened->DBGrid1->model()->rowCount() > 0;
         };
         QSize windowSize;
+        // The first open of the first sizing is the first in the process: nothing is known yet
+        // of the fonts' glyphs, the style's pictures or the statements. Not counted among the
+        // runs, but told.
+        double firstOpen = 0;
         {
             PaintStamp stamp(&host.main, QEvent::UpdateRequest, windowReady);
             stamp.arm();
             opened = host.openWindow();
-            stamp.wait();
+            firstOpen = stamp.wait();
             windowSize = opened->size();
             settle();
             delete opened;
@@ -467,7 +472,11 @@ int windowPart(const QString &file, int runs)
             std::fprintf(stderr, "no shelf %s\n", qPrintable(kBigShelf));
             return 1;
         }
-        other = bigRow == 0 ? 1 : 0;
+        // A user clicks a shelf whose row is in view: the big shelf's neighbour is current
+        // before each click, so the shelves grid does not scroll. A move from afar (the first
+        // shelf, as the navigator or "定位" make it) is timed apart.
+        other = bigRow > 0 ? bigRow - 1 : bigRow + 1;
+        const int far = bigRow == 0 ? w->QueryShelf->recordCount() - 1 : 0;
         // The same columns as the goods grid shows, joined as the window joins them.
         const QString join = QStringLiteral(
             "select b.ShelfCode, b.InCode, b.Qty, g.fname, g.barcode, g.specs, g.snprc "
@@ -481,8 +490,18 @@ int windowPart(const QString &file, int runs)
             w->QueryShelf->moveTo(other);
             settle();
         };
+        const auto clickBig = [&] {
+            const QRect row = w->DBGrid1->visualRect(w->DBGrid1->model()->index(bigRow, 1));
+            QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {}, row.center());
+        };
+        w->QueryShelf->moveTo(bigRow); // its row in view
+        settle();
         away();
-        w->QueryShelf->moveTo(bigRow);
+        if (!w->DBGrid1->viewport()->rect().contains(w->DBGrid1->visualRect(w->DBGrid1->model()->index(bigRow, 1)).center())) {
+            std::fprintf(stderr, "shelf %s not in view\n", qPrintable(kBigShelf));
+            return 1;
+        }
+        clickBig(); // the shelves grid takes the focus, as the first click gives it
         const int rowsRead = w->QueryBody->recordCount();
         settle();
         quint64 clickStatements = 0, afterClickStatements = 0;
@@ -491,22 +510,82 @@ int windowPart(const QString &file, int runs)
             away();
             const quint64 before = statements();
             bigShown.arm();
-            w->QueryShelf->moveTo(bigRow); // as a click on the shelf's row does
+            clickBig();
             click = std::min(click, bigShown.wait());
             clickStatements = statements() - before;
             settle();
             afterClickStatements = statements() - before - clickStatements;
             joinSame = std::min(joinSame, bestMs(1, [&] { barePrepared(QStringLiteral("bare"), join, kBigShelf, rowsRead); }));
         }
+        double jump = 1e300;
+        for (int i = 0; i < runs; ++i) {
+            w->QueryShelf->moveTo(far);
+            settle();
+            bigShown.arm();
+            w->QueryShelf->moveTo(bigRow);
+            jump = std::min(jump, bigShown.wait());
+            settle();
+        }
+        away();
+        // Qt's own classes doing what the click does, timed alike: a table view as large as
+        // the goods grid, in its font, its columns as wide and its rows as high, over a query
+        // model that is given the big shelf's join in place of another shelf's, painted.
+        double viewClick = 1e300;
+        {
+            QTableView view;
+            QSqlQueryModel model;
+            view.setFont(w->DBGrid2->font());
+            view.verticalHeader()->hide();
+            view.verticalHeader()->setDefaultSectionSize(w->DBGrid2->verticalHeader()->defaultSectionSize());
+            view.setSelectionBehavior(QAbstractItemView::SelectRows);
+            view.setModel(&model);
+            view.resize(w->DBGrid2->size());
+            bool big = false;
+            const auto showShelf = [&](const QString &code) {
+                QSqlQuery q(bare);
+                q.prepare(join);
+                q.addBindValue(code);
+                q.exec();
+                model.setQuery(std::move(q));
+                view.setColumnHidden(2, true); // Qty, which the goods grid does not show
+                const int widths[] = {0, 1, -1, 2, 3, 4, 5};
+                for (int c = 0; c < 7; ++c)
+                    if (widths[c] >= 0)
+                        view.setColumnWidth(c, w->DBGrid2->columnWidth(widths[c]));
+                view.selectRow(0);
+                big = code == kBigShelf;
+            };
+            const QString otherCode = w->QueryShelf->fieldValue(QStringLiteral("ShelfCode")).toString();
+            showShelf(otherCode);
+            view.show();
+            settle();
+            PaintStamp viewShown(view.viewport(), QEvent::Paint, [&] { return big && model.rowCount() > 0; });
+            for (int i = 0; i < runs; ++i) {
+                showShelf(otherCode);
+                settle();
+                viewShown.arm();
+                showShelf(kBigShelf);
+                viewClick = std::min(viewClick, viewShown.wait());
+                settle();
+            }
+        }
         std::printf("window %s (%dx%d):\n", sizing.name, windowSize.width(), windowSize.height());
         std::printf("  shelf click, 10,000 goods on the shelf, first page painted: %7.2f ms (%d rows, %llu statements; "
                     "%llu more after the paint)  bare prepared LEFT JOIN, same rows %7.2f ms  ratio %.2f  (goal <= 1.25)\n",
                     click, rowsRead, (unsigned long long)clickStatements, (unsigned long long)afterClickStatements,
                     joinSame, click / joinSame);
+        std::printf("    the same against Qt's own classes doing it (QTableView as large as the goods grid over a QSqlQueryModel "
+                    "of the join, painted): %7.2f ms  ratio %.2f\n",
+                    viewClick, click / viewClick);
+        std::printf("  shelf reached from afar (the first shelf current before; the shelves grid scrolls to it), first page painted: "
+                    "%7.2f ms  ratio to the bare LEFT JOIN %.2f\n",
+                    jump, jump / joinSame);
         std::printf("  export call to window painted: %7.2f ms (%llu statements; %llu more after the paint)"
                     "  QTableView over QSqlQueryModel, same size %7.2f ms  ratio %.2f  (goal <= 1.5)\n",
                     windowPainted, (unsigned long long)openStatements, (unsigned long long)afterOpenStatements,
                     viewPainted, windowPainted / viewPainted);
+        std::printf("    %s: %7.2f ms\n",
+                    &sizing == &sizings[0] ? "the first open in the process" : "the first open at this size", firstOpen);
         if (&sizing != &sizings[0]) {
             delete w;
             break;

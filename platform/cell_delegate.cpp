@@ -30,8 +30,12 @@ int CellDelegate::columnWidthFor(int textWidth, const QWidget *widget)
     return textWidth + kKerningSlack + probe.width() - textRoom(probe, widget).width() + 1;
 }
 
-QString CellDelegate::fitted(const QStyleOptionViewItem &option, const QString &text, const QRect &room) const
+QString CellDelegate::fitted(const QStyleOptionViewItem &option, const QString &text, const QRect &room,
+                             const QPaintDevice *device) const
 {
+    // A plain text is cut where its glyphs, drawn at their own advances, no longer fit.
+    if (option.textElideMode == Qt::ElideRight && m_glyphs.isPlain(option.font, device, text))
+        return m_glyphs.elidedRight(text, room.width());
     // Most values fit with room to spare, and eliding lays the text out once more: only a
     // value that may not fit is elided.
     if (m_widths.width(option.font, text) + kKerningSlack <= room.width())
@@ -45,7 +49,7 @@ QString CellDelegate::shownText(const QStyleOptionViewItem &option, const QModel
     initStyleOption(&opt, index);
     if (opt.text.isEmpty())
         return opt.text;
-    return fitted(opt, opt.text, textRoom(opt.rect, opt.widget));
+    return fitted(opt, opt.text, textRoom(opt.rect, opt.widget), opt.widget);
 }
 
 // Draws a cell's panel as the style does and its one line of text itself: the style's own way
@@ -74,12 +78,24 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (opt.state & QStyle::State_Active) ? QPalette::Normal
                                                                              : QPalette::Inactive;
+    const QColor colour = opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                         : QPalette::Text);
+    const QString shown = fitted(opt, text, room, painter->device());
+    const int alignment = int(opt.displayAlignment);
+    if (painter->layoutDirection() == Qt::LeftToRight && m_glyphs.isPlain(opt.font, painter->device(), shown)
+        && opt.fontMetrics.height() <= room.height()) {
+        // Fitted to the room by its own advances, so it stays inside without a clip.
+        const QPen pen = painter->pen();
+        painter->setPen(colour);
+        m_glyphs.draw(painter, room, alignment, shown);
+        painter->setPen(pen);
+        return;
+    }
     painter->save();
     painter->setFont(opt.font);
-    painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                   : QPalette::Text));
+    painter->setPen(colour);
     painter->setClipRect(room, Qt::IntersectClip);
-    painter->drawText(room, int(opt.displayAlignment) | Qt::TextSingleLine, fitted(opt, text, room));
+    painter->drawText(room, alignment | Qt::TextSingleLine, shown);
     painter->restore();
 }
 

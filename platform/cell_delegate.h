@@ -2,8 +2,10 @@
 // How a grid draws a cell: the style's panel, and one line of text that is elided when it does
 // not fit. The room a cell gives its text is decided in one place (textRoom): painting, fitting
 // a column to its values and the tool tip of a cut value all ask it, so a value that a fitted
-// column shows is never cut, and a cut one always has its tool tip.
+// column shows is never cut, and a cut one always has its tool tip. Plain texts (codes, prices,
+// Chinese names) are drawn glyph by glyph (glyph_line.h), elided by the same advances.
 
+#include "glyph_line.h"
 #include "text_widths.h"
 
 #include <QStyledItemDelegate>
@@ -28,9 +30,11 @@ public:
     int textWidth(const QFont &font, const QString &text) const { return m_widths.width(font, text); }
 
 private:
-    QString fitted(const QStyleOptionViewItem &option, const QString &text, const QRect &room) const;
+    QString fitted(const QStyleOptionViewItem &option, const QString &text, const QRect &room,
+                   const QPaintDevice *device) const;
 
     mutable TextWidths m_widths;
+    mutable GlyphLine m_glyphs;
 };
 
 } // namespace plat

@@ -107,6 +107,7 @@ std::optional<AliasDefinition> find(const QString &alias)
         const double seconds = ini.value(QStringLiteral("LockTimeout")).toString().toDouble(&ok);
         if (ok && seconds >= 0)
             def.lockTimeoutMs = int(seconds * 1000);
+        def.writesReturn = ini.value(QStringLiteral("WritesReturn"), true).toBool();
         return def;
     }
     return std::nullopt;
@@ -159,6 +160,7 @@ void Connection::open()
     m_target = def->target;
     if (!m_lockTimeoutSet)
         m_lockTimeoutMs = def->lockTimeoutMs;
+    m_writesReturn = def->writesReturn;
     openSession();
     m_registered = true;
     openConnections().insert(m_name.toLower(), this);
@@ -193,6 +195,7 @@ void Connection::openSession()
         throw Error(QStringLiteral("Cannot connect to database \"%1\": %2").arg(m_alias, why));
     }
     m_traits = serverTraitsOf(db);
+    m_traits.writeReturns = m_traits.writeReturns && m_writesReturn;
     if (m_kind == AliasDefinition::Kind::Odbc) {
         // A driver that serves another server than its name said: connect again with that
         // server's options.

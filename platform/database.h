@@ -44,6 +44,9 @@ struct AliasDefinition {
     Kind kind = Kind::Sqlite;
     QString target; // SQLite: the database file; ODBC: data source name or connection string
     int lockTimeoutMs = kDefaultLockTimeoutMs;
+    // Whether writes may return the rows they wrote or removed where the server can
+    // (ServerTraits::writeReturns); off, they read them with a statement of their own.
+    bool writesReturn = true;
 };
 
 namespace aliases {
@@ -139,6 +142,7 @@ private:
     ServerTraits m_traits = serverTraits(ServerKind::Embedded);
     int m_lockTimeoutMs = kDefaultLockTimeoutMs;
     bool m_lockTimeoutSet = false;
+    bool m_writesReturn = true;
     bool m_registered = false;
     bool m_lost = false;
     bool m_inTransaction = false;

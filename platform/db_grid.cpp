@@ -2,6 +2,7 @@
 #include "cell_delegate.h"
 #include "error.h"
 #include "frozen_header.h"
+#include "grid_cells.h"
 #include "grid_footer.h"
 #include "grid_text.h"
 
@@ -12,6 +13,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -756,95 +758,35 @@ int DbGrid::pinnedWidth() const
 
 void DbGrid::paintEvent(QPaintEvent *event)
 {
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QList<GridCellColumn> shown;
+    const QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column))
+            shown.append({column, columnViewportPosition(column)});
+    }
     const int pinned = pinnedWidth();
     if (pinned <= 0) {
-        QTableView::paintEvent(event);
+        paintGridCells(*this, painter, event->region(), shown, option, m_hover);
         return;
     }
     // The columns that scroll under the frozen ones are not painted there first.
     const QRect frozenArea(0, 0, pinned, viewport()->height());
     const QRegion rest = event->region() - frozenArea;
-    if (!rest.isEmpty()) {
-        QPaintEvent under(rest);
-        QTableView::paintEvent(&under);
-    }
+    if (!rest.isEmpty())
+        paintGridCells(*this, painter, rest, shown, option, m_hover);
     const QRegion frozen = event->region() & frozenArea;
-    if (!frozen.isEmpty())
-        paintFrozenColumns(frozen);
-}
-
-void DbGrid::paintFrozenColumns(const QRegion &region)
-{
-    // Drawn as the table view draws its cells: the same option, delegate and grid lines.
-    QPainter painter(viewport());
-    painter.setClipRegion(region);
-    const QRect area = region.boundingRect();
-    painter.fillRect(area, viewport()->palette().brush(viewport()->backgroundRole()));
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const int gridSize = showGrid() ? 1 : 0;
-    const QHeaderView *rows = verticalHeader();
-    const int last = rows->count() - 1;
-    if (last < 0 || m_model->columnCount() == 0)
+    if (frozen.isEmpty())
         return;
-    int top = rows->visualIndexAt(area.top());
-    int bottom = rows->visualIndexAt(area.bottom());
-    if (top < 0)
-        return;
-    if (bottom < 0)
-        bottom = last;
-    const QModelIndex current = currentIndex();
-    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
-    const QList<int> columns = m_frozen.shown();
-    for (int visual = top; visual <= bottom; ++visual) {
-        const int row = rows->logicalIndex(visual);
-        if (rows->isSectionHidden(row))
-            continue;
-        const int y = rowViewportPosition(row);
-        const int height = rowHeight(row) - gridSize;
-        for (int c : std::as_const(columns)) {
-            const QModelIndex index = m_model->index(row, c);
-            QStyleOptionViewItem cell = option;
-            cell.rect = QRect(m_frozen.left(c), y, columnWidth(c) - gridSize, height);
-            if (alternatingRowColors()) {
-                if (visual & 1)
-                    cell.features |= QStyleOptionViewItem::Alternate;
-                else
-                    cell.features &= ~QStyleOptionViewItem::Alternate;
-            }
-            if (selectionModel()->isSelected(index))
-                cell.state |= QStyle::State_Selected;
-            if (cell.state & QStyle::State_Enabled) {
-                if (m_model->flags(index) & Qt::ItemIsEnabled) {
-                    cell.palette.setCurrentColorGroup(QPalette::Normal);
-                } else {
-                    cell.state &= ~QStyle::State_Enabled;
-                    cell.palette.setCurrentColorGroup(QPalette::Disabled);
-                }
-            }
-            if (focus && index == current)
-                cell.state |= QStyle::State_HasFocus;
-            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
-            itemDelegateForIndex(index)->paint(&painter, cell, index);
-        }
-    }
-    if (!showGrid())
-        return;
-    const int gridHint = style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this);
-    painter.setPen(QPen(QColor::fromRgba(static_cast<QRgb>(gridHint)), 1, gridStyle()));
-    for (int visual = top; visual <= bottom; ++visual) {
-        const int row = rows->logicalIndex(visual);
-        if (rows->isSectionHidden(row))
-            continue;
-        const int y = rowViewportPosition(row) + rowHeight(row) - gridSize;
-        painter.drawLine(QLineF(area.left(), y, area.right(), y).translated(0.5, 0.5));
-    }
-    // The column lines end with the last row, as the table view's do.
-    const int linesEnd = qMin(area.bottom(), rows->length() - verticalOffset() - 1);
-    for (int c : std::as_const(columns)) {
-        const int x = m_frozen.left(c) + columnWidth(c) - gridSize;
-        painter.drawLine(QLineF(x, area.top(), x, linesEnd).translated(0.5, 0.5));
-    }
+    QList<GridCellColumn> frozenColumns;
+    for (int column : m_frozen.shown())
+        frozenColumns.append({column, m_frozen.left(column)});
+    painter.setClipRegion(frozen);
+    painter.fillRect(frozen.boundingRect(), viewport()->palette().brush(viewport()->backgroundRole()));
+    paintGridCells(*this, painter, frozen, frozenColumns, option, m_hover);
 }
 
 QRect DbGrid::visualRect(const QModelIndex &index) const
@@ -906,6 +848,11 @@ void DbGrid::scrollContentsBy(int dx, int dy)
 
 bool DbGrid::viewportEvent(QEvent *event)
 {
+    // The cell under the mouse, for a style that marks it (the view tells hover events only then).
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverMove)
+        m_hover = indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
+    else if (event->type() == QEvent::HoverLeave)
+        m_hover = QPersistentModelIndex();
     if (event->type() == QEvent::ToolTip) {
         // The whole text of a cell that cuts it; none over a cell that shows it all.
         auto *help = static_cast<QHelpEvent *>(event);

@@ -20,7 +20,8 @@
 // columns, the sort) can be saved as text and restored, and the designed layout brought back.
 //
 // Its parts: the list-to-model adapter (data_list_model.h), the cell delegate
-// (cell_delegate.h), the frozen columns (frozen_columns.h, frozen_header.h), the footer row
+// (cell_delegate.h), the painting of its rows (grid_cells.h), the frozen columns
+// (frozen_columns.h, frozen_header.h), the footer row
 // (grid_footer.h), the menu (grid_menu.h), the user's layout (grid_column_layout.h) and the
 // rows as text (grid_text.h).
 //
@@ -230,7 +231,6 @@ private:
     int footerHeight() const;
     // How much of the viewport's left the frozen columns are drawn over (0 while unscrolled).
     int pinnedWidth() const;
-    void paintFrozenColumns(const QRegion &region);
     // The user's column of `field`; the first change of the user's makes the layout cover every
     // column, in the order shown.
     GridColumnLayout::Column &userColumn(const QString &field);
@@ -253,6 +253,7 @@ private:
     int m_userSizing = 0;          // a header is being dragged by the user
     bool m_applying = false;          // the grid itself lays columns out
     QList<QPersistentModelIndex> m_selectionOrder;
+    QPersistentModelIndex m_hover; // the cell under the mouse, while the style marks it
     QString m_typed;             // type-ahead: what was typed so far
     QElapsedTimer m_typedAt;     // when it was typed last
     QString m_sortField;         // the column sorted by (empty: the list's own order)

@@ -108,9 +108,8 @@ ServerTraits makeTraits(ServerKind kind, int sqliteVersion)
         t.name = QStringLiteral("SQL Server");
         t.dialect.bracketIsLikePattern = true;
         t.dialect.unicodeLiterals = true;
-        // OUTPUT inserted: refused by a table with enabled triggers (those of
-        // db/schema_sqlserver.sql have none); where a chain's server has one, this is the one
-        // switch back to reading what went in.
+        // OUTPUT without INTO: refused by a table with an enabled trigger; serverTraitsOf turns
+        // it off for a database that has any.
         t.writeReturns = true;
         break;
     case ServerKind::PostgreSql:
@@ -474,6 +473,16 @@ const ServerTraits &serverTraits(ServerKind kind)
 ServerTraits serverTraitsOf(const QSqlDatabase &db)
 {
     const ServerKind kind = serverKindOf(db);
+    if (kind == ServerKind::SqlServer) {
+        // A chain's database may have triggers of its own (those of db/schema_sqlserver.sql have
+        // none). Where it has any enabled on a table, or cannot tell, writes read what they
+        // wrote instead of returning it: one statement more, never a refused write.
+        ServerTraits t = serverTraits(kind);
+        QSqlQuery q(db);
+        t.writeReturns = q.exec(QStringLiteral("select count(*) from sys.triggers where parent_class = 1 and is_disabled = 0"))
+            && q.next() && q.value(0).toInt() == 0;
+        return t;
+    }
     if (kind != ServerKind::Embedded || !isOdbc(db))
         return serverTraits(kind); // Qt's embedded driver and this program share one SQLite library
     // The SQLite that an ODBC driver serves, as the driver tells it.

@@ -49,8 +49,8 @@
 // |                               |                          | HOLDLOCK)                | transaction is adding)  |
 // | the same insert telling which | WITH ... ON CONFLICT DO  | OUTPUT inserted.<column> | ON CONFLICT DO NOTHING  |
 // | rows it wrote                 | NOTHING RETURNING (3.35  | (a table with enabled    | RETURNING               |
-// | (insertNewReturning)          | on; led by WITH: the     | triggers refuses it)     |                         |
-// |                               | ODBC driver reads rows   |                          |                         |
+// | (insertNewReturning)          | on; led by WITH: the     | triggers refuses it: off |                         |
+// |                               | ODBC driver reads rows   | in a database with any)  |                         |
 // |                               | only of a statement that |                          |                         |
 // |                               | begins SELECT or WITH)   |                          |                         |
 // | a delete telling the rows it  | WITH ... DELETE ...      | OUTPUT deleted.* (as the | RETURNING *             |
@@ -164,7 +164,8 @@ ServerKind serverKindOf(const QSqlDatabase &db);
 // The traits of a kind, as its servers' oldest version in use reads statements; the embedded
 // database as the SQLite library linked into this program reads them.
 const ServerTraits &serverTraits(ServerKind kind);
-// The traits of the server an open Qt connection reached, as its version reads statements.
+// The traits of the server an open Qt connection reached, as its version reads statements; on
+// SQL Server, no write returns its rows where the database has an enabled table trigger.
 ServerTraits serverTraitsOf(const QSqlDatabase &db);
 
 // The diagnostics of the statement that just failed on `query`: SQLSTATEs and native error

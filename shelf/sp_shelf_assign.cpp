@@ -266,7 +266,9 @@ void TfrmSpShelfAssign::bindCommands()
 void TfrmSpShelfAssign::buildUndo()
 {
     TBtnUndo = addToolButton(QStringLiteral("TBtnUndo"), QStringLiteral("撤销&U"), QStringLiteral("撤销Alt+U"), -1, true);
-    TBtnUndo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    // Made once: the style reads the picture's files each time it is asked.
+    static const QIcon back = style()->standardIcon(QStyle::SP_ArrowBack);
+    TBtnUndo->setIcon(back);
     UndoMenu = new QMenu(TBtnUndo);
     UndoMenu->setObjectName(QStringLiteral("UndoMenu"));
     TBtnUndo->setMenu(UndoMenu);

@@ -251,7 +251,7 @@ private slots:
         QFile ini(file);
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[FileLite]\nDriver=SQLite\nDatabase=%1\n\n"
-                                 "[FileOdbc]\nDriver=ODBC\nDataSource=\"DRIVER={SQLite3};Database=%1\"\n")
+                                 "[FileOdbc]\nDriver=ODBC\nDataSource=\"DRIVER={SQLite3};Database=%1\"\nWritesReturn = false\n")
                       .arg(db.path()).toUtf8());
         ini.close();
         qputenv("VPLATFORM_ALIASES", file.toUtf8());
@@ -265,6 +265,7 @@ private slots:
             q.setSql(QStringLiteral("select a from t"));
             q.open();
             QCOMPARE(q.field(QStringLiteral("a")).asString(), QStringLiteral("x"));
+            QCOMPARE(c.server().writeReturns, alias == QLatin1String("filelite")); // as the file says
         }
         qunsetenv("VPLATFORM_ALIASES");
     }

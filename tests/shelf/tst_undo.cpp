@@ -57,13 +57,13 @@ class TestUndo : public QObject {
     DriverDatabase db;
     std::unique_ptr<ShelfRegister> shelves;
 
-    bool open(Driver driver)
+    bool open(Driver driver, bool writesReturn = true)
     {
         if (QString why; !driverAvailable(driver, &why)) {
             QTest::qSkip(qPrintable(why), __FILE__, __LINE__);
             return false;
         }
-        db.setUp(driver, kRows);
+        db.setUp(driver, kRows, writesReturn);
         shelves = std::make_unique<ShelfRegister>();
         shelves->reread();
         return true;
@@ -132,24 +132,36 @@ private slots:
     }
 
     // Each kind of change, undone: the tables hold again exactly what they held, every column;
-    // the lists show it; the history is empty again.
+    // the lists show it; the history is empty again. Both where the writes return the rows they
+    // wrote or removed and where they read them (a server that cannot, or told not to).
     void undoEachChange_data()
     {
-        addRows({{"add goods", Change::AddGoods},
-                 {"add goods, one not in the catalogue", Change::AddGoodsOneNotInCatalogue},
-                 {"add a pasted goods list", Change::AddGoodsList},
-                 {"add the whole search", Change::AddAllFound},
-                 {"remove a goods", Change::RemoveGoods},
-                 {"remove two goods at once", Change::RemoveTwoGoods},
-                 {"remove all goods", Change::RemoveAllGoods},
-                 {"delete a shelf with goods", Change::DeleteShelf},
-                 {"delete a shelf with null columns", Change::DeleteEmptyShelf}});
+        QTest::addColumn<Driver>("driver");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("writesReturn");
+        const QList<std::pair<const char *, Change>> changes{
+            {"add goods", Change::AddGoods},
+            {"add goods, one not in the catalogue", Change::AddGoodsOneNotInCatalogue},
+            {"add a pasted goods list", Change::AddGoodsList},
+            {"add the whole search", Change::AddAllFound},
+            {"remove a goods", Change::RemoveGoods},
+            {"remove two goods at once", Change::RemoveTwoGoods},
+            {"remove all goods", Change::RemoveAllGoods},
+            {"delete a shelf with goods", Change::DeleteShelf},
+            {"delete a shelf with null columns", Change::DeleteEmptyShelf}};
+        for (Driver d : {Driver::Embedded, Driver::SqliteOdbc, Driver::PostgreSql})
+            for (const bool returning : {true, false})
+                for (const auto &c : changes)
+                    QTest::newRow(qPrintable(driverName(d) + (returning ? QStringLiteral(": ") : QStringLiteral(", read back: "))
+                                             + QLatin1String(c.first)))
+                        << d << int(c.second) << returning;
     }
     void undoEachChange()
     {
         QFETCH(Driver, driver);
         QFETCH(int, change);
-        if (!open(driver))
+        QFETCH(bool, writesReturn);
+        if (!open(driver, writesReturn))
             return;
         const QStringList before = snapshot();
         QSignalSpy changed(shelves.get(), &ShelfRegister::undoChanged);

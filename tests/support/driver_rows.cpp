@@ -31,14 +31,14 @@ QString failureOf(const std::function<void()> &operation)
 DriverDatabase::DriverDatabase() = default;
 DriverDatabase::~DriverDatabase() { tearDown(); }
 
-void DriverDatabase::setUp(Driver d, const QStringList &rows)
+void DriverDatabase::setUp(Driver d, const QStringList &rows, bool writesReturn)
 {
     tearDown();
     driver = d;
     m_db = std::make_unique<TestDatabase>(d, shelfSchema(d) + rows);
     // The alias is unique per test process: parallel test programs never share one.
     const QString alias = QStringLiteral("DRV%1").arg(QCoreApplication::applicationPid());
-    m_db->defineAlias(alias);
+    m_db->defineAlias(alias, 10000, QString(), writesReturn);
     vorbel::ConnectDatabase(connection, alias, QString());
     vorbel::setLibraryConnection(&connection);
 }

@@ -24,7 +24,8 @@ public:
 
     // Makes the shelf tables on a fresh database of `driver`, runs `rows` there, opens
     // `connection` on it and makes it the library's connection.
-    void setUp(Driver driver, const QStringList &rows);
+    // With `writesReturn` off, the library's writes read what they wrote (TestDatabase::defineAlias).
+    void setUp(Driver driver, const QStringList &rows, bool writesReturn = true);
     // Clears the library's connection and drops the database.
     void tearDown();
 

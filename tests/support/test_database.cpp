@@ -178,7 +178,7 @@ QString TestDatabase::target() const
     return QString();
 }
 
-void TestDatabase::defineAlias(const QString &alias, int lockTimeoutMs, const QString &login) const
+void TestDatabase::defineAlias(const QString &alias, int lockTimeoutMs, const QString &login, bool writesReturn) const
 {
     plat::AliasDefinition def;
     def.kind = m_driver == Driver::Embedded ? plat::AliasDefinition::Kind::Sqlite : plat::AliasDefinition::Kind::Odbc;
@@ -186,6 +186,7 @@ void TestDatabase::defineAlias(const QString &alias, int lockTimeoutMs, const QS
     if (!login.isEmpty())
         def.target.replace(QStringLiteral("Uid=vorbel"), QStringLiteral("Uid=") + login);
     def.lockTimeoutMs = lockTimeoutMs;
+    def.writesReturn = writesReturn;
     plat::aliases::define(alias, def);
 }
 

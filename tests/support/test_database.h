@@ -77,7 +77,10 @@ public:
     QVariant scalar(const QString &statement) const;
     // Defines `alias` to lead to this database through this driver, with a lock timeout;
     // on PostgreSQL as `login` when one is named (see addPasswordLogin).
-    void defineAlias(const QString &alias, int lockTimeoutMs = 10000, const QString &login = QString()) const;
+    // `writesReturn` off: the library's writes read what they wrote, as on a server that cannot
+    // return it.
+    void defineAlias(const QString &alias, int lockTimeoutMs = 10000, const QString &login = QString(),
+                     bool writesReturn = true) const;
     // PostgreSQL: a login of this database that needs `password`, with every right on its
     // tables; returns its name. It goes with the database.
     QString addPasswordLogin(const QString &password);
