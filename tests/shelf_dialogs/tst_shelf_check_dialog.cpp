@@ -65,6 +65,22 @@ class TestShelfCheckDialog : public QObject {
             qWarning("the check did not become active");
         return dialog;
     }
+    // G1 and G3 (of A02) scanned on A01, "完成&F", G3 moved away from A02 and the differences
+    // executed; false when the differences never came.
+    bool finishMovingG3(TfrmShelfCheck *d)
+    {
+        for (const char *code : {"G1", "G3"})
+            scan(d->edtScan, QLatin1String(code));
+        bool driven = false;
+        whenModal<TfrmCheckDiff>(
+            [](TfrmCheckDiff *diff) {
+                diff->itemAdd->child(0)->setCheckState(TfrmCheckDiff::ColMove, Qt::Checked);
+                QTest::mouseClick(diff->btnExecute, Qt::LeftButton);
+            },
+            &driven);
+        QTest::mouseClick(d->btnFinish, Qt::LeftButton);
+        return driven;
+    }
     QStringList rowsOf(QTableView *grid, int column = 0) const
     {
         QStringList out;
@@ -244,17 +260,7 @@ private slots:
     void finishedCheckFixesTheShelf()
     {
         auto d = openCheck();
-        for (const char *code : {"G1", "G3"})
-            scan(d->edtScan, QLatin1String(code));
-        bool driven = false;
-        whenModal<TfrmCheckDiff>(
-            [](TfrmCheckDiff *diff) {
-                diff->itemAdd->child(0)->setCheckState(TfrmCheckDiff::ColMove, Qt::Checked);
-                QTest::mouseClick(diff->btnExecute, Qt::LeftButton);
-            },
-            &driven);
-        QTest::mouseClick(d->btnFinish, Qt::LeftButton);
-        QVERIFY(driven);
+        QVERIFY(finishMovingG3(d.get()));
         QCOMPARE(f.app->texts(), QStringList{"确定按盘点结果修改货架A01吗？"});
         QCOMPARE(f.app->boxes.at(0).details, QStringLiteral("将移除1种，增加1种，其中从原货架移走1种。"));
         QVERIFY(!d->isVisible());
@@ -269,17 +275,7 @@ private slots:
     void fixIsUndoneFromTheWindow()
     {
         auto d = openCheck();
-        for (const char *code : {"G1", "G3"})
-            scan(d->edtScan, QLatin1String(code));
-        bool driven = false;
-        whenModal<TfrmCheckDiff>(
-            [](TfrmCheckDiff *diff) {
-                diff->itemAdd->child(0)->setCheckState(TfrmCheckDiff::ColMove, Qt::Checked);
-                QTest::mouseClick(diff->btnExecute, Qt::LeftButton);
-            },
-            &driven);
-        QTest::mouseClick(d->btnFinish, Qt::LeftButton);
-        QVERIFY(driven);
+        QVERIFY(finishMovingG3(d.get()));
         QCOMPARE(f.bodyCodes(), (QStringList{"G1", "G3"}));
         QCOMPARE(f.window->TBtnUndo->toolTip(), QStringLiteral("撤销：按盘点结果修改货架A01"));
         d.reset();
