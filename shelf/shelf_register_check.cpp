@@ -32,12 +32,12 @@ const QString kCheckLookUp = QStringLiteral(
     "where g.incode in (select vbycode.incode from goods vbycode where vbycode.incode in (%1) "
     "union select vbybar.incode from goods vbybar where vbybar.barcode in (%1)) order by g.incode, b.ShelfCode");
 // What the shelf holds now, to compare with what the check read, and the other shelves' rows
-// of goods to move: every stored column, so that the rows the fix removes are kept for its undo.
-const QString kCheckHeld = QStringLiteral("select * from shelfspdz where ShelfCode=:ShelfCode ");
+// of goods to move: every stored column of those, so that the rows the fix moves are kept for its
+// undo (the rows it removes from the shelf come back from their delete).
+const QString kCheckHeld = QStringLiteral("select InCode from shelfspdz where ShelfCode=:ShelfCode ");
 const QString kCheckOtherRows =
     QStringLiteral("select * from shelfspdz where ShelfCode <> :ShelfCode and InCode in (%1)");
 const QString kCheckMoveAway = QStringLiteral("delete from shelfspdz where ShelfCode <> :ShelfCode and InCode in (%1)");
-const QString kCheckRemove = QStringLiteral("delete from shelfspdz where ShelfCode = :ShelfCode and InCode in (%1)");
 // Each goods once, taken from the catalogue: a goods removed from it meanwhile is not written.
 const QString kCheckAdd = QStringLiteral(
     "insert into shelfspdz (ShelfCode, InCode, Qty) select :ShelfCode, incode, null from goods where incode in (%1)");
@@ -198,14 +198,12 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
                 if (gone)
                     throw conflict(kShelfDeletedMessage, QString());
 
-                // The shelf must hold what the check compared the scans with. Its rows are read
-                // with every stored column: those the fix takes off are kept for its undo.
+                // The shelf must hold what the check compared the scans with.
                 const StoredRows heldRows = rowsql::read(m_temp, kCheckHeld, {{QStringLiteral("ShelfCode"), shelf}});
-                const int heldCode = heldRows.column(QStringLiteral("InCode"));
                 QSet<QString> held;
                 QStringList heldCodes;
                 for (const auto &row : heldRows.rows) {
-                    heldCodes << textOf(row.at(heldCode));
+                    heldCodes << textOf(row.at(0));
                     held.insert(plat::codeKey(heldCodes.last()));
                 }
                 const QStringList expectedKeys = keysOf(fix.expected);
@@ -259,15 +257,14 @@ ShelfCheckFixed ShelfRegister::fixShelfCheck(const ShelfCheckFix &fix)
                         throw conflict(plat::recordChangedMessage(), joined(fix.move));
                 }
                 if (!fix.remove.isEmpty()) {
-                    fixed.removed = forCodes(m_temp, kCheckRemove, shelf, fix.remove, false);
+                    // The rows as stored, every column, for the undo: told by their delete where
+                    // the server can.
+                    entry.goodsRows = rowsql::remove(m_temp, QStringLiteral("shelfspdz"),
+                                                     QStringLiteral("ShelfCode = :ShelfCode and InCode in (%1)"),
+                                                     {{QStringLiteral("ShelfCode"), shelf}}, &fix.remove);
+                    fixed.removed = entry.goodsRows.size();
                     if (fixed.removed != fix.remove.size())
                         throw conflict(plat::recordChangedMessage(), joined(fix.remove));
-                    const QStringList removeKeys = keysOf(fix.remove);
-                    const QSet<QString> removing(removeKeys.cbegin(), removeKeys.cend());
-                    entry.goodsRows.columns = heldRows.columns;
-                    for (const auto &row : heldRows.rows)
-                        if (removing.contains(plat::codeKey(textOf(row.at(heldCode)))))
-                            entry.goodsRows.rows << row;
                 }
                 if (!fix.add.isEmpty()) {
                     fixed.added = forCodes(m_temp, kCheckAdd, shelf, fix.add, false);
